@@ -1,0 +1,88 @@
+#pragma once
+// The DOS services every program uses: drives, directories, searches, the
+// clock, text files, the printer, the environment and program start. Results
+// are DOS error codes (0 when done) where DOS reports one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_file.hpp"
+
+constexpr uint8_t AttrReadOnly = 0x01;
+constexpr uint8_t AttrHidden = 0x02;
+constexpr uint8_t AttrSystem = 0x04;
+constexpr uint8_t AttrVolume = 0x08;
+constexpr uint8_t AttrDirectory = 0x10;
+constexpr uint8_t AttrArchive = 0x20;
+
+constexpr int DosFileNotFound = 2;
+constexpr int DosPathNotFound = 3;
+constexpr int DosInvalidDrive = 15;
+constexpr int DosNoMoreFiles = 18;
+
+// The state an implementation keeps between Find First and Find Next.
+class SearchState {
+public:
+    virtual ~SearchState() = default;
+};
+
+// One search's result area: each search has its own, so a search survives
+// the searches of its subdirectories.
+struct SearchRecord {
+    uint8_t Attribute = 0;
+    uint16_t Time = 0;  // DOS packed time
+    uint16_t Date = 0;  // DOS packed date
+    uint64_t Size = 0;  // whole: never wrapped to 32 bits
+    std::string Name;   // upper-case 8.3 name, at most 12 characters
+    std::unique_ptr<SearchState> State;
+};
+
+struct DosDate {
+    int Year = 1980, Month = 1, Day = 1, DayOfWeek = 0;
+};
+
+struct DosTime {
+    int Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
+};
+
+class DosServices {
+public:
+    virtual ~DosServices() = default;
+
+    // The command tail's words, split at codes 20h or less.
+    virtual std::vector<std::string> CommandLine() = 0;
+
+    // Drive numbers: 0 = A.
+    virtual int CurrentDrive() = 0;
+    // Selects the drive when it exists; always returns the number of logical drives.
+    virtual int SelectDisk(int drive) = 0;
+    // drive 0 = current, 1 = A. Path without drive and first backslash.
+    virtual int GetCurrentDirectory(int drive, std::string& path) = 0;
+    // A second character ":" selects that drive first. 0 when done.
+    virtual int ChangeDirectory(std::string_view path) = 0;
+    // Free bytes; drive 0 = current, 1 = A; -1 for an invalid drive.
+    virtual int64_t FreeSpace(int drive) = 0;
+
+    // Returns 0 when found, else 2, 3 or 18.
+    virtual int FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) = 0;
+    virtual int FindNext(SearchRecord& record) = 0;
+
+    virtual DosDate GetDate() = 0;
+    virtual DosTime GetTime() = 0;
+
+    // Opens a text file for reading; "LPT1" is the printer. 0 when opened.
+    virtual int OpenRead(std::string_view name, TextFile& file) = 0;
+    // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
+    // the printer, unchecked. 0 when created.
+    virtual int Create(std::string_view name, TextFile& file) = 0;
+
+    // NAME=value strings in order.
+    virtual std::vector<std::string> Environment() = 0;
+    // Starts a program with a command tail and waits for it; 0 when it ran,
+    // else the DOS error code (2 when the path names no program).
+    virtual int Execute(std::string_view path, std::string_view tail) = 0;
+
+    [[noreturn]] virtual void Terminate(int code) = 0;
+};

@@ -1,0 +1,98 @@
+#include "text_file.hpp"
+
+#include <utility>
+
+#include "runtime_error.hpp"
+
+namespace {
+constexpr std::size_t ChunkSize = 64 * 1024;
+}
+
+TextFile::~TextFile() = default;
+TextFile::TextFile(TextFile&&) noexcept = default;
+TextFile& TextFile::operator=(TextFile&&) noexcept = default;
+
+void TextFile::Attach(std::unique_ptr<ByteStream> stream, bool checked) {
+    stream_ = std::move(stream);
+    checked_ = checked;
+    error_ = 0;
+    buffer_.clear();
+    position_ = 0;
+    physicalEnd_ = false;
+    pending_.clear();
+}
+
+void TextFile::Fail(int error) {
+    if (checked_) RunTimeError(error);
+    if (error_ == 0) error_ = error;
+}
+
+int TextFile::Peek() {
+    if (position_ < buffer_.size()) return static_cast<unsigned char>(buffer_[position_]);
+    if (physicalEnd_ || !stream_ || error_ != 0) return -1;
+    buffer_.resize(ChunkSize);
+    position_ = 0;
+    std::size_t got = 0;
+    if (int error = stream_->Read(buffer_.data(), buffer_.size(), got)) {
+        buffer_.clear();
+        Fail(error);
+        return -1;
+    }
+    buffer_.resize(got);
+    if (got == 0) {
+        physicalEnd_ = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(buffer_[0]);
+}
+
+std::string TextFile::ReadLine(std::size_t max) {
+    std::string line;
+    for (;;) {
+        const int c = Peek();
+        if (c < 0 || c == CtrlZ) return line;
+        ++position_;
+        if (c == '\r') {
+            if (Peek() == '\n') ++position_;
+            return line;
+        }
+        if (line.size() < max) line.push_back(static_cast<char>(c));
+    }
+}
+
+bool TextFile::AtEnd() {
+    const int c = Peek();
+    return c < 0 || c == CtrlZ;
+}
+
+void TextFile::FlushWrites() {
+    if (pending_.empty() || !stream_) return;
+    if (error_ == 0) {
+        if (int error = stream_->Write(pending_.data(), pending_.size())) Fail(error);
+    }
+    pending_.clear();
+}
+
+void TextFile::Write(std::string_view text) {
+    if (!stream_ || error_ != 0) return;
+    pending_.append(text);
+    // The printer takes every write at once; disk files are written in chunks.
+    if (!checked_ || pending_.size() >= ChunkSize) FlushWrites();
+}
+
+void TextFile::WriteLine(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    Write(line);
+}
+
+void TextFile::Close() {
+    if (!stream_) return;
+    FlushWrites();
+    if (error_ == 0) {
+        if (int error = stream_->Commit()) Fail(error);
+    }
+    stream_.reset();
+}
+
+std::string TextFile::Describe() const { return stream_ ? stream_->Describe() : std::string(); }

@@ -1,0 +1,70 @@
+#pragma once
+// Text files with DOS semantics over a byte stream. Reading: a line ends at
+// CR and an LF right after it is skipped (a lone LF is text); Ctrl-Z or the
+// physical end ends the file; a line longer than the caller keeps is cut and
+// its rest skipped without being held. Writing: every line ends in CR LF.
+//
+// A checked file (every disk file) ends the program with the run-time error
+// report on a read or write failure. An unchecked one (the printer) keeps the
+// first error instead, after which every read and write does nothing.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What a DOS service implementation opens; error results are DOS error codes
+// (or 150 plus a critical error number), 0 for success.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Reads up to size bytes; got 0 at the end.
+    virtual int Read(char* buffer, std::size_t size, std::size_t& got) = 0;
+    virtual int Write(const char* data, std::size_t size) = 0;
+    // Makes what was written permanent (a safe save's rename); a stream
+    // dropped without Commit leaves no trace of its writes.
+    virtual int Commit() = 0;
+    // Shown when an unchecked stream reports its failure ("the printer").
+    virtual std::string Describe() const = 0;
+};
+
+constexpr char CtrlZ = 0x1A;
+
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(std::unique_ptr<ByteStream> stream, bool checked) { Attach(std::move(stream), checked); }
+    ~TextFile();
+    TextFile(TextFile&&) noexcept;
+    TextFile& operator=(TextFile&&) noexcept;
+
+    void Attach(std::unique_ptr<ByteStream> stream, bool checked);
+    bool IsOpen() const { return stream_ != nullptr; }
+
+    // Reads one line and keeps its first max characters; empty at the end.
+    std::string ReadLine(std::size_t max);
+    // True when no character is left or the next one is Ctrl-Z.
+    bool AtEnd();
+
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text);
+    // Writes out, commits and closes; a failure of a checked file is fatal.
+    void Close();
+
+    // The first error of an unchecked file, 0 while none.
+    int Error() const { return error_; }
+    std::string Describe() const;
+
+private:
+    // Next byte without taking it; -1 at the physical end.
+    int Peek();
+    void Fail(int error);
+    void FlushWrites();
+
+    std::unique_ptr<ByteStream> stream_;
+    bool checked_ = true;
+    int error_ = 0;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    bool physicalEnd_ = false;
+    std::string pending_;
+};
