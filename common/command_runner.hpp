@@ -1,0 +1,29 @@
+#pragma once
+// Starts a command through the command interpreter named by COMSPEC, giving
+// the program's unused memory to the child for the run.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bounded_string.hpp"
+#include "console.hpp"
+#include "dos_memory.hpp"
+#include "dos_services.hpp"
+
+struct CommandRunner {
+    DosMemory* Memory = nullptr;
+    uint32_t HeapTopAtStart = 0;  // linear address
+    BoundedString<127> InterpreterPath;
+    BoundedString<127> CommandTail;
+};
+
+// Before the program allocates anything on its heap.
+void InitCommandRunner(CommandRunner& runner, DosMemory& memory);
+// 0 when the interpreter ran, a DOS error code when it could not start, -1
+// to -4 when memory could not be prepared or restored.
+int RunCommand(CommandRunner& runner, Console& console, DosServices& dos, std::string_view command);
+// The message both programs show for a non-zero result (before " - press any key").
+std::string_view RunResultMessage(int result);
+// Exact, case-sensitive, first match of NAME=; empty when none.
+std::string GetEnvironmentValue(const std::vector<std::string>& environment, std::string_view name);

@@ -1,0 +1,26 @@
+#pragma once
+// The one-line field editor at column 19 of a row, drawn 60 cells wide, in
+// the two behaviours of menu and describe.
+#include <cstdint>
+#include <string>
+
+#include "console.hpp"
+
+constexpr int FieldColumn = 19;
+constexpr int FieldWidth = 60;
+
+enum class EditorBehaviour {
+    Menu,      // limit from the caller, a full field refuses keys, cursor shown while editing
+    Describe,  // limit 60, the 60th character falls off on insert, cursor shape untouched
+};
+
+struct EditOptions {
+    EditorBehaviour Behaviour = EditorBehaviour::Menu;
+    int Limit = FieldWidth;                  // Menu only
+    uint16_t SavedCursorShape = 0x0607;      // Menu only: the shape shown while editing
+    uint8_t EditColour = 0x2F;
+};
+
+// Edits text (at most 60 characters) in place; returns 13 (Enter) or 27
+// (ESC, text restored).
+int EditField(Console& console, std::string& text, int row, const EditOptions& options);

@@ -1,0 +1,11 @@
+#pragma once
+// The console on the controlling terminal.
+#include <memory>
+
+#include "console.hpp"
+
+// FullScreen takes over /dev/tty (the alternate screen where there is one)
+// and ends the program with a message when there is no terminal. Line mode
+// writes at the terminal's cursor, or to standard output without a terminal.
+// The terminal is restored on every way the program ends.
+std::unique_ptr<ConsoleBackend> OpenTerminalBackend(ConsoleMode mode);
