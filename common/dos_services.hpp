@@ -74,6 +74,10 @@ public:
 
     // Opens a text file for reading; "LPT1" is the printer. 0 when opened.
     virtual int OpenRead(std::string_view name, TextFile& file) = 0;
+    // As OpenRead, but only a file that belongs to the user (or to root) and
+    // that nobody else may write opens: a file that decides what gets run
+    // must not come from someone else. Any other file fails like a missing one.
+    virtual int OpenReadTrusted(std::string_view name, TextFile& file) = 0;
     // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
     // the printer, unchecked. 0 when created.
     virtual int Create(std::string_view name, TextFile& file) = 0;
