@@ -1,0 +1,57 @@
+#include "topic_printer.hpp"
+
+#include "screen_options.hpp"
+
+namespace {
+
+// Writes the current line and those after it up to the next topic line or
+// the end of the file, the line that reaches the end included.
+void ShowLines(Console& console, TellProgram& tell) {
+    while (tell.CurrentLine.empty() || tell.CurrentLine.front() != '@') {
+        console.WriteLine(tell.CurrentLine);
+        if (tell.TopicFile.AtEnd()) return;
+        tell.CurrentLine = tell.TopicFile.ReadLine(TopicLineMax);
+    }
+}
+
+void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
+    const std::vector<std::string> words = dos.CommandLine();
+    tell.TopicFileName = TopicFileName(words);
+
+    console.WriteLine("TELL Information");
+    console.LineEnd();
+    console.LineEnd();
+
+    if (dos.OpenRead(tell.TopicFileName, tell.TopicFile) != 0) {
+        console.Write("Cannot open file ");
+        console.WriteLine(tell.TopicFileName);
+        return;
+    }
+
+    tell.OptionsLine = tell.TopicFile.ReadLine(TopicLineMax);
+    ParseTellOptions(tell.OptionsLine, console.Settings());
+    tell.TopicKey = TopicKey(words);
+
+    if (tell.TopicFile.AtEnd()) return;
+    tell.CurrentLine = tell.TopicFile.ReadLine(TopicLineMax);
+
+    if (!tell.TopicKey.empty()) {
+        tell.Searching = !FindTopic(tell.TopicFile, tell.CurrentLine, tell.TopicKey);
+        if (tell.Searching) return;
+        // The found line is shown even when what follows its "@" is another
+        // "@"; otherwise a topic that was found would show nothing at all.
+        console.WriteLine(std::string_view(tell.CurrentLine).substr(1));
+        if (tell.TopicFile.AtEnd()) return;
+        tell.CurrentLine = tell.TopicFile.ReadLine(TopicLineMax);
+    }
+    ShowLines(console, tell);
+}
+
+}  // namespace
+
+int RunTellProgram(Console& console, DosServices& dos) {
+    TellProgram tell;
+    ShowTopic(console, dos, tell);
+    tell.TopicFile.Close();
+    return 0;
+}

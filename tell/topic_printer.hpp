@@ -1,0 +1,20 @@
+#pragma once
+// tell: shows one topic (or the opening section) of a topic file at the
+// console's cursor. Every ordinary end, a missing file included, is exit code 0.
+#include <string>
+
+#include "console.hpp"
+#include "dos_services.hpp"
+#include "topic_search.hpp"
+
+struct TellProgram {
+    std::string TopicFileName;
+    TextFile TopicFile;
+    TopicText OptionsLine;
+    TopicText TopicKey;
+    std::string CurrentLine;
+    bool Searching = true;
+};
+
+// Returns the exit code.
+int RunTellProgram(Console& console, DosServices& dos);

@@ -1,0 +1,33 @@
+#pragma once
+// Which topic file and which topic the command line names, and how a topic
+// line is recognised.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bounded_string.hpp"
+#include "text_file.hpp"
+
+constexpr std::size_t TopicLineMax = 255;
+using TopicText = BoundedString<TopicLineMax>;
+
+constexpr std::string_view DefaultTopicFile = "@TELL.TXT";
+
+// The first word when there are exactly two, else the default file.
+std::string TopicFileName(const std::vector<std::string>& words);
+
+// "@" and the chosen word with a-z in upper case; empty when no word names a
+// topic. The file's own text is never case-folded, so a topic written in
+// lower case there cannot be chosen.
+TopicText TopicKey(const std::vector<std::string>& words);
+
+// A key matches every topic line that begins with it, so a short word finds
+// a longer topic word.
+inline bool BeginsTopic(std::string_view line, std::string_view key) {
+    return !line.empty() && line.front() == '@' && line.substr(0, key.size()) == key;
+}
+
+// Reads on from line (already read) until a line begins with key; false when
+// the file ends first. The line that reaches the end is still examined.
+bool FindTopic(TextFile& file, std::string& line, std::string_view key);
