@@ -1,0 +1,32 @@
+#include "describe_program.hpp"
+
+#include <new>
+
+#include "directory_prompt.hpp"
+#include "file_list_screen.hpp"
+#include "info_file.hpp"
+#include "runtime_error.hpp"
+#include "screen_options.hpp"
+
+void RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
+    // Every allocation, the file list's above all, ends the program with the
+    // heap error when memory runs out, instead of an exception.
+    std::set_new_handler([] { RunTimeError(HeapOverflowError); });
+
+    DescribeProgram program;
+    InitCommandRunner(program.Runner, memory);
+    ParseDescribeOptions(dos.CommandLine(), program.Colours, console.Settings());
+
+    console.ClearScreen();
+    console.Write("Welcome to   ");
+    console.Write("Tessaquill");
+    console.LineEnd();
+    console.SetTextColour(program.Colours.PromptColour);
+    console.LineEnd();
+    console.LineEnd();
+
+    AskDirectory(program, console, dos);
+    ScanFiles(program, console, dos);
+    ReadInfoFile(program, dos);
+    FileListLoop(program, console, dos);
+}

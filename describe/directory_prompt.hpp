@@ -1,0 +1,13 @@
+#pragma once
+// The drive and directory prompts that choose the listed directory.
+#include <string_view>
+
+#include "console.hpp"
+#include "dos_services.hpp"
+
+struct DescribeProgram;
+
+// Sets the drive letter, ListPath and SearchPattern.
+void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos);
+// ListPath for a drive letter and the answer to the directory prompt.
+std::string MakeListPath(char driveLetter, std::string_view answer);

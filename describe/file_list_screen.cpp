@@ -1,0 +1,168 @@
+#include "file_list_screen.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "describe_program.hpp"
+#include "field_editor.hpp"
+#include "info_file.hpp"
+#include "run_file.hpp"
+
+namespace {
+
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t SpaceKey = 32;
+constexpr uint8_t ReturnKey = 13;
+constexpr uint8_t PgUpScan = 0x49;
+constexpr uint8_t PgDnScan = 0x51;
+constexpr uint8_t F1Scan = 0x3B;
+constexpr uint8_t F10Scan = 0x44;
+
+constexpr std::string_view ChoiceLine = "1. Exit to DOS  2. Save Descriptions 3. Edit Descriptions         ";
+constexpr std::string_view SelectionPrompt =
+    "Press ESC to return to menu, SPACE to edit the description, RETURN to run file ";
+
+const std::string SeparatorLine(78, '\xCD');
+
+std::string Blanks(std::size_t used, std::size_t width) {
+    return std::string(width > used ? width - used : 1, ' ');
+}
+
+std::string RightAligned(std::string text, std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+void DrawHeader(const DescribeProgram& program, Console& console) {
+    std::string header = "Tessaquill " + RightAligned(std::to_string(program.FreeKilobytes), 8) +
+                         " K Free   Drive " + program.ListPath.str() + Blanks(program.ListPath.size(), 32);
+    // A long path would wrap onto row 2 and push every file row off the rows
+    // that selection and editing use.
+    if (header.size() > ScreenColumns) header.resize(ScreenColumns);
+    console.Write(header);
+    console.MoveCursor(1, 2);
+}
+
+// The first file of the current page, and how many the page shows.
+FileEntry* PageStart(const DescribeProgram& program, int& shown) {
+    const int first = (program.PageNumber - 1) * FilesPerPage + 1;
+    shown = std::clamp(program.Files.Count - first + 1, 0, FilesPerPage);
+    return shown > 0 ? FileEntryAt(program.Files, first) : nullptr;
+}
+
+// The single-byte waits: an extended key's zero is ignored and its scan
+// code then counts as a byte of its own.
+uint8_t ReadOneOf(Console& console, std::string_view keys) {
+    for (;;) {
+        const uint8_t key = console.ReadKey();
+        if (key != 0 && keys.find(static_cast<char>(key)) != std::string_view::npos) return key;
+    }
+}
+
+void OfferChoices(DescribeProgram& program, Console& console, DosServices& dos) {
+    console.MoveCursor(1, 25);
+    console.SetTextColour(program.Colours.ChoiceColour);
+    console.Write(ChoiceLine);
+    const uint8_t choice = ReadOneOf(console, "123");
+    if (choice == '1') dos.Terminate(0);
+    if (choice == '2') WriteInfoFile(program, console, dos);
+}
+
+// F1 to F10: k is the row on the page; a row without a file selects nothing.
+bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, int k) {
+    console.MoveCursor(1, 25);
+    int shown = 0;
+    FileEntry* entry = PageStart(program, shown);
+    if (k > shown) return false;
+    for (int i = 1; i < k; ++i) entry = entry->Next.get();
+
+    console.Write(SelectionPrompt);
+    console.MoveCursor(5, FileRow(k));
+    console.SetTextColour(program.Colours.SelectedColour);
+    console.WriteRight(entry->Name, 12);
+    console.SetTextColour(program.Colours.BodyColour);
+    const uint8_t key = ReadOneOf(console, "\x1B\x20\x0D");
+    if (key == SpaceKey) {
+        EditField(console, entry->Description.raw(), FileRow(k), DescribeEditOptions(program.Colours));
+    } else if (key == ReturnKey) {
+        RunFileEntry(program, console, dos, *entry);
+    }
+    return true;
+}
+
+}  // namespace
+
+int PageCount(const DescribeProgram& program) { return (program.Files.Count + FilesPerPage - 1) / FilesPerPage; }
+
+void DrawFilePage(const DescribeProgram& program, Console& console) {
+    const ColourSet& colours = program.Colours;
+    int shown = 0;
+    const FileEntry* entry = PageStart(program, shown);
+
+    console.ClearScreen();
+    console.SetTextColour(colours.HeaderColour);
+    DrawHeader(program, console);
+    console.Write(program.DiskName);
+    console.Write(Blanks(program.DiskName.size(), 78));
+    console.LineEnd();
+    console.SetTextColour(colours.BodyColour);
+    console.WriteLine(SeparatorLine);
+
+    for (int k = 1; k <= shown; ++k, entry = entry->Next.get()) {
+        console.SetTextColour(colours.KeyLabelColour);
+        console.Write("F");
+        console.WriteNumber(k, 2);
+        console.Write(" ");
+        console.SetTextColour(colours.NameColour);
+        console.WriteRight(entry->Name, 12);
+        console.Write("  ");
+        console.SetTextColour(colours.BodyColour);
+        console.Write(entry->Description);
+        console.Write(Blanks(entry->Description.size(), 60));
+        console.LineEnd();
+        console.WriteLine(SeparatorLine);
+    }
+
+    console.MoveCursor(1, 25);
+    console.SetTextColour(colours.LegendColour);
+    console.Write("Press ");
+    console.SetTextColour(colours.LegendKeyColour);
+    console.Write("F1");
+    console.SetTextColour(colours.LegendColour);
+    console.Write(" to ");
+    console.SetTextColour(colours.LegendKeyColour);
+    console.Write("F");
+    console.WriteNumber(shown, 2);
+    console.SetTextColour(colours.LegendColour);
+    console.Write(" to select file. Press PgUp or PgDn To Page,ESC To QUIT.");
+
+    console.MoveCursor(32, 24);
+    console.Write("Page#");
+    console.WriteNumber(program.PageNumber);
+    console.Write(" of ");
+    console.WriteNumber(PageCount(program));
+    console.LineEnd();
+}
+
+void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) {
+    program.PageNumber = 1;
+    DrawFilePage(program, console);
+    for (;;) {
+        const uint8_t key = console.ReadKey();
+        if (key == EscKey) {
+            OfferChoices(program, console, dos);
+        } else if (key == 0) {
+            const uint8_t scan = console.ReadKey();
+            if (scan == PgUpScan) {
+                program.PageNumber = std::max(program.PageNumber - 1, 1);
+            } else if (scan == PgDnScan) {
+                program.PageNumber = std::max(std::min(program.PageNumber + 1, PageCount(program)), 1);
+            } else if (scan < F1Scan || scan > F10Scan || !SelectFile(program, console, dos, scan - F1Scan + 1)) {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        DrawFilePage(program, console);
+    }
+}

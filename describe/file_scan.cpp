@@ -1,0 +1,46 @@
+#include "file_scan.hpp"
+
+#include "describe_program.hpp"
+#include "program_exit.hpp"
+
+FileList::~FileList() {
+    while (Head) Head = std::move(Head->Next);
+}
+
+FileEntry& AppendFileEntry(FileList& list, std::string_view name) {
+    auto entry = std::make_unique<FileEntry>();
+    entry->Name = name;
+    FileEntry* added = entry.get();
+    if (list.Tail) {
+        list.Tail->Next = std::move(entry);
+    } else {
+        list.Head = std::move(entry);
+    }
+    list.Tail = added;
+    ++list.Count;
+    return *added;
+}
+
+FileEntry* FileEntryAt(const FileList& list, int number) {
+    if (number < 1) return nullptr;
+    FileEntry* entry = list.Head.get();
+    for (int i = 1; entry && i < number; ++i) entry = entry->Next.get();
+    return entry;
+}
+
+void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
+    const int64_t freeBytes = dos.FreeSpace(program.DriveLetter - 'A' + 1);
+    program.FreeKilobytes = freeBytes < 0 ? 0 : freeBytes / 1024;
+
+    SearchRecord record;
+    int code = dos.FindFirst(program.SearchPattern, ScanAttribute, record);
+    if (code == DosFileNotFound) {
+        console.WriteLine("Cannot read directory");
+        // The last words keep the message readable once the terminal is restored.
+        ExitProgram(0, "Cannot read directory");
+    }
+    while (code == 0) {
+        AppendFileEntry(program.Files, record.Name);
+        code = dos.FindNext(record);
+    }
+}
