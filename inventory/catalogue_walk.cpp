@@ -1,0 +1,81 @@
+#include "catalogue_walk.hpp"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "catalogue.hpp"
+#include "catalogue_frame.hpp"
+#include "runtime_error.hpp"
+
+namespace {
+
+constexpr uint8_t WalkAttributes = AttrDirectory;
+constexpr uint8_t FileAttributes = AttrReadOnly | AttrHidden | AttrArchive;
+
+std::string SearchPattern(const std::string& path) { return path + "\\*.*"; }
+
+}  // namespace
+
+bool NameBefore(std::string_view a, std::string_view b) {
+    // string_view compares as unsigned bytes, the shorter first on a common prefix.
+    return a.compare(b) < 0;
+}
+
+void SortFileList(std::vector<FileNode>& files) {
+    std::sort(files.begin(), files.end(), [](const FileNode& a, const FileNode& b) {
+        if (NameBefore(a.Name, b.Name)) return true;
+        if (NameBefore(b.Name, a.Name)) return false;
+        return a.Arrival > b.Arrival;
+    });
+}
+
+void PrintDirectoryFiles(InventoryProgram& program, const std::string& path) {
+    std::vector<FileNode> files;
+    SearchRecord record;
+    for (int found = program.Dos.FindFirst(SearchPattern(path), FileAttributes, record); found == 0;
+         found = program.Dos.FindNext(record)) {
+        FileNode node;
+        node.Name = record.Name;
+        node.Size = record.Size;
+        node.Arrival = static_cast<uint32_t>(files.size());
+        try {
+            files.push_back(std::move(node));
+        } catch (const std::bad_alloc&) {
+            RunTimeError(HeapOverflowError);
+        }
+    }
+    SortFileList(files);
+
+    // Columns read top to bottom: column c starts rows * c names down the list.
+    const std::size_t rows = (files.size() + FilesPerRow - 1) / FilesPerRow;
+    std::string line;
+    for (std::size_t row = 0; row < rows; ++row) {
+        line.assign(FileRowStart);
+        for (std::size_t column = 0; column < FilesPerRow; ++column) {
+            const std::size_t index = column * rows + row;
+            if (index < files.size()) {
+                AppendFileCell(line, files[index].Name, files[index].Size);
+            } else {
+                AppendEmptyCell(line);
+            }
+        }
+        line += FileRowEnd;
+        PrintFrameLine(program, line);
+    }
+}
+
+void WalkDirectory(InventoryProgram& program, const std::string& path) {
+    // A console operation, so that Ctrl-Break (or a signal to end) typed
+    // during a long walk is acted on at once, not when the disk is done.
+    program.Display.GetVideoMode();
+    PrintDirectoryFiles(program, path);
+    SearchRecord record;
+    for (int found = program.Dos.FindFirst(SearchPattern(path), WalkAttributes, record); found == 0;
+         found = program.Dos.FindNext(record)) {
+        if ((record.Attribute & AttrDirectory) == 0 || record.Name == "." || record.Name == "..") continue;
+        const std::string subdirectory = path + "\\" + record.Name;
+        PrintFrameLine(program, HeadingLine(subdirectory));
+        WalkDirectory(program, subdirectory);
+    }
+}

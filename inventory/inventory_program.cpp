@@ -1,0 +1,81 @@
+#include "inventory_program.hpp"
+
+#include <string>
+
+#include "bounded_string.hpp"
+#include "catalogue.hpp"
+#include "catalogue_frame.hpp"
+#include "screen_options.hpp"
+
+namespace {
+
+constexpr uint8_t EscKey = 0x1B;
+
+bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'); }
+
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+BoundedString<TitleWidth> ReadTitle(Console& console) {
+    console.Write("Enter Title:");
+    std::string title = console.ReadLine();
+    for (char& c : title) c = UpperCase(c);
+    return BoundedString<TitleWidth>(title);
+}
+
+// A printer that failed, or never opened, gets another chance with every
+// catalogue, so a printer switched back on is used without a restart.
+void OpenPrinter(InventoryProgram& program) {
+    program.PrinterOpenError = program.Dos.Create("LPT1", program.Printer);
+}
+
+int PrinterError(const InventoryProgram& program) {
+    return program.PrinterOpenError != 0 ? program.PrinterOpenError : program.Printer.Error();
+}
+
+void ReportPrinterFailure(InventoryProgram& program) {
+    const int error = PrinterError(program);
+    if (error == 0) return;
+    std::string target = program.Printer.Describe();
+    if (target.empty()) target = "LPT1";
+    program.Display.WriteLine("Printer error " + std::to_string(error) + " on " + target +
+                              ": the catalogue was not printed in full.");
+}
+
+}  // namespace
+
+uint8_t ReadDriveKey(Console& console) {
+    for (;;) {
+        const uint8_t key = console.ReadKey();
+        if (key == 0) {
+            // The scan code of an extended key may look like a letter (Up is 48h, "H").
+            console.ReadKey();
+        } else if (key == EscKey || IsLetter(key)) {
+            return key;
+        }
+    }
+}
+
+void RunInventoryProgram(Console& console, DosServices& dos) {
+    InventoryProgram program{console, dos};
+    OpenPrinter(program);
+    ParseInventoryOptions(dos.CommandLine(), program.ScreenColour, console.Settings());
+    console.SetTextColour(program.ScreenColour);
+    console.ClearScreen();
+    console.WriteLine("Welcome to Cobbleroll");
+    console.LineEnd();
+    console.LineEnd();
+
+    for (;;) {
+        console.Write("Enter Drive:");
+        const uint8_t key = ReadDriveKey(console);
+        if (key == EscKey) dos.Terminate(0);
+        const char driveLetter = UpperCase(static_cast<char>(key));
+        console.Write(static_cast<char>(key));
+        console.LineEnd();
+        const BoundedString<TitleWidth> title = ReadTitle(console);
+
+        if (PrinterError(program) != 0) OpenPrinter(program);
+        PrintCatalogue(program, driveLetter, driveLetter - 'A' + 1, title);
+        ReportPrinterFailure(program);
+    }
+}

@@ -1,0 +1,17 @@
+#include "volume_label.hpp"
+
+#include <string>
+
+BoundedString<12> ReadVolumeLabel(DosServices& dos, char driveLetter) {
+    SearchRecord record;
+    std::string pattern(1, driveLetter);
+    pattern += ":\\*.*";
+    if (dos.FindFirst(pattern, AttrVolume, record) != 0) return {};
+    // A label of more than 8 characters comes back with a "." after the eighth.
+    std::string name = record.Name;
+    if (auto dot = name.find('.'); dot != std::string::npos) name.erase(dot, 1);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return BoundedString<12>(name);
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue_walk.hpp"
+
+namespace {
+
+TEST(FileOrder, NameComparison) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool before;
+    };
+    const Case cases[] = {
+        {"A.B", "AB", true},          // "." is below every letter and digit
+        {"READ", "READ.ME", true},    // a prefix comes first
+        {"READ.ME", "READ", false},
+        {"B", "A.TXT", false},
+        {"_X", "ZZ", false},          // by code: "_" (5Fh) after "Z"
+        {"1.TXT", "A", true},
+        {"\x80.TXT", "Z", false},     // bytes above 7Fh are high, not negative
+        {"SAME", "SAME", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameBefore(c.a, c.b), c.before) << c.a << " vs " << c.b;
+}
+
+TEST(FileOrder, SortGivesTheInsertionOrder) {
+    // Equal names: each new one goes in front of those already listed.
+    const char* found[] = {"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"};
+    std::vector<FileNode> files;
+    for (const char* name : found) {
+        FileNode node;
+        node.Name = name;
+        node.Size = files.size();
+        node.Arrival = static_cast<uint32_t>(files.size());
+        files.push_back(node);
+    }
+    SortFileList(files);
+    std::vector<std::string> names;
+    std::vector<uint64_t> sizes;
+    for (const auto& f : files) {
+        names.push_back(f.Name.str());
+        sizes.push_back(f.Size);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"}));
+    EXPECT_EQ(sizes, (std::vector<uint64_t>{3, 1, 6, 4, 2, 7, 5, 0}));
+}
+
+}  // namespace
