@@ -21,6 +21,8 @@ struct EditOptions {
     uint8_t EditColour = 0x2F;
 };
 
-// Edits text (at most 60 characters) in place; returns 13 (Enter) or 27
-// (ESC, text restored).
+// Edits text in place (a longer text is first cut to 60 characters); returns
+// 13 (Enter) or 27 (ESC, text restored). The field is drawn in EditColour
+// while editing and in the caller's TextColour after; the cursor is left on
+// column 79 of the row.
 int EditField(Console& console, std::string& text, int row, const EditOptions& options);
