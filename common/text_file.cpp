@@ -1,5 +1,7 @@
 #include "text_file.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "runtime_error.hpp"
@@ -18,7 +20,7 @@ void TextFile::Attach(std::unique_ptr<ByteStream> stream, bool checked) {
     error_ = 0;
     buffer_.clear();
     position_ = 0;
-    physicalEnd_ = false;
+    ended_ = false;
     pending_.clear();
 }
 
@@ -29,7 +31,7 @@ void TextFile::Fail(int error) {
 
 int TextFile::Peek() {
     if (position_ < buffer_.size()) return static_cast<unsigned char>(buffer_[position_]);
-    if (physicalEnd_ || !stream_ || error_ != 0) return -1;
+    if (ended_ || !stream_ || error_ != 0) return -1;
     buffer_.resize(ChunkSize);
     position_ = 0;
     std::size_t got = 0;
@@ -38,9 +40,14 @@ int TextFile::Peek() {
         Fail(error);
         return -1;
     }
+    // Nothing after a Ctrl-Z is ever read, so the text ends there.
+    if (const void* z = std::memchr(buffer_.data(), CtrlZ, got)) {
+        got = static_cast<const char*>(z) - buffer_.data();
+        ended_ = true;
+    }
     buffer_.resize(got);
     if (got == 0) {
-        physicalEnd_ = true;
+        ended_ = true;
         return -1;
     }
     return static_cast<unsigned char>(buffer_[0]);
@@ -48,22 +55,28 @@ int TextFile::Peek() {
 
 std::string TextFile::ReadLine(std::size_t max) {
     std::string line;
-    for (;;) {
-        const int c = Peek();
-        if (c < 0 || c == CtrlZ) return line;
-        ++position_;
-        if (c == '\r') {
+    ReadLine(line, max);
+    return line;
+}
+
+void TextFile::ReadLine(std::string& line, std::size_t max) {
+    line.clear();
+    while (Peek() >= 0) {
+        const char* begin = buffer_.data() + position_;
+        const std::size_t left = buffer_.size() - position_;
+        const char* cr = static_cast<const char*>(std::memchr(begin, '\r', left));
+        const std::size_t text = cr ? static_cast<std::size_t>(cr - begin) : left;
+        if (line.size() < max) line.append(begin, std::min(text, max - line.size()));
+        position_ += text;
+        if (cr) {
+            ++position_;
             if (Peek() == '\n') ++position_;
-            return line;
+            return;
         }
-        if (line.size() < max) line.push_back(static_cast<char>(c));
     }
 }
 
-bool TextFile::AtEnd() {
-    const int c = Peek();
-    return c < 0 || c == CtrlZ;
-}
+bool TextFile::AtEnd() { return Peek() < 0; }
 
 void TextFile::FlushWrites() {
     if (pending_.empty() || !stream_) return;

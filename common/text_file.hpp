@@ -42,6 +42,8 @@ public:
 
     // Reads one line and keeps its first max characters; empty at the end.
     std::string ReadLine(std::size_t max);
+    // The same into line, whose storage is reused.
+    void ReadLine(std::string& line, std::size_t max);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
 
@@ -55,7 +57,7 @@ public:
     std::string Describe() const;
 
 private:
-    // Next byte without taking it; -1 at the physical end.
+    // Next byte without taking it; -1 at the end of the text.
     int Peek();
     void Fail(int error);
     void FlushWrites();
@@ -65,6 +67,6 @@ private:
     int error_ = 0;
     std::string buffer_;
     std::size_t position_ = 0;
-    bool physicalEnd_ = false;
+    bool ended_ = false;  // the physical end or a Ctrl-Z was reached
     std::string pending_;
 };
