@@ -10,7 +10,7 @@ void ShowLines(Console& console, TellProgram& tell) {
     while (tell.CurrentLine.empty() || tell.CurrentLine.front() != '@') {
         console.WriteLine(tell.CurrentLine);
         if (tell.TopicFile.AtEnd()) return;
-        tell.CurrentLine = tell.TopicFile.ReadLine(TopicLineMax);
+        tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
     }
 }
 
@@ -33,7 +33,7 @@ void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
     tell.TopicKey = TopicKey(words);
 
     if (tell.TopicFile.AtEnd()) return;
-    tell.CurrentLine = tell.TopicFile.ReadLine(TopicLineMax);
+    tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
 
     if (!tell.TopicKey.empty()) {
         tell.Searching = !FindTopic(tell.TopicFile, tell.CurrentLine, tell.TopicKey);
@@ -42,7 +42,7 @@ void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
         // "@"; otherwise a topic that was found would show nothing at all.
         console.WriteLine(std::string_view(tell.CurrentLine).substr(1));
         if (tell.TopicFile.AtEnd()) return;
-        tell.CurrentLine = tell.TopicFile.ReadLine(TopicLineMax);
+        tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
     }
     ShowLines(console, tell);
 }

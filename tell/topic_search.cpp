@@ -18,6 +18,6 @@ bool FindTopic(TextFile& file, std::string& line, std::string_view key) {
     for (;;) {
         if (BeginsTopic(line, key)) return true;
         if (file.AtEnd()) return false;
-        line = file.ReadLine(TopicLineMax);
+        file.ReadLine(line, TopicLineMax);
     }
 }
