@@ -1,0 +1,9 @@
+#pragma once
+// Where the end-to-end tests find the programs they run.
+#include <string>
+
+// A program of the suite in the build's bin folder: ProgramPath("menu").
+inline std::string ProgramPath(const std::string& name) { return std::string(SUITE_BIN_DIR) + "/" + name; }
+
+// The console test driver (tests/e2e/console_driver.cpp).
+inline std::string ConsoleDriverPath() { return CONSOLE_DRIVER_PATH; }
