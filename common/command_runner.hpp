@@ -18,6 +18,15 @@ struct CommandRunner {
     BoundedString<127> CommandTail;
 };
 
+// Results of RunCommand below 0.
+constexpr int RunNoRoomForFreeList = -1;
+constexpr int RunShrinkRefused = -2;
+constexpr int RunRegrowRefused = -3;
+constexpr int RunTooLittleMemory = -4;
+
+// The run-time error that ends a program whose heap was lost (result -3).
+constexpr int HeapLostError = 204;
+
 // Before the program allocates anything on its heap.
 void InitCommandRunner(CommandRunner& runner, DosMemory& memory);
 // 0 when the interpreter ran, a DOS error code when it could not start, -1
@@ -25,5 +34,10 @@ void InitCommandRunner(CommandRunner& runner, DosMemory& memory);
 int RunCommand(CommandRunner& runner, Console& console, DosServices& dos, std::string_view command);
 // The message both programs show for a non-zero result (before " - press any key").
 std::string_view RunResultMessage(int result);
+// Callers call this after showing a result's message and reading its key:
+// after -3 the top of the heap no longer belongs to the program, so the
+// program ends with run-time error 204 (terminal restored); any other
+// result returns.
+void EndIfHeapLost(int result);
 // Exact, case-sensitive, first match of NAME=; empty when none.
 std::string GetEnvironmentValue(const std::vector<std::string>& environment, std::string_view name);

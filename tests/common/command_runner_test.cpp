@@ -1,0 +1,251 @@
+#include "command_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "headless_console.hpp"
+#include "program_harness.hpp"
+#include "test_memory.hpp"
+
+namespace {
+
+// Only the environment and the program start matter to the runner; the start
+// is logged into the memory's call list so the order of the two shows.
+class FakeDos : public DosServices {
+public:
+    std::vector<std::string>* Calls = nullptr;
+    std::vector<std::string> Env{"PATH=/bin", "COMSPEC=C:\\VELCMD.EXE"};
+    int ExecuteResult = 0;
+    std::function<void()> DuringExecute;
+
+    std::vector<std::string> CommandLine() override { return {}; }
+    int CurrentDrive() override { return 2; }
+    int SelectDisk(int) override { return 3; }
+    int GetCurrentDirectory(int, std::string& path) override { path.clear(); return 0; }
+    int ChangeDirectory(std::string_view) override { return 0; }
+    int64_t FreeSpace(int) override { return 0; }
+    int FindFirst(std::string_view, uint8_t, SearchRecord&) override { return DosNoMoreFiles; }
+    int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
+    DosDate GetDate() override { return {}; }
+    DosTime GetTime() override { return {}; }
+    int OpenRead(std::string_view, TextFile&) override { return DosFileNotFound; }
+    int OpenReadTrusted(std::string_view, TextFile&) override { return DosFileNotFound; }
+    int Create(std::string_view, TextFile&) override { return DosPathNotFound; }
+    std::vector<std::string> Environment() override { return Env; }
+    int Execute(std::string_view path, std::string_view tail) override {
+        Calls->push_back("Execute " + std::string(path) + "|" + std::string(tail));
+        if (DuringExecute) DuringExecute();
+        return ExecuteResult;
+    }
+    [[noreturn]] void Terminate(int) override { std::abort(); }
+};
+
+constexpr uint32_t Top = 0x90000;  // the table start at InitCommandRunner
+const std::string Prompt = "\r\nPress any key to continue...";
+const std::string Start = "Execute C:\\VELCMD.EXE|/C HELLO.BAT a b";
+
+struct Scenario {
+    const char* name;
+    std::function<void(TestMemory&)> setup;
+    int result;
+    std::vector<std::string> calls;
+};
+
+// The default memory: heap pointer 30000h, so 5FFFh paragraphs go to the
+// child (block 8800h -> 2801h); a stack of 4000h bytes.
+TEST(RunCommand, MemoryStepsAndResults) {
+    auto tableOfSize = [](uint32_t bytes) { return [bytes](TestMemory& m) { m.TableStart = Top - bytes; }; };
+    const Scenario scenarios[] = {
+        {"empty table: nothing copied, no block, still shrunk and restored", nullptr, 0,
+         {"Resize 2801", Start, "Resize 8800"}},
+        {"empty table beside a small stack takes no block either", [](TestMemory& m) { m.Stack = 900; }, 0,
+         {"Resize 2801", Start, "Resize 8800"}},
+        {"table saved at the bottom of the stack", tableOfSize(200), 0,
+         {"Copy 10000 <- 8ff38 200", "Resize 2801", Start, "Resize 8800", "Copy 8ff38 <- 10000 200"}},
+        {"table too near the stack pointer goes to a heap block, measured again after",
+         [](TestMemory& m) {
+             m.TableStart = Top - 200;
+             m.Stack = 1200;  // 200 + 1000 is not below it
+             m.TableStartAfterAllocate = Top - 192;
+         },
+         0,
+         {"Allocate 200", "Copy 28000 <- 8ff40 192", "Resize 2801", Start, "Resize 8800", "Copy 8ff40 <- 28000 192",
+          "Release 28000 200"}},
+        {"-1: no block large enough, nothing done",
+         [](TestMemory& m) {
+             m.TableStart = Top - 200;
+             m.Stack = 1100;
+             m.Largest = 199;
+         },
+         RunNoRoomForFreeList, {}},
+        {"-2: shrink refused, the block released",
+         [](TestMemory& m) {
+             m.TableStart = Top - 200;
+             m.Stack = 1100;
+             m.RefuseResizeCall = 1;
+         },
+         RunShrinkRefused, {"Allocate 200", "Copy 28000 <- 8ff38 200", "Resize 2801", "Release 28000 200"}},
+        {"-3: regrow refused, table not copied back, block not released",
+         [](TestMemory& m) {
+             m.TableStart = Top - 200;
+             m.Stack = 1100;
+             m.RefuseResizeCall = 2;
+         },
+         RunRegrowRefused, {"Allocate 200", "Copy 28000 <- 8ff38 200", "Resize 2801", Start, "Resize 8800"}},
+        {"-4: 1249 paragraphs to give, the block released",
+         [](TestMemory& m) {
+             m.TableStart = Top - 200;
+             m.Stack = 1100;
+             m.Heap = Top - 1250 * 16;
+         },
+         RunTooLittleMemory, {"Allocate 200", "Release 28000 200"}},
+        {"1250 paragraphs are enough", [](TestMemory& m) { m.Heap = Top - 1251 * 16; }, 0,
+         {"Resize 831e", Start, "Resize 8800"}},
+        {"a heap up to the top gives nothing back and still runs", [](TestMemory& m) { m.Heap = Top - 8; }, 0,
+         {"Resize 8800", Start, "Resize 8800"}},
+    };
+    for (const auto& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        TestMemory memory;
+        memory.TableStart = Top;
+        CommandRunner runner;
+        InitCommandRunner(runner, memory);
+        if (s.setup) s.setup(memory);
+
+        HeadlessBackend backend({Ext(0x3B), Key('x')});
+        Console console(backend, ConsoleMode::FullScreen);
+        console.Write("old screen");
+        console.SetTextColour(0x1C);
+        FakeDos dos;
+        dos.Calls = &memory.Calls;
+        Screen atStart{};
+        dos.DuringExecute = [&] { atStart = backend.Presented(); };
+
+        EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), s.result);
+        EXPECT_EQ(memory.Calls, s.calls);
+        const bool ran = s.result == 0 || s.result == RunRegrowRefused;
+        EXPECT_EQ(backend.ChildSessions(), ran ? 1 : 0);
+        if (ran) {
+            Screen cleared;
+            cleared.fill(Cell{' ', 0x1C});
+            EXPECT_EQ(atStart, cleared);
+        }
+        // The prompt and its key (both bytes of an extended one) only after a
+        // completed run.
+        EXPECT_EQ(backend.Transcript(), s.result == 0 ? Prompt : "");
+        EXPECT_EQ(console.ReadKey(), s.result == 0 ? 'x' : 0);
+        // The child session is over: output reaches the screen again.
+        console.Write("Z");
+        EXPECT_EQ(backend.Transcript(), s.result == 0 ? Prompt : "");
+    }
+}
+
+TEST(RunCommand, DosErrorsAreReturnedAfterThePrompt) {
+    const struct {
+        int error;
+        const char* message;
+    } cases[] = {
+        {0, nullptr},
+        {1, "***  INVALID FUNCTION ***  "},
+        {2, "***  CANNOT FIND COMMAND.COM *** "},
+        {8, "***  NOT ENOUGH MEMORY *** "},
+        {10, "***  BAD ENVIRONMENT *** "},
+        {11, "***  BAD FORMAT ***      "},
+        {5, "***  UNDEFINED ERROR *** "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TestMemory memory;
+        CommandRunner runner;
+        InitCommandRunner(runner, memory);
+        HeadlessBackend backend({Key('x')});
+        Console console(backend, ConsoleMode::FullScreen);
+        FakeDos dos;
+        dos.Calls = &memory.Calls;
+        dos.ExecuteResult = c.error;
+        EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), c.error);
+        EXPECT_EQ(backend.Transcript(), Prompt);
+        EXPECT_EQ(memory.Size, 0x8800);
+        if (c.message) {
+            EXPECT_EQ(RunResultMessage(c.error), c.message);
+        }
+    }
+}
+
+TEST(RunCommand, RunnerMessages) {
+    EXPECT_EQ(RunResultMessage(-1), "Insufficient memory to store free list");
+    EXPECT_EQ(RunResultMessage(-2), "DOS setblock error before EXEC call");
+    EXPECT_EQ(RunResultMessage(-3), "DOS setblock error after EXEC call");
+    EXPECT_EQ(RunResultMessage(-4), "Insufficient memory to run DOS command");
+    EXPECT_EQ(RunResultMessage(-5), "***  UNDEFINED ERROR *** ");
+}
+
+TEST(RunCommand, PathAndTailAreCutTo127) {
+    TestMemory memory;
+    CommandRunner runner;
+    InitCommandRunner(runner, memory);
+    HeadlessBackend backend({Key('x')});
+    Console console(backend, ConsoleMode::FullScreen);
+    FakeDos dos;
+    dos.Calls = &memory.Calls;
+    dos.Env = {"COMSPEC=" + std::string(200, 'p')};
+    const std::string command = "RUN " + std::string(296, 'a');  // 300: the copy keeps 255
+    EXPECT_EQ(RunCommand(runner, console, dos, command), 0);
+    EXPECT_EQ(runner.InterpreterPath, std::string(127, 'p'));
+    EXPECT_EQ(runner.CommandTail, ("/C " + command).substr(0, 127));
+    EXPECT_EQ(memory.Calls[1], "Execute " + std::string(127, 'p') + "|" + ("/C " + command).substr(0, 127));
+}
+
+TEST(RunCommand, MissingComspecStartsAnEmptyPath) {
+    TestMemory memory;
+    CommandRunner runner;
+    InitCommandRunner(runner, memory);
+    HeadlessBackend backend({Key('x')});
+    Console console(backend, ConsoleMode::FullScreen);
+    FakeDos dos;
+    dos.Calls = &memory.Calls;
+    dos.Env = {"PATH=/bin", "COMSPECX=/bin/sh"};
+    dos.ExecuteResult = DosFileNotFound;
+    EXPECT_EQ(RunCommand(runner, console, dos, "X "), DosFileNotFound);
+    EXPECT_EQ(memory.Calls[1], "Execute |/C X ");
+}
+
+TEST(RunCommand, LostHeapEndsWithRunTimeError) {
+    const ProgramRun run = RunProgram({}, [](Console& console, HeadlessBackend&) {
+        EndIfHeapLost(0);
+        EndIfHeapLost(DosFileNotFound);
+        console.Write(RunResultMessage(RunRegrowRefused));
+        EndIfHeapLost(RunRegrowRefused);
+        return 0;
+    });
+    EXPECT_EQ(run.ExitCode, HeapLostError);
+    EXPECT_EQ(run.LastWords.substr(0, 21), "Runtime error 204 at ");
+    EXPECT_EQ(RowText(run.Final, 1, 1, 34), "DOS setblock error after EXEC call");
+}
+
+TEST(GetEnvironmentValue, ExactFirstMatch) {
+    const std::string longValue(300, 'v');
+    const struct {
+        std::vector<std::string> environment;
+        const char* name;
+        std::string value;
+    } cases[] = {
+        {{"COMSPECX=/bad", "comspec=/bad", "COMSPEC=/good", "COMSPEC=/second"}, "COMSPEC", "/good"},
+        {{"PATH=/bin"}, "COMSPEC", ""},
+        {{"=odd", "A=1"}, "", ""},
+        {{"COMSPEC="}, "COMSPEC", ""},
+        {{"A=b=c"}, "A", "b=c"},
+        {{"A=" + longValue}, "A", longValue.substr(0, 253)},
+        {{"", "COMSPEC=/after/end"}, "COMSPEC", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetEnvironmentValue(c.environment, c.name), c.value);
+    }
+}
+
+}  // namespace
