@@ -1,0 +1,47 @@
+#include "directory_change.hpp"
+
+#include <string>
+
+#include "menu_file.hpp"
+#include "menu_grid.hpp"
+#include "menu_program.hpp"
+#include "screen_writer.hpp"
+
+void ReloadDirectory(MenuProgram& program) {
+    FreeMenuList(program);
+    ReadMenuFile(program);
+    program.SelectedColumn = 1;
+    program.SelectedRow = program.Layout.TopMargin + 1;
+    program.PreviousColumn = program.SelectedColumn;
+    program.PreviousRow = program.SelectedRow;
+    DrawMenuScreen(program);
+}
+
+void GoToParentDirectory(MenuProgram& program) {
+    if (program.Dos.ChangeDirectory("..") != 0) return;
+    ReloadDirectory(program);
+    program.MenuKey = 0;
+}
+
+void EnterDirectory(MenuProgram& program, std::string_view name) {
+    if (program.Dos.ChangeDirectory(name) != 0) return;
+    ReloadDirectory(program);
+}
+
+void ChangeDrive(MenuProgram& program) {
+    Console& console = program.Con;
+    WriteAt(console, "Enter Drive:   and press Enter ", program.Colours.FrameColour, 1, 25);
+    console.MoveCursor(14, 25);
+    const std::string line = console.ReadLine();
+    const char letter = line.empty() ? '\r' : line[0];
+    program.HomeDirectory = std::string(1, letter) + ":\\";
+    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
+    program.Dos.SelectDisk(static_cast<uint8_t>(upper - 'A'));
+    if (program.Dos.ChangeDirectory(program.HomeDirectory) > 0) {
+        WriteAt(console, "Drive " + std::string(1, letter) + " not found - press any key to continue",
+                program.Colours.InfoColour, 1, 25);
+        if (console.ReadKey() == 0) console.ReadKey();
+    }
+    ReloadDirectory(program);
+    program.MenuKey = 0;
+}

@@ -1,0 +1,73 @@
+#include "directory_scan.hpp"
+
+#include <limits>
+
+#include "menu_program.hpp"
+
+namespace {
+// Archive, directory and hidden: system files and the volume label stay out.
+constexpr uint8_t ScanAttributes = 0x32;
+
+char KindOf(const SearchRecord& record) {
+    const std::string& name = record.Name;
+    if (name.find(".BAT") != std::string::npos || name.find(".EXE") != std::string::npos ||
+        name.find(".COM") != std::string::npos)
+        return 'p';
+    return (record.Attribute & AttrDirectory) != 0 ? 'd' : 0;
+}
+}  // namespace
+
+std::string CurrentDirectoryPath(DosServices& dos) {
+    std::string path;
+    dos.GetCurrentDirectory(0, path);
+    std::string full;
+    full += static_cast<char>('A' + dos.CurrentDrive());
+    full += ":\\";
+    full += path;
+    return full.substr(0, 60);
+}
+
+int32_t MeasureFreeKilobytes(DosServices& dos) {
+    const int64_t bytes = dos.FreeSpace(0);
+    if (bytes < 0) return 0;
+    // A modern disk can hold more than the 32-bit count shows.
+    const int64_t kilobytes = bytes / 1024;
+    return kilobytes > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                           : static_cast<int32_t>(kilobytes);
+}
+
+void ScanDirectory(MenuProgram& program) {
+    FreeMenuList(program);
+    program.DiskName.Clear();
+    program.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
+    program.EntryCount = 0;
+    program.CurrentPath = CurrentDirectoryPath(program.Dos);
+    BoundedString<60> pattern = program.CurrentPath.view();
+    pattern.Append(program.CurrentPath.view().ends_with('\\') ? "*.*" : "\\*.*");
+
+    SearchRecord record;
+    int error = program.Dos.FindFirst(pattern, ScanAttributes, record);
+    if (error != 0) {
+        Console& console = program.Con;
+        console.Write("Cannot read directory - dos error = ");
+        console.WriteNumber(error);
+        console.LineEnd();
+        console.ReadLine();
+    } else {
+        std::unique_ptr<MenuEntry>* tail = &program.List;
+        for (; error == 0; error = program.Dos.FindNext(record)) {
+            if (record.Name == "." || record.Name == "..") continue;
+            const char kind = KindOf(record);
+            if (kind == 0) continue;
+            MenuEntry& entry = AppendEntry(tail);
+            entry.Name = record.Name;
+            entry.Kind = kind;
+            ++program.EntryCount;
+        }
+    }
+    if (program.EntryCount == 0) {
+        program.List = MakePlaceholderEntry();
+        program.EntryCount = 1;
+    }
+    ComputeGridLayout(program.EntryCount, program.Layout);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Builds the menu list from the directory itself: its programs and
+// subdirectories, in the order the directory lists them.
+#include <cstdint>
+#include <string>
+
+#include "dos_services.hpp"
+
+struct MenuProgram;
+
+// Drive letter, colon, backslash and the current directory of the current
+// drive, cut to 60 characters.
+std::string CurrentDirectoryPath(DosServices& dos);
+// Free space of the current drive in kilobytes; 0 for an invalid drive.
+int32_t MeasureFreeKilobytes(DosServices& dos);
+
+// Always leaves at least one entry (the placeholder when the directory has
+// none, or cannot be read) and lays out the grid.
+void ScanDirectory(MenuProgram& program);

@@ -1,0 +1,75 @@
+#include "menu_grid.hpp"
+
+#include <string>
+
+#include "directory_scan.hpp"
+#include "menu_program.hpp"
+#include "screen_writer.hpp"
+
+namespace {
+constexpr char TopLeft = static_cast<char>(218);
+constexpr char TopRight = static_cast<char>(191);
+constexpr char BottomLeft = static_cast<char>(192);
+constexpr char BottomRight = static_cast<char>(217);
+constexpr char Horizontal = static_cast<char>(196);
+constexpr char Vertical = static_cast<char>(179);
+constexpr char TeeRight = static_cast<char>(195);
+constexpr char TeeLeft = static_cast<char>(180);
+constexpr char Diamond = 4;
+
+std::string FrameLine(char left, char right) { return left + std::string(78, Horizontal) + right; }
+}  // namespace
+
+void DrawFrame(MenuProgram& program) {
+    Console& console = program.Con;
+    const uint8_t colour = program.Colours.FrameColour;
+    WriteAt(console, FrameLine(TopLeft, TopRight), colour, 1, 1);
+    WriteAt(console, FrameLine(BottomLeft, BottomRight), colour, 1, 24);
+    const std::string bar(1, Vertical);
+    for (int row = 2; row <= 23; ++row) {
+        WriteAt(console, bar, colour, 1, row);
+        WriteAt(console, bar, colour, 80, row);
+    }
+    WriteAt(console, FrameLine(TeeRight, TeeLeft), colour, 1, 3);
+    const std::string legend = "ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ";
+    WriteAt(console, legend, colour, (1 + 78 - static_cast<int>(legend.size())) / 2 + 2, 24);
+}
+
+void DrawMenuScreen(MenuProgram& program) {
+    Console& console = program.Con;
+    console.SetTextColour(program.Colours.GridColour);
+    console.ClearScreen();
+    DrawFrame(program);
+    if (program.DiskName.empty() || program.DiskName == " ") program.DiskName = CurrentDirectoryPath(program.Dos);
+    WriteAt(console, program.DiskName, program.Colours.InfoColour, (65 - static_cast<int>(program.DiskName.size())) / 2, 2);
+
+    const GridLayout& layout = program.Layout;
+    MenuEntry* entry = program.List.get();
+    for (int column = 1; column <= layout.ColumnCount && entry != nullptr; ++column) {
+        for (int row = layout.TopMargin + 1; row <= layout.TopMargin + layout.RowsPerColumn && entry != nullptr; ++row) {
+            DrawMenuCell(program, column, row, *entry);
+            entry = entry->Next.get();
+        }
+    }
+}
+
+void DrawMenuCell(MenuProgram& program, int column, int row, MenuEntry& entry) {
+    Console& console = program.Con;
+    const ScreenPosition at = CellScreenPosition(program.Layout, column, row);
+    const bool highlighted = row == program.SelectedRow && column == program.SelectedColumn;
+    const uint8_t colour = highlighted ? program.Colours.HighlightColour : program.Colours.GridColour;
+    WriteAt(console, std::string(1, entry.Kind == 'd' ? Diamond : ' '), colour, at.Column, at.Row);
+    WriteAt(console, entry.Prompt.empty() ? entry.Name.view() : entry.Prompt.view(), colour, at.Column + 1, at.Row);
+    if (highlighted) {
+        program.SelectedEntry = &entry;
+        std::string line = entry.Description.str();
+        line.resize(60, ' ');
+        WriteAt(console, line, program.Colours.InfoColour, 1, 25);
+    }
+}
+
+MenuEntry* EntryAtPosition(const MenuProgram& program, int column, int row) {
+    const GridLayout& layout = program.Layout;
+    if (column < 1 || row <= layout.TopMargin || row > layout.TopMargin + layout.RowsPerColumn) return nullptr;
+    return EntryAt(program.List, (column - 1) * layout.RowsPerColumn + (row - layout.TopMargin));
+}

@@ -1,0 +1,106 @@
+#include "menu_program.hpp"
+
+#include <new>
+
+#include "directory_change.hpp"
+#include "directory_scan.hpp"
+#include "menu_file.hpp"
+#include "menu_grid.hpp"
+#include "run_entry.hpp"
+#include "runtime_error.hpp"
+#include "screen_options.hpp"
+#include "selection_movement.hpp"
+#include "status_corner.hpp"
+
+EditOptions MenuFieldOptions(const MenuProgram& program, int limit) {
+    EditOptions options;
+    options.Behaviour = EditorBehaviour::Menu;
+    options.Limit = limit;
+    options.SavedCursorShape = program.SavedCursorShape;
+    options.EditColour = program.Colours.EditColour;
+    return options;
+}
+
+namespace {
+
+// Extended keys that redraw the whole screen themselves; the loop then waits
+// for the next key without a cell redraw.
+bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
+    switch (scanCode) {
+        case F1Key:
+        case F3Key:
+        case F4Key:
+            return true;
+        case F8Key:
+            ChangeDrive(program);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void RedrawSelectionCells(MenuProgram& program) {
+    if (program.SelectedEntry != nullptr)
+        DrawMenuCell(program, program.PreviousColumn, program.PreviousRow, *program.SelectedEntry);
+    if (MenuEntry* entry = EntryAtPosition(program, program.SelectedColumn, program.SelectedRow))
+        DrawMenuCell(program, program.SelectedColumn, program.SelectedRow, *entry);
+}
+
+}  // namespace
+
+void RunMenu(MenuProgram& program) {
+    Console& console = program.Con;
+    console.SetTextColour(program.Colours.GridColour);
+    console.ClearScreen();
+    program.SelectedColumn = 1;
+    program.SelectedRow = program.Layout.TopMargin + 1;
+    DrawMenuScreen(program);
+    for (;;) {
+        console.SetCursorShape(HiddenCursorShape);
+        while (!console.KeyPressed()) UpdateStatusCorner(program, false, console.KeyboardFlags());
+        program.MenuKey = console.ReadKey();
+        program.PreviousColumn = program.SelectedColumn;
+        program.PreviousRow = program.SelectedRow;
+        if (program.MenuKey == 0) {
+            const uint8_t scanCode = console.ReadKey();
+            if (scanCode == F10Key) return;
+            if (HandleScreenKey(program, scanCode)) continue;
+            MoveSelection(scanCode, program.Layout, program.SelectedColumn, program.SelectedRow);
+        } else if (program.MenuKey == EnterKey) {
+            RunSelectedEntry(program);
+        } else if (program.MenuKey == EscKey) {
+            GoToParentDirectory(program);
+        }
+        RedrawSelectionCells(program);
+        if (program.MenuKey == EscKey) return;
+    }
+}
+
+int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
+    MenuProgram program(console, dos);
+    InitCommandRunner(program.Runner, memory);
+    std::set_new_handler([] { RunTimeError(HeapOverflowError); });
+    ParseMenuOptions(dos.CommandLine(), console.GetVideoMode(), program.Colours, console.Settings());
+
+    program.SavedCursorShape = console.GetCursorShape();
+    console.SetCursorShape(HiddenCursorShape);
+    console.ClearScreen();
+    console.Write("Welcome to   Velmoria 1.07 ");
+    console.LineEnd();
+    console.SetTextColour(program.Colours.PromptColour);
+    console.LineEnd();
+    console.LineEnd();
+
+    program.HomeDirectory = CurrentDirectoryPath(dos);
+    program.DiskName.Clear();
+    if (!program.HomeDirectory.view().ends_with('\\')) program.HomeDirectory.Append('\\');
+    ReadMenuFile(program);
+
+    RunMenu(program);
+
+    console.ClearScreen();
+    console.SetCursorShape(program.SavedCursorShape);
+    FreeMenuList(program);
+    dos.Terminate(0);
+    return 0;  // not reached
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The date and time in the top right corner and the lock keys at the right
+// end of the bottom row, kept up to date while a key is awaited.
+#include <cstdint>
+#include <string>
+
+#include "dos_services.hpp"
+
+struct MenuProgram;
+
+constexpr uint16_t CapsLockFlag = 0x40;
+constexpr uint16_t NumLockFlag = 0x20;
+constexpr uint16_t ScrollLockFlag = 0x10;
+
+// One idle pass: the clock is read only every StatusPeriod + 2 passes and
+// drawn only when its text changed (and hideClock is false).
+void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardFlags);
+void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags);
+// " HH:MM:SS "
+std::string FormatTime(const DosTime& time);
+// "DD/MM/YYYY" with blanks, not zeros, before one-digit days and months.
+std::string FormatDate(const DosDate& date);
