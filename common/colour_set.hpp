@@ -18,6 +18,8 @@ struct ColourSet {
     uint8_t FrameColour = 0x1E;
     uint8_t HighlightColour = 0x7B;
     uint8_t InfoColour = 0x3E;
+
+    friend bool operator==(const ColourSet&, const ColourSet&) = default;
 };
 
 ColourSet DefaultColours();
