@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "headless_console.hpp"
+#include "linux_memory.hpp"
 #include "program_harness.hpp"
 #include "test_memory.hpp"
 
@@ -246,6 +247,31 @@ TEST(GetEnvironmentValue, ExactFirstMatch) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GetEnvironmentValue(c.environment, c.name), c.value);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunCommand, LinuxMemoryAlwaysReachesTheStart) {
+    LinuxMemory memory;
+    CommandRunner runner;
+    InitCommandRunner(runner, memory);
+    const uint16_t size = memory.BlockSize();
+    HeadlessBackend backend({Key('x'), Key('y')});
+    Console console(backend, ConsoleMode::FullScreen);
+    std::vector<std::string> calls;
+    FakeDos dos;
+    dos.Calls = &calls;
+    std::vector<uint16_t> sizesDuringRun;
+    dos.DuringExecute = [&] { sizesDuringRun.push_back(memory.BlockSize()); };
+    EXPECT_EQ(RunCommand(runner, console, dos, "A "), 0);
+    EXPECT_EQ(RunCommand(runner, console, dos, "B "), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Execute C:\\VELCMD.EXE|/C A ", "Execute C:\\VELCMD.EXE|/C B "}));
+    ASSERT_EQ(sizesDuringRun.size(), 2u);
+    EXPECT_LT(sizesDuringRun[0], size);
+    EXPECT_EQ(sizesDuringRun[1], sizesDuringRun[0]);
+    EXPECT_EQ(memory.BlockSize(), size);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include "pipeline_run.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "program_lookup.hpp"
+#include "redirection.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::string_view BadCommand = "Bad command or file name";
+
+void ShowMessage(std::string_view message) {
+    std::string line(message);
+    line += '\n';
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Every signal at its default action and none blocked, whatever this
+// process does with them while it waits.
+class SpawnSettings {
+public:
+    SpawnSettings() {
+        posix_spawnattr_init(&attributes_);
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes_, &all);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_init(&actions_);
+    }
+    ~SpawnSettings() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    void Redirect(int fd, int target) {
+        if (fd >= 0) posix_spawn_file_actions_adddup2(&actions_, fd, target);
+    }
+    int Spawn(pid_t& pid, const std::string& path, const std::vector<std::string>& arguments) {
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        return posix_spawn(&pid, path.c_str(), &actions_, &attributes_, argv.data(), environ);
+    }
+
+private:
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t actions_;
+};
+
+// The interpreter waits out its children as system() does: a Ctrl-C or
+// Ctrl-\ at the terminal is for the program, not for it.
+class IgnoreTerminalSignals {
+public:
+    IgnoreTerminalSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &savedInterrupt_);
+        sigaction(SIGQUIT, &ignore, &savedQuit_);
+    }
+    ~IgnoreTerminalSignals() {
+        sigaction(SIGINT, &savedInterrupt_, nullptr);
+        sigaction(SIGQUIT, &savedQuit_, nullptr);
+    }
+    IgnoreTerminalSignals(const IgnoreTerminalSignals&) = delete;
+    IgnoreTerminalSignals& operator=(const IgnoreTerminalSignals&) = delete;
+
+private:
+    struct sigaction savedInterrupt_ {};
+    struct sigaction savedQuit_ {};
+};
+
+// Starts one program with its standard input and output; the pid, or -1
+// with the message shown and code set.
+pid_t StartProgram(const ProgramCall& call, DosNames& names, std::string_view searchPath, int input, int output,
+                   int& code) {
+    const std::string path = FindProgram(call.Words.front(), names, searchPath);
+    if (path.empty()) {
+        ShowMessage(BadCommand);
+        code = NotFoundCode;
+        return -1;
+    }
+    FileHandle inputFile, outputFile;
+    std::string message;
+    if (!OpenRedirections(call, names, inputFile, outputFile, message)) {
+        ShowMessage(message);
+        code = 1;
+        return -1;
+    }
+    SpawnSettings settings;
+    settings.Redirect(inputFile.Get() >= 0 ? inputFile.Get() : input, STDIN_FILENO);
+    settings.Redirect(outputFile.Get() >= 0 ? outputFile.Get() : output, STDOUT_FILENO);
+
+    std::vector<std::string> arguments = call.Words;
+    arguments.front() = path;
+    pid_t pid = -1;
+    int error = settings.Spawn(pid, path, arguments);
+    if (error == ENOEXEC) {
+        // A script without "#!": the shell runs it, as POSIX shells do.
+        arguments.insert(arguments.begin(), "/bin/sh");
+        error = settings.Spawn(pid, "/bin/sh", arguments);
+    }
+    if (error != 0) {
+        ShowMessage(BadCommand);
+        code = NotRunnableCode;
+        return -1;
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return 1;
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int RunPipeline(const Pipeline& pipeline, DosNames& names, std::string_view searchPath) {
+    IgnoreTerminalSignals ignore;
+    std::vector<pid_t> started;
+    int lastCode = 0;
+    FileHandle previousRead;  // the read end of the pipe from the program before
+    for (std::size_t i = 0; i < pipeline.Programs.size(); ++i) {
+        const bool last = i + 1 == pipeline.Programs.size();
+        FileHandle readEnd, writeEnd;
+        if (!last) {
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) {
+                ShowMessage("Cannot create pipe");
+                lastCode = 1;
+                break;
+            }
+            readEnd = FileHandle(fds[0]);
+            writeEnd = FileHandle(fds[1]);
+        }
+        int code = 0;
+        const pid_t pid = StartProgram(pipeline.Programs[i], names, searchPath, previousRead.Get(),
+                                       writeEnd.Get(), code);
+        if (pid > 0) started.push_back(pid);
+        // Our copies close here, so each program sees the end of its input
+        // when the one before it ends (or never started).
+        previousRead = std::move(readEnd);
+        if (last) lastCode = pid > 0 ? -1 : code;
+    }
+    int code = lastCode;
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        const int status = WaitFor(started[i]);
+        if (lastCode < 0 && i + 1 == started.size()) code = status;
+    }
+    return code;
+}

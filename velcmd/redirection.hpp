@@ -1,0 +1,30 @@
+#pragma once
+// The files a command line's "<", ">" and ">>" name, opened on the host.
+#include <string>
+#include <string_view>
+
+#include "command_line.hpp"
+#include "dos_names.hpp"
+
+// An open host file descriptor, closed with the object; -1 when none.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    int Get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// NUL and CON are the DOS devices; any other name is a file found through
+// the DOS names.
+std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNames& names);
+
+// Opens the call's input and output files (close-on-exec); false with the
+// message to show when one cannot be opened.
+bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& input, FileHandle& output,
+                      std::string& message);
