@@ -30,12 +30,13 @@ void ReadInfoFile(DescribeProgram& program, DosServices& dos) {
     if (dos.OpenRead(program.ListPath.str() + InfoFileName, file) != 0) return;
     program.DiskName = file.ReadLine(60);
     const NameIndex index = IndexNames(program.Files);
+    std::string name;
+    std::string description;
     do {
-        const std::string name = file.ReadLine(12);
-        const auto found = index.find(name);
-        std::string description = file.ReadLine(60);
+        file.ReadLine(name, 12);
+        file.ReadLine(description, 60);
         // The later of two pairs for one name wins.
-        if (found != index.end()) found->second->Description = description;
+        if (const auto found = index.find(name); found != index.end()) found->second->Description = description;
     } while (!file.AtEnd());
     file.Close();
 }

@@ -19,4 +19,5 @@ void RunFileEntry(DescribeProgram& program, Console& console, DosServices& dos, 
     console.Write(RunResultMessage(result));
     console.Write(" - press any key");
     if (console.ReadKey() == 0) console.ReadKey();
+    EndIfHeapLost(result);
 }
