@@ -1,0 +1,94 @@
+// The built interpreter, started as the command runner starts it: one
+// argument, "/C " and a DOS command line, in the directory of the run.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "velcmd_fixture.hpp"
+
+namespace {
+
+struct Outcome {
+    int Code = -1;
+    std::string Output;  // standard output
+    std::string Errors;  // standard error
+};
+
+Outcome RunInterpreter(const ScratchTree& tree, const std::string& tail) {
+    const std::string interpreter = SUITE_BINARY_DIR "/bin/velcmd";
+    const std::string out = tree.Path(".stdout"), err = tree.Path(".stderr");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || errors < 0 || chdir(tree.Path("WORK").c_str()) != 0) _exit(99);
+        dup2(input, 0);
+        dup2(output, 1);
+        dup2(errors, 2);
+        execl(interpreter.c_str(), interpreter.c_str(), tail.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome outcome;
+    outcome.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    outcome.Output = tree.Read(".stdout");
+    outcome.Errors = tree.Read(".stderr");
+    return outcome;
+}
+
+TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
+    ScratchTree tree;
+    tree.File("WORK/HELLO.BAT", "echo \"hello $1 $2\"\n", 0755);
+    tree.File("WORK/ARGS.BAT", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done\n", 0755);
+    tree.File("WORK/FAIL.BAT", "exit 3\n", 0755);
+    tree.File("WORK/SELFINT.BAT", "kill -INT $$\necho survived\n", 0755);
+    tree.File("WORK/DATA.TXT", "pear\napple\n");
+    tree.File("WORK/Old Report.txt", "kept\n");
+
+    const struct {
+        const char* tail;
+        int code;
+        const char* output;
+        const char* errors;
+        const char* file;      // a file of WORK to read afterwards
+        const char* contents;
+    } cases[] = {
+        {"/C HELLO.BAT a b > OUT.TXT", 0, "", "", "OUT.TXT", "hello a b\n"},
+        {"/C HELLO.BAT c d >> OUT.TXT", 0, "", "", "OUT.TXT", "hello a b\nhello c d\n"},
+        {"/C HELLO.BAT e f>OUT.TXT", 0, "", "", "OUT.TXT", "hello e f\n"},
+        // Nothing in the parameters reaches a shell.
+        {"/C ARGS.BAT $HOME ;ls \"two words\" `id` *", 0, "[$HOME]\n[;ls]\n[two words]\n[`id`]\n[*]\n", "", nullptr,
+         nullptr},
+        {"/C SORT < DATA.TXT | TR a-z A-Z | HELLO.BAT x", 0, "hello x \n", "", nullptr, nullptr},
+        {"/C SORT < DATA.TXT | TR a-z A-Z > SORTED.TXT", 0, "", "", "SORTED.TXT", "APPLE\nPEAR\n"},
+        {"/C CAT < OLDREP~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        {"/C HELLO.BAT > NUL", 0, "", "", nullptr, nullptr},
+        {"/C FAIL.BAT", 3, "", "", nullptr, nullptr},
+        // The program starts with the signals at their defaults, although
+        // the interpreter itself ignores Ctrl-C while it waits.
+        {"/C SELFINT.BAT", 130, "", "", nullptr, nullptr},
+        {"/C NOPE.EXE", 127, "", "Bad command or file name\n", nullptr, nullptr},
+        {"/C DATA.TXT", 126, "", "Bad command or file name\n", nullptr, nullptr},
+        {"/C NOPE.EXE | HELLO.BAT y", 0, "hello y \n", "Bad command or file name\n", nullptr, nullptr},
+        {"/C CAT < MISSING.TXT", 1, "", "File not found\n", nullptr, nullptr},
+        {"/C HELLO.BAT > NODIR\\OUT.TXT", 1, "", "File creation error\n", nullptr, nullptr},
+        {"/C HELLO.BAT >", 1, "", "Syntax error\n", nullptr, nullptr},
+        {"/C ", 0, "", "", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const Outcome outcome = RunInterpreter(tree, c.tail);
+        EXPECT_EQ(outcome.Code, c.code);
+        EXPECT_EQ(outcome.Output, c.output);
+        EXPECT_EQ(outcome.Errors, c.errors);
+        if (c.file) {
+            EXPECT_EQ(tree.Read(std::string("WORK/") + c.file), c.contents);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The DOS names of the Linux DOS services: drive letters, 8.3 short names
+// and any case, from the current directory.
+#include "dos_names.hpp"
+#include "linux_dos.hpp"
+
+class LinuxDosNames : public DosNames {
+public:
+    explicit LinuxDosNames(LinuxDos& dos) : dos_(dos) {}
+    std::string ExistingFile(std::string_view dosPath) override;
+    std::string FileToWrite(std::string_view dosPath) override;
+
+private:
+    LinuxDos& dos_;
+};

@@ -1,0 +1,51 @@
+// The suite's command interpreter: started with "/C " and a DOS command line
+// as its one argument, it runs the command line's programs and exits with
+// the exit code of the last one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "command_line.hpp"
+#include "linux_dos.hpp"
+#include "linux_dos_names.hpp"
+#include "pipeline_run.hpp"
+
+namespace {
+
+// A pipe or file opened later must never become a standard stream by
+// accident, so missing ones are filled with /dev/null.
+void EnsureStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) < 0) std::_Exit(1);
+    }
+}
+
+std::string HostSearchPath() {
+    if (const char* path = std::getenv("PATH")) return path;
+    std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
+    confstr(_CS_PATH, fallback.data(), fallback.size());
+    fallback.resize(fallback.size() - 1);
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EnsureStandardStreams();
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    Pipeline pipeline;
+    if (!ParseCommandLine(CommandFromTail(tail), pipeline)) {
+        const std::string_view message = "Syntax error\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+        return 1;
+    }
+    LinuxDos dos(ConfigFromProcess(argc, argv));
+    LinuxDosNames names(dos);
+    return RunPipeline(pipeline, names, HostSearchPath());
+}
