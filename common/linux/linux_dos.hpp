@@ -2,8 +2,13 @@
 // DOS services on the Linux file system: drive letters map to host
 // directories, host names show as stable upper-case 8.3 names.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dos_attributes.hpp"
+#include "dos_drives.hpp"
+#include "dos_listing.hpp"
+#include "dos_paths.hpp"
 #include "dos_services.hpp"
 
 struct LinuxDosConfig {
@@ -14,7 +19,9 @@ struct LinuxDosConfig {
     std::vector<std::string> Environment;  // NAME=value
 };
 
-// From the process: its arguments, working directory and environment.
+// From the process: its arguments, working directory and environment
+// (with COMSPEC naming the suite's command interpreter beside the program
+// when the environment has none).
 LinuxDosConfig ConfigFromProcess(int argc, char** argv);
 
 // Methods are virtual so a test can fix the clock or the free space.
@@ -22,5 +29,42 @@ class LinuxDos : public DosServices {
 public:
     explicit LinuxDos(LinuxDosConfig config);
     ~LinuxDos() override;
-    // (Members filled in with the DOS services.)
+
+    std::vector<std::string> CommandLine() override;
+    int CurrentDrive() override;
+    int SelectDisk(int drive) override;
+    int GetCurrentDirectory(int drive, std::string& path) override;
+    int ChangeDirectory(std::string_view path) override;
+    int64_t FreeSpace(int drive) override;
+    int FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) override;
+    int FindNext(SearchRecord& record) override;
+    DosDate GetDate() override;
+    DosTime GetTime() override;
+    int OpenRead(std::string_view name, TextFile& file) override;
+    int OpenReadTrusted(std::string_view name, TextFile& file) override;
+    int Create(std::string_view name, TextFile& file) override;
+    std::vector<std::string> Environment() override;
+    int Execute(std::string_view path, std::string_view tail) override;
+    [[noreturn]] void Terminate(int code) override;
+
+    // The host path of an existing file or directory that a DOS path names
+    // (through the 8.3 names, in any case). 0 when found, else 2, 3 or 15.
+    virtual int HostPathOf(std::string_view dosPath, std::string& hostPath);
+    // The host path where a file that a DOS path names is created: the
+    // existing entry it names, else the upper-case name in its directory.
+    // 0 when the directory exists, else 3 or 15.
+    virtual int HostPathForCreate(std::string_view dosPath, std::string& hostPath);
+
+private:
+    PathContext Context();
+    int OpenForReading(std::string_view name, bool trusted, TextFile& file);
+    // The host working directory follows the current drive's directory.
+    void FollowCurrentDirectory();
+
+    LinuxDosConfig config_;
+    DriveTable drives_;
+    int currentDrive_ = 2;
+    ListingCache listings_;
+    HostUser user_;
+    std::vector<dev_t> pseudoDevices_;
 };

@@ -1,0 +1,147 @@
+#include "dos_attributes.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "dos_services.hpp"
+
+HostUser HostUser::Current() {
+    HostUser user;
+    user.Uid = geteuid();
+    user.Groups.push_back(getegid());
+    const int count = getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        const int got = getgroups(count, groups.data());
+        if (got > 0) user.Groups.insert(user.Groups.end(), groups.begin(), groups.begin() + got);
+    }
+    return user;
+}
+
+bool HostUser::MayWrite(const struct stat& st) const {
+    if (Uid == 0) return true;
+    if (st.st_uid == Uid) return (st.st_mode & S_IWUSR) != 0;
+    if (std::find(Groups.begin(), Groups.end(), st.st_gid) != Groups.end()) return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+std::vector<dev_t> PseudoFileSystemDevices() {
+    static constexpr std::string_view PseudoTypes[] = {
+        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",
+        "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "binfmt_misc", "efivarfs",
+        "selinuxfs", "rpc_pipefs", "nsfs", "autofs", "nfsd",
+    };
+    std::vector<dev_t> devices;
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        // id parent major:minor root mount-point options... - type source ...
+        std::istringstream fields(line);
+        std::string id, parent, numbers, field;
+        fields >> id >> parent >> numbers;
+        while (fields >> field && field != "-") {
+        }
+        std::string type;
+        fields >> type;
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) continue;
+        if (std::find(std::begin(PseudoTypes), std::end(PseudoTypes), type) != std::end(PseudoTypes)) {
+            devices.push_back(makedev(major, minor));
+        }
+    }
+    std::sort(devices.begin(), devices.end());
+    return devices;
+}
+
+void PackDosDateTime(timespec when, uint16_t& date, uint16_t& time) {
+    tm local{};
+    const time_t seconds = when.tv_sec;
+    if (!localtime_r(&seconds, &local) || local.tm_year < 80) {
+        date = (1 << 5) | 1;
+        time = 0;
+        return;
+    }
+    if (local.tm_year > 207) {
+        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+EntryInspector::EntryInspector(int dirFd, std::string hostDirectory, const HostUser& user,
+                               const std::vector<dev_t>& pseudo)
+    : dirFd_(dirFd), hostDirectory_(std::move(hostDirectory)), user_(user), pseudo_(pseudo) {
+    struct stat st {};
+    if (fstat(dirFd_, &st) == 0) device_ = st.st_dev;
+    struct statvfs fs {};
+    if (fstatvfs(dirFd_, &fs) == 0) readOnlyFileSystem_ = (fs.f_flag & ST_RDONLY) != 0;
+}
+
+bool EntryInspector::LeadsToAncestor(const struct stat& target) {
+    if (!ancestorsKnown_) {
+        ancestorsKnown_ = true;
+        std::string path = hostDirectory_;
+        for (;;) {
+            struct stat st {};
+            if (stat(path.empty() ? "/" : path.c_str(), &st) == 0) ancestors_.emplace_back(st.st_dev, st.st_ino);
+            if (path.empty() || path == "/") break;
+            path.erase(path.rfind('/'));
+        }
+    }
+    return std::find(ancestors_.begin(), ancestors_.end(), std::make_pair(target.st_dev, target.st_ino)) !=
+           ancestors_.end();
+}
+
+bool EntryInspector::Inspect(const std::string& hostName, unsigned char type, EntryFacts& facts) {
+    struct stat st {};
+    bool isLink = type == DT_LNK;
+    if (type == DT_UNKNOWN) {
+        if (fstatat(dirFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        isLink = S_ISLNK(st.st_mode);
+    }
+    if (isLink || type != DT_UNKNOWN) {
+        if (fstatat(dirFd_, hostName.c_str(), &st, 0) != 0) {
+            // A dangling link: nothing a search should follow.
+            if (fstatat(dirFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            facts = {AttrSystem, 0, st.st_mtim};
+            if (hostName[0] == '.') facts.Attribute |= AttrHidden;
+            return true;
+        }
+    }
+    facts = {0, 0, st.st_mtim};
+    if (hostName[0] == '.') facts.Attribute |= AttrHidden;
+    if (S_ISDIR(st.st_mode)) {
+        facts.Attribute |= AttrDirectory;
+        const bool mountPoint = st.st_dev != device_;
+        if ((mountPoint && std::binary_search(pseudo_.begin(), pseudo_.end(), st.st_dev)) ||
+            (isLink && LeadsToAncestor(st))) {
+            facts.Attribute |= AttrSystem;
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        facts.Attribute |= AttrArchive;
+        facts.Size = static_cast<uint64_t>(st.st_size);
+    } else {
+        facts.Attribute |= AttrSystem;
+    }
+    if (readOnlyFileSystem_ || !user_.MayWrite(st)) facts.Attribute |= AttrReadOnly;
+    return true;
+}
+
+bool EntryInspector::InspectDirectory(const std::string& hostPath, EntryFacts& facts) const {
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0) return false;
+    facts = {AttrDirectory, 0, st.st_mtim};
+    return true;
+}

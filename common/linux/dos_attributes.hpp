@@ -1,0 +1,55 @@
+#pragma once
+// DOS attributes, sizes and times of host directory entries.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+struct HostUser {
+    uid_t Uid = 0;
+    std::vector<gid_t> Groups;  // the effective group first
+
+    static HostUser Current();
+    // From the permission bits, as the kernel decides for this user.
+    bool MayWrite(const struct stat& st) const;
+};
+
+// Devices of the kernel pseudo file systems (proc, sysfs, devtmpfs, ...)
+// mounted now, sorted.
+std::vector<dev_t> PseudoFileSystemDevices();
+
+struct EntryFacts {
+    uint8_t Attribute = 0;
+    uint64_t Size = 0;
+    timespec Modified{};
+};
+
+// DOS packed date and time of a host time in local time, held to the
+// range DOS can show (1980 to 2107).
+void PackDosDateTime(timespec when, uint16_t& date, uint16_t& time);
+
+// The facts of the entries of one directory being searched.
+class EntryInspector {
+public:
+    EntryInspector(int dirFd, std::string hostDirectory, const HostUser& user, const std::vector<dev_t>& pseudo);
+
+    // False when the entry is gone.
+    bool Inspect(const std::string& hostName, unsigned char type, EntryFacts& facts);
+    // The directory itself or its parent (".", "..").
+    bool InspectDirectory(const std::string& hostPath, EntryFacts& facts) const;
+
+private:
+    bool LeadsToAncestor(const struct stat& target);
+
+    int dirFd_;
+    std::string hostDirectory_;
+    const HostUser& user_;
+    const std::vector<dev_t>& pseudo_;
+    dev_t device_ = 0;
+    bool readOnlyFileSystem_ = false;
+    bool ancestorsKnown_ = false;
+    std::vector<std::pair<dev_t, ino_t>> ancestors_;
+};

@@ -1,0 +1,160 @@
+#include "dos_paths.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "dos_short_names.hpp"
+
+namespace {
+
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
+constexpr int InvalidDrive = 15;
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The host name that a DOS name stands for in directory, or empty. A
+// directory that may be entered but not read is tried with the name as
+// written, in upper and in lower case.
+std::string FindHostName(ListingCache& listings, const std::string& directory, std::string_view name,
+                         int& error) {
+    error = 0;
+    std::shared_ptr<const DirectoryListing> listing;
+    if (int host = listings.Get(directory, listing)) {
+        if (host == ENOENT || host == ENOTDIR) {
+            error = PathNotFound;
+            return {};
+        }
+        for (const std::string& candidate : {std::string(name), UpperAscii(name), LowerAscii(name)}) {
+            struct stat st {};
+            if (fstatat(AT_FDCWD, (directory + "/" + candidate).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                return candidate;
+            }
+        }
+        return {};
+    }
+    const ListingEntry* entry = listing->FindComponent(name);
+    return entry ? entry->HostName : std::string();
+}
+
+bool IsDirectory(const std::string& hostPath) {
+    struct stat st {};
+    return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Walks every name of parts but the last `keep` ones from the drive's root
+// or current directory.
+int WalkNames(PathContext context, const DosPathParts& parts, std::size_t keep, ResolvedPath& resolved) {
+    const int drive = parts.Drive < 0 ? context.CurrentDrive : parts.Drive;
+    if (drive < 0 || drive >= DriveLetters || !context.Drives[drive].Mapped) return InvalidDrive;
+    const DosDrive& dosDrive = context.Drives[drive];
+    resolved.Drive = drive;
+    resolved.Names = parts.Absolute ? std::vector<std::string>() : dosDrive.Current;
+    resolved.Exists = true;
+    const std::size_t walk = parts.Names.size() - keep;
+    for (std::size_t i = 0; i < walk; ++i) {
+        const std::string& name = parts.Names[i];
+        if (name == ".") continue;
+        if (name == "..") {
+            if (resolved.Names.empty()) return PathNotFound;
+            resolved.Names.pop_back();
+            continue;
+        }
+        if (HasWildcard(name)) return PathNotFound;
+        int error = 0;
+        std::string host = FindHostName(context.Listings, JoinHostPath(dosDrive.Root, resolved.Names), name, error);
+        if (host.empty()) return PathNotFound;
+        resolved.Names.push_back(std::move(host));
+    }
+    resolved.HostPath = JoinHostPath(dosDrive.Root, resolved.Names);
+    return 0;
+}
+
+}  // namespace
+
+bool SplitDosPath(std::string_view path, DosPathParts& parts) {
+    parts = DosPathParts{};
+    if (path.size() > MaxDosPathLength) return false;
+    if (path.size() >= 2 && path[1] == ':') {
+        const char letter = UpperAscii(path.substr(0, 1))[0];
+        parts.Drive = letter >= 'A' && letter <= 'Z' ? letter - 'A' : DriveLetters;
+        path.remove_prefix(2);
+    }
+    parts.Absolute = !path.empty() && (path.front() == '\\' || path.front() == '/');
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.Names.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPath& resolved) {
+    if (int error = WalkNames(context, parts, 0, resolved)) return error;
+    return IsDirectory(resolved.HostPath) ? 0 : PathNotFound;
+}
+
+int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& resolved) {
+    DosPathParts parts;
+    if (!SplitDosPath(path, parts)) return PathNotFound;
+    if (parts.Names.empty()) return ResolveDirectory(context, parts, resolved);
+    const std::string& last = parts.Names.back();
+    const bool lastIsDots = last == "." || last == "..";
+    if (int error = WalkNames(context, parts, lastIsDots ? 0 : 1, resolved)) return error;
+    if (lastIsDots) return 0;
+    if (!IsDirectory(resolved.HostPath)) return PathNotFound;
+    if (HasWildcard(last)) return FileNotFound;
+    int error = 0;
+    std::string host = FindHostName(context.Listings, resolved.HostPath, last, error);
+    if (error) return error;
+    if (host.empty()) return FileNotFound;
+    resolved.Names.push_back(std::move(host));
+    resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
+    return 0;
+}
+
+int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& resolved) {
+    DosPathParts parts;
+    if (!SplitDosPath(path, parts)) return PathNotFound;
+    if (parts.Names.empty() || (!path.empty() && (path.back() == '\\' || path.back() == '/'))) return PathNotFound;
+    const std::string& last = parts.Names.back();
+    if (last == "." || last == "..") return AccessDenied;
+    if (HasWildcard(last)) return PathNotFound;
+    if (int error = WalkNames(context, parts, 1, resolved)) return error;
+    if (!IsDirectory(resolved.HostPath)) return PathNotFound;
+    int error = 0;
+    std::string host = FindHostName(context.Listings, resolved.HostPath, last, error);
+    if (error) return error;
+    resolved.Exists = !host.empty();
+    resolved.Names.push_back(resolved.Exists ? std::move(host) : UpperAscii(last));
+    resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
+    return 0;
+}
+
+std::string DosFormOfCurrent(const DosDrive& drive, ListingCache& listings) {
+    std::string path;
+    std::vector<std::string> parent;
+    for (const std::string& name : drive.Current) {
+        std::shared_ptr<const DirectoryListing> listing;
+        std::string dosName;
+        if (listings.Get(JoinHostPath(drive.Root, parent), listing) == 0) dosName = listing->DosNameOf(name);
+        if (dosName.empty()) dosName = UpperAscii(name);
+        if (!path.empty()) path += '\\';
+        path += dosName;
+        parent.push_back(name);
+    }
+    return path;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// DOS paths ("C:\GAMES\CHESS.EXE", "..\games", "D:MENU.SYS") resolved to
+// host paths through the DOS names of each directory on the way,
+// case-insensitively.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos_drives.hpp"
+#include "dos_listing.hpp"
+
+constexpr std::size_t MaxDosPathLength = 255;
+
+struct DosPathParts {
+    int Drive = -1;  // 0 = A; -1 when the path names none
+    bool Absolute = false;
+    std::vector<std::string> Names;  // as written, empty ones dropped
+};
+
+// "\" and "/" both separate. False for a path longer than 255 characters.
+bool SplitDosPath(std::string_view path, DosPathParts& parts);
+
+struct ResolvedPath {
+    int Drive = 0;
+    std::vector<std::string> Names;  // host names below the drive's root
+    std::string HostPath;
+    bool Exists = true;  // false for a file about to be created
+};
+
+struct PathContext {
+    const DriveTable& Drives;
+    int CurrentDrive;
+    ListingCache& Listings;
+};
+
+// Results are DOS error codes: 15 for a drive without mapping, 3 for a
+// missing directory on the way, 2 for a missing last name.
+int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPath& resolved);
+int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& resolved);
+// The parent must exist; the last name reuses an existing entry that it
+// names (in any case, or by its short name), else it is the upper-case name.
+int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& resolved);
+
+// A drive's current directory in DOS form: DOS names joined by "\".
+std::string DosFormOfCurrent(const DosDrive& drive, ListingCache& listings);

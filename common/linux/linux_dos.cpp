@@ -1,0 +1,283 @@
+#include "linux_dos.hpp"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include "dos_errors.hpp"
+#include "dos_file_streams.hpp"
+#include "dos_printer_stream.hpp"
+#include "dos_program_start.hpp"
+#include "dos_search.hpp"
+#include "dos_short_names.hpp"
+#include "program_exit.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr char InterpreterName[] = "velcmd";
+
+bool IsPrinterName(std::string_view name) {
+    const std::string upper = UpperAscii(name);
+    return upper == "LPT1" || upper == "LPT1:" || upper == "PRN" || upper == "PRN:";
+}
+
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+}  // namespace
+
+LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
+    LinuxDosConfig config;
+    if (const char* drives = getenv("DOS_DRIVES")) config.Drives = drives;
+    if (const char* printer = getenv("DOS_LPT1")) config.Printer = printer;
+    char cwd[PATH_MAX];
+    config.StartDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    for (int i = 1; i < argc; ++i) config.Arguments.emplace_back(argv[i]);
+    bool hasInterpreter = false;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        config.Environment.emplace_back(*entry);
+        if (config.Environment.back().rfind("COMSPEC=", 0) == 0) hasInterpreter = true;
+    }
+    if (!hasInterpreter) config.Environment.push_back("COMSPEC=" + ProgramFolder() + "/" + InterpreterName);
+    return config;
+}
+
+LinuxDos::LinuxDos(LinuxDosConfig config)
+    : config_(std::move(config)), user_(HostUser::Current()), pseudoDevices_(PseudoFileSystemDevices()) {
+    const std::string start = NormalHostPath(config_.StartDirectory, "/");
+    config_.StartDirectory = start;
+    drives_ = ParseDrives(config_.Drives, start);
+    int drive = 0;
+    std::vector<std::string> below;
+    if (LocateHostDirectory(drives_, start, drive, below)) {
+        currentDrive_ = drive;
+        drives_[drive].Current = below;
+    } else {
+        // Nothing holds it: the root of C:, or of the first drive there is.
+        currentDrive_ = 2;
+        for (int i = 0; i < DriveLetters && !drives_[currentDrive_].Mapped; ++i) {
+            if (drives_[i].Mapped) currentDrive_ = i;
+        }
+    }
+    FollowCurrentDirectory();
+}
+
+LinuxDos::~LinuxDos() = default;
+
+PathContext LinuxDos::Context() { return {drives_, currentDrive_, listings_}; }
+
+void LinuxDos::FollowCurrentDirectory() {
+    const DosDrive& drive = drives_[currentDrive_];
+    if (!drive.Mapped) return;
+    if (chdir(JoinHostPath(drive.Root, drive.Current).c_str()) != 0) {
+        // The directory is gone; the host stays where it was.
+    }
+}
+
+std::vector<std::string> LinuxDos::CommandLine() {
+    std::string tail;
+    for (const std::string& argument : config_.Arguments) {
+        if (!tail.empty()) tail += ' ';
+        tail += argument;
+    }
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : tail) {
+        if (static_cast<unsigned char>(c) <= 0x20) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+int LinuxDos::CurrentDrive() { return currentDrive_; }
+
+int LinuxDos::SelectDisk(int drive) {
+    if (drive >= 0 && drive < DriveLetters && drives_[drive].Mapped) {
+        currentDrive_ = drive;
+        FollowCurrentDirectory();
+    }
+    return DriveCount(drives_);
+}
+
+int LinuxDos::GetCurrentDirectory(int drive, std::string& path) {
+    const int index = drive == 0 ? currentDrive_ : drive - 1;
+    if (index < 0 || index >= DriveLetters || !drives_[index].Mapped) return DosInvalidDrive;
+    path = DosFormOfCurrent(drives_[index], listings_);
+    return 0;
+}
+
+int LinuxDos::ChangeDirectory(std::string_view path) {
+    DosPathParts parts;
+    if (!SplitDosPath(path, parts)) return PathNotFound;
+    if (parts.Drive >= 0) {
+        if (parts.Drive >= DriveLetters || !drives_[parts.Drive].Mapped) return DosInvalidDrive;
+        SelectDisk(parts.Drive);
+    }
+    ResolvedPath resolved;
+    if (int error = ResolveDirectory(Context(), parts, resolved)) return error;
+    if (access(resolved.HostPath.c_str(), X_OK) != 0) return DosErrorFromErrno(errno);
+    drives_[resolved.Drive].Current = resolved.Names;
+    FollowCurrentDirectory();
+    return 0;
+}
+
+int64_t LinuxDos::FreeSpace(int drive) {
+    const int index = drive == 0 ? currentDrive_ : drive - 1;
+    if (index < 0 || index >= DriveLetters || !drives_[index].Mapped) return -1;
+    const DosDrive& dosDrive = drives_[index];
+    struct statvfs fs {};
+    if (statvfs(JoinHostPath(dosDrive.Root, dosDrive.Current).c_str(), &fs) != 0 &&
+        statvfs(dosDrive.Root.c_str(), &fs) != 0) {
+        return -1;
+    }
+    const unsigned long long bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+}
+
+int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) {
+    record.State.reset();
+    const std::size_t split = pattern.find_last_of("\\/");
+    std::string_view directory;
+    std::string_view name = pattern;
+    if (split != std::string_view::npos) {
+        directory = pattern.substr(0, split + 1);
+        name = pattern.substr(split + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        directory = pattern.substr(0, 2);
+        name = pattern.substr(2);
+    }
+    if (name.empty()) return PathNotFound;
+    DosPathParts parts;
+    if (!SplitDosPath(directory, parts)) return PathNotFound;
+    ResolvedPath resolved;
+    if (ResolveDirectory(Context(), parts, resolved) != 0) return PathNotFound;
+
+    SearchSetup setup;
+    setup.Directory = HostFd(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!setup.Directory.IsOpen()) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : FileNotFound;
+    auto listing = std::make_shared<DirectoryListing>();
+    if (ReadListing(setup.Directory.Get(), *listing) != 0) return FileNotFound;
+    struct stat identity {};
+    if (fstat(setup.Directory.Get(), &identity) == 0) listings_.Put(resolved.HostPath, identity, listing);
+
+    const DosDrive& drive = drives_[resolved.Drive];
+    setup.HostDirectory = resolved.HostPath;
+    if (!resolved.Names.empty()) {
+        std::vector<std::string> parent = resolved.Names;
+        parent.pop_back();
+        setup.ParentHostDirectory = JoinHostPath(drive.Root, parent);
+    }
+    setup.Listing = std::move(listing);
+    setup.Pattern = std::string(name);
+    setup.Attribute = attribute;
+    setup.Label = drive.Label;
+    auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_);
+    const int result = search->Next(record);
+    record.State = std::move(search);
+    return result;
+}
+
+int LinuxDos::FindNext(SearchRecord& record) {
+    auto* search = dynamic_cast<DirectorySearch*>(record.State.get());
+    return search ? search->Next(record) : DosNoMoreFiles;
+}
+
+DosDate LinuxDos::GetDate() {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+}
+
+DosTime LinuxDos::GetTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file) {
+    std::unique_ptr<ByteStream> stream;
+    if (IsPrinterName(name)) {
+        if (int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream)) return error;
+        file.Attach(std::move(stream), false);
+        return 0;
+    }
+    ResolvedPath resolved;
+    if (int error = ResolveExisting(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
+    if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream)) return error;
+    file.Attach(std::move(stream), true);
+    return 0;
+}
+
+int LinuxDos::OpenRead(std::string_view name, TextFile& file) { return OpenForReading(name, false, file); }
+
+int LinuxDos::OpenReadTrusted(std::string_view name, TextFile& file) { return OpenForReading(name, true, file); }
+
+int LinuxDos::Create(std::string_view name, TextFile& file) {
+    std::unique_ptr<ByteStream> stream;
+    if (IsPrinterName(name)) {
+        if (int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream)) return error;
+        file.Attach(std::move(stream), false);
+        return 0;
+    }
+    ResolvedPath resolved;
+    if (int error = ResolveForCreate(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
+    if (int error = CreateSafeSaveStream(resolved.HostPath, stream)) return error;
+    listings_.Forget();
+    file.Attach(std::move(stream), true);
+    return 0;
+}
+
+std::vector<std::string> LinuxDos::Environment() { return config_.Environment; }
+
+int LinuxDos::Execute(std::string_view path, std::string_view tail) {
+    std::string program;
+    if (!path.empty() && path.front() == '/') {
+        program = std::string(path);
+    } else if (HostPathOf(path, program) != 0) {
+        return FileNotFound;
+    }
+    const DosDrive& drive = drives_[currentDrive_];
+    const std::string directory = drive.Mapped ? JoinHostPath(drive.Root, drive.Current) : config_.StartDirectory;
+    const int result = StartProgram(program, tail, directory, Environment());
+    // The child may have changed any directory.
+    listings_.Forget();
+    return result;
+}
+
+void LinuxDos::Terminate(int code) { ExitProgram(code); }
+
+int LinuxDos::HostPathOf(std::string_view dosPath, std::string& hostPath) {
+    ResolvedPath resolved;
+    if (int error = ResolveExisting(Context(), dosPath, resolved)) return error;
+    hostPath = resolved.HostPath;
+    return 0;
+}
+
+int LinuxDos::HostPathForCreate(std::string_view dosPath, std::string& hostPath) {
+    ResolvedPath resolved;
+    if (int error = ResolveForCreate(Context(), dosPath, resolved)) return error;
+    hostPath = resolved.HostPath;
+    return 0;
+}
