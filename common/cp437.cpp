@@ -1,0 +1,117 @@
+#include "cp437.hpp"
+
+#include <array>
+
+namespace {
+
+struct Entry {
+    uint8_t Byte;
+    char32_t Unicode;
+    char LineDrawing;
+    char Ascii;
+};
+
+// Every byte outside printable ASCII. Double lines fall back to the single
+// lines of the terminal's line-drawing set.
+constexpr Entry NonAscii[] = {
+    {0x00, U' ', 0, ' '},        {0x01, U'\u263A', 0, '@'},   {0x02, U'\u263B', 0, '@'},
+    {0x03, U'\u2665', 0, '*'},   {0x04, U'\u2666', '`', '*'}, {0x05, U'\u2663', 0, '*'},
+    {0x06, U'\u2660', 0, '*'},   {0x07, U'\u2022', '~', '*'}, {0x08, U'\u25D8', 0, '#'},
+    {0x09, U'\u25CB', 0, 'o'},   {0x0A, U'\u25D9', 0, '#'},   {0x0B, U'\u2642', 0, 'm'},
+    {0x0C, U'\u2640', 0, 'f'},   {0x0D, U'\u266A', 0, 'd'},   {0x0E, U'\u266B', 0, 'd'},
+    {0x0F, U'\u263C', 0, '*'},   {0x10, U'\u25BA', '+', '>'}, {0x11, U'\u25C4', ',', '<'},
+    {0x12, U'\u2195', 0, '|'},   {0x13, U'\u203C', 0, '!'},   {0x14, U'\u00B6', 0, 'P'},
+    {0x15, U'\u00A7', 0, 'S'},   {0x16, U'\u25AC', 0, '_'},   {0x17, U'\u21A8', 0, '|'},
+    {0x18, U'\u2191', '-', '^'}, {0x19, U'\u2193', '.', 'v'}, {0x1A, U'\u2192', '+', '>'},
+    {0x1B, U'\u2190', ',', '<'}, {0x1C, U'\u221F', 'm', 'L'}, {0x1D, U'\u2194', 0, '-'},
+    {0x1E, U'\u25B2', '-', '^'}, {0x1F, U'\u25BC', '.', 'v'}, {0x7F, U'\u2302', 0, '^'},
+    {0x80, U'\u00C7', 0, 'C'},   {0x81, U'\u00FC', 0, 'u'},   {0x82, U'\u00E9', 0, 'e'},
+    {0x83, U'\u00E2', 0, 'a'},   {0x84, U'\u00E4', 0, 'a'},   {0x85, U'\u00E0', 0, 'a'},
+    {0x86, U'\u00E5', 0, 'a'},   {0x87, U'\u00E7', 0, 'c'},   {0x88, U'\u00EA', 0, 'e'},
+    {0x89, U'\u00EB', 0, 'e'},   {0x8A, U'\u00E8', 0, 'e'},   {0x8B, U'\u00EF', 0, 'i'},
+    {0x8C, U'\u00EE', 0, 'i'},   {0x8D, U'\u00EC', 0, 'i'},   {0x8E, U'\u00C4', 0, 'A'},
+    {0x8F, U'\u00C5', 0, 'A'},   {0x90, U'\u00C9', 0, 'E'},   {0x91, U'\u00E6', 0, 'a'},
+    {0x92, U'\u00C6', 0, 'A'},   {0x93, U'\u00F4', 0, 'o'},   {0x94, U'\u00F6', 0, 'o'},
+    {0x95, U'\u00F2', 0, 'o'},   {0x96, U'\u00FB', 0, 'u'},   {0x97, U'\u00F9', 0, 'u'},
+    {0x98, U'\u00FF', 0, 'y'},   {0x99, U'\u00D6', 0, 'O'},   {0x9A, U'\u00DC', 0, 'U'},
+    {0x9B, U'\u00A2', 0, 'c'},   {0x9C, U'\u00A3', '}', 'L'}, {0x9D, U'\u00A5', 0, 'Y'},
+    {0x9E, U'\u20A7', 0, 'P'},   {0x9F, U'\u0192', 0, 'f'},   {0xA0, U'\u00E1', 0, 'a'},
+    {0xA1, U'\u00ED', 0, 'i'},   {0xA2, U'\u00F3', 0, 'o'},   {0xA3, U'\u00FA', 0, 'u'},
+    {0xA4, U'\u00F1', 0, 'n'},   {0xA5, U'\u00D1', 0, 'N'},   {0xA6, U'\u00AA', 0, 'a'},
+    {0xA7, U'\u00BA', 0, 'o'},   {0xA8, U'\u00BF', 0, '?'},   {0xA9, U'\u2310', 0, '-'},
+    {0xAA, U'\u00AC', 0, '-'},   {0xAB, U'\u00BD', 0, '%'},   {0xAC, U'\u00BC', 0, '%'},
+    {0xAD, U'\u00A1', 0, '!'},   {0xAE, U'\u00AB', 0, '<'},   {0xAF, U'\u00BB', 0, '>'},
+    {0xB0, U'\u2591', 'h', '#'}, {0xB1, U'\u2592', 'a', '#'}, {0xB2, U'\u2593', 'a', '#'},
+    {0xB3, U'\u2502', 'x', '|'}, {0xB4, U'\u2524', 'u', '+'}, {0xB5, U'\u2561', 'u', '+'},
+    {0xB6, U'\u2562', 'u', '+'}, {0xB7, U'\u2556', 'k', '+'}, {0xB8, U'\u2555', 'k', '+'},
+    {0xB9, U'\u2563', 'u', '+'}, {0xBA, U'\u2551', 'x', '|'}, {0xBB, U'\u2557', 'k', '+'},
+    {0xBC, U'\u255D', 'j', '+'}, {0xBD, U'\u255C', 'j', '+'}, {0xBE, U'\u255B', 'j', '+'},
+    {0xBF, U'\u2510', 'k', '+'}, {0xC0, U'\u2514', 'm', '+'}, {0xC1, U'\u2534', 'v', '+'},
+    {0xC2, U'\u252C', 'w', '+'}, {0xC3, U'\u251C', 't', '+'}, {0xC4, U'\u2500', 'q', '-'},
+    {0xC5, U'\u253C', 'n', '+'}, {0xC6, U'\u255E', 't', '+'}, {0xC7, U'\u255F', 't', '+'},
+    {0xC8, U'\u255A', 'm', '+'}, {0xC9, U'\u2554', 'l', '+'}, {0xCA, U'\u2569', 'v', '+'},
+    {0xCB, U'\u2566', 'w', '+'}, {0xCC, U'\u2560', 't', '+'}, {0xCD, U'\u2550', 'q', '='},
+    {0xCE, U'\u256C', 'n', '+'}, {0xCF, U'\u2567', 'v', '+'}, {0xD0, U'\u2568', 'v', '+'},
+    {0xD1, U'\u2564', 'w', '+'}, {0xD2, U'\u2565', 'w', '+'}, {0xD3, U'\u2559', 'm', '+'},
+    {0xD4, U'\u2558', 'm', '+'}, {0xD5, U'\u2552', 'l', '+'}, {0xD6, U'\u2553', 'l', '+'},
+    {0xD7, U'\u256B', 'n', '+'}, {0xD8, U'\u256A', 'n', '+'}, {0xD9, U'\u2518', 'j', '+'},
+    {0xDA, U'\u250C', 'l', '+'}, {0xDB, U'\u2588', '0', '#'}, {0xDC, U'\u2584', 0, '_'},
+    {0xDD, U'\u258C', 0, '#'},   {0xDE, U'\u2590', 0, '#'},   {0xDF, U'\u2580', 0, '#'},
+    {0xE0, U'\u03B1', 0, 'a'},   {0xE1, U'\u00DF', 0, 'B'},   {0xE2, U'\u0393', 0, 'G'},
+    {0xE3, U'\u03C0', '{', 'p'}, {0xE4, U'\u03A3', 0, 'S'},   {0xE5, U'\u03C3', 0, 's'},
+    {0xE6, U'\u00B5', 0, 'u'},   {0xE7, U'\u03C4', 0, 't'},   {0xE8, U'\u03A6', 0, 'F'},
+    {0xE9, U'\u0398', 0, 'O'},   {0xEA, U'\u03A9', 0, 'O'},   {0xEB, U'\u03B4', 0, 'd'},
+    {0xEC, U'\u221E', 0, '8'},   {0xED, U'\u03C6', 0, 'f'},   {0xEE, U'\u03B5', 0, 'e'},
+    {0xEF, U'\u2229', 0, 'n'},   {0xF0, U'\u2261', 0, '='},   {0xF1, U'\u00B1', 'g', '+'},
+    {0xF2, U'\u2265', 'z', '>'}, {0xF3, U'\u2264', 'y', '<'}, {0xF4, U'\u2320', 0, '('},
+    {0xF5, U'\u2321', 0, ')'},   {0xF6, U'\u00F7', 0, '/'},   {0xF7, U'\u2248', 0, '~'},
+    {0xF8, U'\u00B0', 'f', 'o'}, {0xF9, U'\u2219', '~', '.'}, {0xFA, U'\u00B7', '~', '.'},
+    {0xFB, U'\u221A', 0, 'v'},   {0xFC, U'\u207F', 0, 'n'},   {0xFD, U'\u00B2', 0, '2'},
+    {0xFE, U'\u25A0', 0, '#'},   {0xFF, U'\u00A0', 0, ' '},
+};
+
+constexpr std::array<Cp437Glyph, 256> BuildTable() {
+    std::array<Cp437Glyph, 256> table{};
+    for (int b = 0x20; b < 0x7F; ++b) table[b] = {static_cast<char32_t>(b), 0, static_cast<char>(b)};
+    for (const Entry& e : NonAscii) table[e.Byte] = {e.Unicode, e.LineDrawing, e.Ascii};
+    return table;
+}
+
+constexpr std::array<Cp437Glyph, 256> Table = BuildTable();
+
+}  // namespace
+
+const Cp437Glyph& Cp437(uint8_t byte) { return Table[byte]; }
+
+int UnicodeToCp437(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+    for (int b = 1; b < 256; ++b) {
+        if (Table[b].Unicode == c && (b < 0x20 || b >= 0x7F)) return b;
+    }
+    return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char b : bytes) AppendUtf8(out, Table[static_cast<uint8_t>(b)].Unicode);
+    return out;
+}

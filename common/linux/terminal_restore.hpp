@@ -1,0 +1,53 @@
+#pragma once
+// The record of every terminal mode this program has set, with how to undo
+// it, and the signal handling around it. Every way out (a normal end, a
+// run-time error, Ctrl-Break, a termination signal, a crash, a suspension, a
+// child program taking the terminal) unwinds the same record. Process-wide,
+// because signal handlers must reach it; a program has one terminal.
+#include <termios.h>
+
+#include <string_view>
+
+// Starts the record for the terminal on fd (its current modes are the
+// original ones) and installs the signal handlers.
+void BeginModeRecord(int fd);
+
+// Sets the terminal's line discipline modes; the original ones undo them.
+void SetTerminalModes(const termios& modes);
+// Writes set to the terminal and records undo for it.
+void SetTerminalMode(std::string_view set, std::string_view undo);
+// While the modes are set, standard error (when it is this terminal) goes
+// to a holding file; the restore shows what it holds on the normal screen.
+void HoldStandardError();
+
+// Undoes every mode, newest first, then shows the held standard error.
+// Async-signal-safe; does nothing when nothing is set.
+void RestoreTerminal();
+// Sets every recorded mode again, oldest first.
+void ReapplyTerminal();
+bool TerminalModesApplied();
+
+// For reading one key while the terminal is in its original modes (a child
+// session): non-canonical input without echo, and back.
+void BeginKeyRead();
+void EndKeyRead();
+
+// After a hang-up nothing more is written to the terminal.
+bool TerminalHungUp();
+
+// Readable whenever a signal below has come (for poll).
+int SignalWakeFd();
+void DrainSignalWake();
+// SIGINT, SIGTERM or SIGHUP, once each time one came (0: none); a hang-up
+// wins over a termination, which wins over an interrupt.
+int TakeTerminationSignal();
+bool TakeResize();   // SIGWINCH came
+bool TakeResumed();  // the program was stopped and has continued
+
+// While a child program has the terminal, SIGINT and SIGQUIT reach only the
+// child and Ctrl-Z stops the child and the program together.
+void ChildSessionSignals(bool childRunning);
+
+// At process exit, after everything else, the program ends by signal (with
+// its default action), so that its exit status tells the truth.
+void RaiseAtExit(int signal);
