@@ -1,0 +1,127 @@
+// The whole program on the headless console in line mode: what it shows is
+// the teletype transcript, line by line after the title.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "linux_dos.hpp"
+#include "program_harness.hpp"
+#include "topic_printer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TellProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/tell_test_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void PutFile(const std::string& name, const std::string& text) {
+        fs::create_directories((dir_ / name).parent_path());
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+
+    ProgramRun Tell(const std::vector<std::string>& words) {
+        LinuxDosConfig config;
+        config.Drives = "C=" + dir_.string();
+        config.StartDirectory = dir_.string();
+        config.Arguments = words;
+        return RunProgram(
+            {},
+            [&](Console& console, HeadlessBackend&) {
+                LinuxDos dos(config);
+                return RunTellProgram(console, dos);
+            },
+            HarnessOptions{.Mode = ConsoleMode::Line});
+    }
+
+    // Runs tell and checks it ended normally, showing the title and lines.
+    void ExpectShown(const std::vector<std::string>& words, const std::vector<std::string>& lines,
+                     const std::string& label) {
+        const ProgramRun run = Tell(words);
+        std::string expected = "TELL Information\r\n\r\n\r\n";
+        for (const std::string& line : lines) expected += line + "\r\n";
+        EXPECT_EQ(run.Transcript, expected) << label << " " << testing::PrintToString(words);
+        EXPECT_EQ(run.ExitCode, 0) << label;
+        EXPECT_EQ(run.LastWords, "") << label;
+    }
+
+    fs::path dir_;
+};
+
+const std::string Sample =
+    "/G/R options, never shown\r\n"
+    "Opening section.\r\n"
+    "  second line\r\n"
+    "@INSTALL setup steps\r\n"
+    "Run SETUP.\r\n"
+    "\r\n"
+    "@USAGE\r\n"
+    "tell WORD shows a topic. /G\r\n"
+    "@lower case topic\r\n"
+    "hidden\r\n"
+    "@END of the file\r\n"
+    "The last line";
+
+struct TellCase {
+    const char* Name;
+    std::string File;  // the default topic file
+    std::vector<std::string> Words;
+    std::vector<std::string> Shown;
+};
+
+TEST_F(TellProgramTest, ShowsTheChosenTopicOfTheDefaultFile) {
+    const std::vector<std::string> install = {"INSTALL setup steps", "Run SETUP.", ""};
+    const TellCase cases[] = {
+        {"no word: opening section", Sample, {}, {"Opening section.", "  second line"}},
+        {"one word", Sample, {"USAGE"}, {"USAGE", "tell WORD shows a topic. /G"}},
+        {"lower-case word", Sample, {"install"}, install},
+        {"short key, longer topic word", Sample, {"ins"}, install},
+        {"lower-case topic line never found", Sample, {"lower"}, {}},
+        {"not a topic line", Sample, {"setup"}, {}},
+        {"unknown topic", Sample, {"nothing"}, {}},
+        {"topic runs to the last line", Sample, {"end"}, {"END of the file", "The last line"}},
+        {"three words: second is the topic", Sample, {"end", "usage", "x"}, {"USAGE", "tell WORD shows a topic. /G"}},
+        {"topic line is the last line", "o\r\nintro\r\n@LAST", {"last"}, {"LAST"}},
+        {"line 2 is a topic line", "o\r\n@FIRST\r\nx\r\n", {}, {}},
+        {"Ctrl-Z ends the topic", "o\r\n@T\r\nshown\x1Ahidden\r\n@U\r\nu\r\n", {"t"}, {"T", "shown"}},
+        {"nothing after a Ctrl-Z is found", "o\r\n@T\r\nshown\x1Ahidden\r\n@U\r\nu\r\n", {"u"}, {}},
+        {"LF alone stays in the line", "o\r\nA\nB\r\n@T\nC\r\nD\r\n", {}, {"A\nB"}},
+        {"LF alone in a topic line", "o\r\nA\nB\r\n@T\nC\r\nD\r\n", {"t"}, {"T\nC", "D"}},
+        {"300-character line", "o\r\n" + std::string(300, 'x') + "\r\nnext\r\n", {}, {std::string(255, 'x'), "next"}},
+        {"empty file", "", {}, {}},
+        {"empty file, a topic", "", {"t"}, {}},
+        {"only the options line", "/G/R\r\n", {}, {}},
+        {"only the options line, no line end", "/G/R", {"g"}, {}},
+        // The found line is shown even when its word begins with "@" itself.
+        {"topic word with an at sign", "o\r\n@@AT\r\nbody\r\n@B\r\n", {"@at"}, {"@AT", "body"}},
+    };
+    for (const TellCase& c : cases) {
+        PutFile("@TELL.TXT", c.File);
+        ExpectShown(c.Words, c.Shown, c.Name);
+    }
+}
+
+TEST_F(TellProgramTest, TwoWordsNameTheFileAsTyped) {
+    PutFile("@TELL.TXT", "o\r\n@B\r\nfrom the default file\r\n");
+    PutFile("docs/other.txt", "o\r\nintro\r\n@BETA\r\nfrom the other file\r\n");
+    ExpectShown({"docs/other.txt", "b"}, {"BETA", "from the other file"}, "path");
+    ExpectShown({"docs/missing.txt", "b"}, {"Cannot open file docs/missing.txt"}, "missing with path");
+    ExpectShown({"docs", "b"}, {"Cannot open file docs"}, "a directory");
+}
+
+TEST_F(TellProgramTest, MissingDefaultFileIsReportedWithExitCodeZero) {
+    ExpectShown({}, {"Cannot open file @TELL.TXT"}, "no word");
+    ExpectShown({"t"}, {"Cannot open file @TELL.TXT"}, "one word");
+}
+
+}  // namespace
