@@ -1,0 +1,257 @@
+// Whole runs of inventory on the headless console, with drives on small
+// host trees and the printer going to a file.
+#include "inventory_program.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "linux_dos.hpp"
+#include "program_harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path Path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "inventory-test-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+};
+
+void MakeFile(const fs::path& path, std::uintmax_t size) {
+    fs::create_directories(path.parent_path());
+    std::ofstream{path};
+    fs::resize_file(path, size);  // sparse: a large file costs nothing
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The clock and the free space fixed, so a catalogue can be compared byte
+// for byte. Free bytes per drive number (1 = A); other drives have none.
+class FixtureDos : public LinuxDos {
+public:
+    FixtureDos(LinuxDosConfig config, std::map<int, int64_t> freeBytes, int failedCreates = 0)
+        : LinuxDos(std::move(config)), freeBytes_(std::move(freeBytes)), failedCreates_(failedCreates) {}
+    DosDate GetDate() override { return {1988, 3, 7, 1}; }
+    int64_t FreeSpace(int drive) override {
+        const auto it = freeBytes_.find(drive);
+        return it == freeBytes_.end() ? -1 : it->second;
+    }
+    int Create(std::string_view name, TextFile& file) override {
+        if (name == "LPT1" && failedCreates_ > 0) {
+            --failedCreates_;
+            return 5;
+        }
+        return LinuxDos::Create(name, file);
+    }
+
+private:
+    std::map<int, int64_t> freeBytes_;
+    int failedCreates_;
+};
+
+struct RunSetup {
+    std::string Drives;                 // DOS_DRIVES, paths relative to the temporary folder
+    std::map<int, int64_t> FreeBytes;
+    std::string Printer = "printer.prn";
+    std::vector<std::string> Arguments;
+    int FailedCreates = 0;
+};
+
+ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScript& keys) {
+    LinuxDosConfig config;
+    config.Drives = setup.Drives;
+    config.StartDirectory = temp.Path.string();
+    config.Printer = setup.Printer;
+    config.Arguments = setup.Arguments;
+    return RunProgram(keys, [&](Console& console, HeadlessBackend&) -> int {
+        fs::current_path(temp.Path);
+        FixtureDos dos(config, setup.FreeBytes, setup.FailedCreates);
+        RunInventoryProgram(console, dos);
+    });
+}
+
+KeyScript Catalogue(char drive, const std::string& title) {
+    KeyScript keys{Key(static_cast<uint8_t>(drive))};
+    keys.Add(Text(title)).Add(Enter());
+    return keys;
+}
+
+// The files and directories that each catalogue shows or leaves out.
+void EmptyDrive(const fs::path& root) { fs::create_directories(root); }
+
+void RootFiles(const fs::path& root) {
+    MakeFile(root / "read.me", 55555);
+    MakeFile(root / "a.b", 1);
+    MakeFile(root / "ABCDEFGH.TXT", 333);
+    MakeFile(root / "ab", 22);
+    MakeFile(root / "read", 4444);
+}
+
+void Tree(const fs::path& root) {
+    MakeFile(root / "command.com", 47845);
+    MakeFile(root / ".profile", 10);                  // hidden: listed
+    ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);  // a device: left out
+    fs::create_symlink("nowhere", root / "gone");     // dangling: left out
+    MakeFile(root / ".git" / "config", 100);          // hidden directory: not walked
+    fs::create_directories(root / "docs");            // subdirectories, no files
+    for (int i = 1; i <= 9; ++i) MakeFile(root / "docs" / "letters" / ("l" + std::to_string(i) + ".txt"), i * 100);
+    MakeFile(root / "docs" / "manuals" / "big.dat", 10'000'000);
+    MakeFile(root / "docs" / "manuals" / "small.txt", 5);
+    fs::create_directory_symlink("..", root / "docs" / "again");  // a loop: not walked
+    MakeFile(root / "games" / "chess.exe", 3000);
+    MakeFile(root / "games" / ".scores", 12);
+}
+
+void FullBody(const fs::path& root) {
+    for (int i = 1; i <= 120; ++i) {
+        std::string name = std::to_string(i);
+        MakeFile(root / ("f" + std::string(3 - name.size(), '0') + name + ".dat"), i);
+    }
+    for (int i = 1; i <= 4; ++i) fs::create_directories(root / ("d" + std::to_string(i)));
+}
+
+TEST(InventoryCatalogue, FixtureTreesPrintTheExpectedBytes) {
+    struct Case {
+        const char* expected;  // tests/inventory/expected/<name>.prn
+        std::function<void(const fs::path&)> build;
+        std::string drives;
+        char drive;
+        int64_t freeBytes;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"empty_drive", EmptyDrive, "D=disk", 'd', 0, "Empty disk"},
+        {"root_files", RootFiles, "E=disk:ARCHIVE2024", 'E', 999999LL * 1024 + 1023,
+         "a title of exactly fifty-two characters, no more...."},
+        {"tree", Tree, "C=disk", 'c', 1234567LL * 1024, "Sixty characters of title: only the first 52 are kept, the r"},
+        {"full_body", FullBody, "Z=disk", 'z', -1, "full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TempDir temp;
+        c.build(temp.Path / "disk");
+        const int driveNumber = (c.drive & ~0x20) - 'A' + 1;
+        KeyScript keys = Catalogue(c.drive, c.title);
+        keys.Add(Esc());
+        RunSetup setup;
+        setup.Drives = c.drives;
+        setup.FreeBytes = {{driveNumber, c.freeBytes}};
+        const ProgramRun run = RunInventory(temp, setup, keys);
+        EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+        const std::string expected =
+            ReadAll(fs::path(SUITE_SOURCE_DIR) / "tests/inventory/expected" / (std::string(c.expected) + ".prn"));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(ReadAll(temp.Path / "printer.prn"), expected);
+    }
+}
+
+TEST(InventoryDialogue, StartUpPromptsAndDriveKeys) {
+    struct Case {
+        std::vector<std::string> arguments;
+        uint8_t attribute;
+    };
+    for (const Case& c : {Case{{"/b", "/G"}, 0x1C}, Case{{"x/Bx"}, 0x07}}) {
+        TempDir temp;
+        fs::create_directories(temp.Path / "disk");
+        // Digits, Enter, Space, DEL and Up (whose scan code 48h is "H") are
+        // dropped unseen; the lower-case letter is echoed as typed.
+        KeyScript keys{Key('1'), Enter(), Key(' '), Key(0x7F), Ext(0x48), Key('d')};
+        keys.Add(Text("abc")).Add({Enter(), Snap(), Esc()});
+        RunSetup setup;
+        setup.Drives = "D=disk";
+        setup.Arguments = c.arguments;
+        const ProgramRun run = RunInventory(temp, setup, keys);
+        EXPECT_EQ(run.ExitCode, 0);
+        ASSERT_EQ(run.Snapshots.size(), 1u);
+        const Screen& screen = run.Snapshots[0];
+        const char* rows[] = {"Welcome to Cobbleroll", "", "", "Enter Drive:d", "Enter Title:abc", "Enter Drive:"};
+        for (int row = 1; row <= 6; ++row) {
+            std::string text = RowText(screen, row);
+            text.erase(text.find_last_not_of(' ') + 1);
+            EXPECT_EQ(text, rows[row - 1]) << "row " << row;
+        }
+        for (const Cell& cell : screen) ASSERT_EQ(cell.Attribute, c.attribute);
+        EXPECT_EQ(run.Final, screen);  // ESC leaves the screen as it is
+        const std::string printed = ReadAll(temp.Path / "printer.prn");
+        EXPECT_NE(printed.find("|  ABC" + std::string(49, ' ') + "     0K Free"), std::string::npos) << printed;
+    }
+}
+
+TEST(InventoryDialogue, EscAtOnceEndsWithNothingPrinted) {
+    TempDir temp;
+    const ProgramRun run = RunInventory(temp, {}, {Esc()});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(ReadAll(temp.Path / "printer.prn"), "");
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::string TrimmedRow(const Screen& screen, int row) {
+    std::string text = RowText(screen, row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Two catalogues of the same drive: each failed one is reported on its own
+// line; a printer that works again takes the next catalogue.
+TEST(InventoryPrinter, FailureIsReportedAndTheNextCatalogueTriesAgain) {
+    struct Case {
+        const char* name;
+        std::string printer;
+        int failedCreates;  // at start, then before each catalogue
+        const char* message;
+        bool secondPrinted;
+    };
+    const Case cases[] = {
+        {"device full", "/dev/full", 0, "Printer error 160 on LPT1 (/dev/full): the catalogue was not printed in full.",
+         false},
+        {"cannot open", "missing/printer.prn", 0, "Printer error 2 on LPT1: the catalogue was not printed in full.",
+         false},
+        {"back on line", "printer.prn", 2, "Printer error 5 on LPT1: the catalogue was not printed in full.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        fs::create_directories(temp.Path / "disk");
+        KeyScript keys = Catalogue('D', "one");
+        keys.Add(Catalogue('D', "two").Steps()).Add({Snap(), Esc()});
+        RunSetup setup;
+        setup.Drives = "D=disk";
+        setup.Printer = c.printer;
+        setup.FailedCreates = c.failedCreates;
+        const ProgramRun run = RunInventory(temp, setup, keys);
+        EXPECT_EQ(run.ExitCode, 0);
+        ASSERT_EQ(run.Snapshots.size(), 1u);
+        const Screen& screen = run.Snapshots[0];
+        EXPECT_EQ(TrimmedRow(screen, 6), c.message);
+        EXPECT_EQ(TrimmedRow(screen, 7), "Enter Drive:D");
+        EXPECT_EQ(TrimmedRow(screen, 9), c.secondPrinted ? "Enter Drive:" : c.message);
+        const std::string printed = ReadAll(temp.Path / "printer.prn");
+        EXPECT_EQ(Count(printed, "|  TWO "), c.secondPrinted ? 1u : 0u);
+        EXPECT_EQ(Count(printed, "|  ONE "), 0u);
+    }
+}
+
+}  // namespace
