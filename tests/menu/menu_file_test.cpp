@@ -1,0 +1,172 @@
+#include "menu_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "directory_scan.hpp"
+#include "menu_test_support.hpp"
+
+namespace {
+
+std::string Describe(const MenuEntry& e) {
+    return e.Name.str() + "|" + std::string(1, e.Kind) + "|" + e.Description.str() + "|" + e.Parameters.str() + "|" +
+           e.Prompt.str();
+}
+
+std::vector<std::string> Entries(const MenuProgram& program) {
+    std::vector<std::string> out;
+    for (const MenuEntry* e = program.List.get(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    const char* diskName;
+    Lines entries;
+};
+
+TEST(MenuFile, ReadingRules) {
+    const std::string z(1, CtrlZ);
+    const ReadCase cases[] = {
+        {"empty file", "", "", {"|" + z + "|||"}},
+        {"disk name only", "My Disk\r\n", "My Disk", {"|" + z + "|||"}},
+        {"two entries",
+         "Tools\r\nA.BAT\r\np\r\nDesc A\r\n-x\r\nLabel A\r\nSUB\r\nd\r\n\r\n\r\n\r\n",
+         "Tools",
+         {"A.BAT|p|Desc A|-x|Label A", "SUB|d|||"}},
+        {"an empty line after the last entry is one more entry",
+         "T\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n",
+         "T",
+         {"A.BAT|p|||", "|" + z + "|||"}},
+        {"long lines give their first characters",
+         "T\r\nABCDEFGHIJKLMN\r\npxyz\r\n" + std::string(70, 'd') + "\r\n" + std::string(61, 'p') + "\r\n" +
+             std::string(31, 'l') + "\r\n",
+         "T",
+         {"ABCDEFGHIJKL|p|" + std::string(60, 'd') + "|" + std::string(60, 'p') + "|" + std::string(30, 'l')}},
+        {"an empty kind line reads as a blank", "T\r\nA.BAT\r\n\r\nDesc\r\n\r\n\r\n", "T", {"A.BAT| |Desc||"}},
+        {"Ctrl-Z ends the file", "T\r\nA.BAT\r\np\r\nDe" + z + "sc\r\nX\r\n", "T", {"A.BAT|p|De||"}},
+        {"lone LF is text, no final line end", "T\r\nA\nB\r\np\r\nD", "T", {"A\nB|p|D||"}},
+    };
+    for (const auto& c : cases) {
+        TempDrive drive;
+        drive.File("MENU.SYS", c.file);
+        drive.File("OTHER.EXE");  // never shown: the file alone decides
+        MenuRig rig(drive);
+        ReadMenuFile(rig.program);
+        EXPECT_EQ(rig.program.DiskName.str(), c.diskName) << c.name;
+        EXPECT_EQ(Entries(rig.program), c.entries) << c.name;
+        EXPECT_EQ(rig.program.EntryCount, static_cast<int>(c.entries.size())) << c.name;
+        EXPECT_EQ(rig.program.CurrentPath.str(), "C:\\") << c.name;
+    }
+}
+
+TEST(MenuFile, UnopenableOrUntrustedFileIsScanned) {
+    for (const mode_t mode : {mode_t(0000), mode_t(0664), mode_t(0646)}) {
+        TempDrive drive;
+        drive.File("MENU.SYS", "T\r\nGONE.BAT\r\np\r\nd\r\n\r\n\r\n", mode);
+        drive.File("RUN.COM");
+        MenuRig rig(drive);
+        ReadMenuFile(rig.program);
+        if (mode == 0000 && geteuid() == 0) continue;  // root opens anything
+        EXPECT_EQ(Entries(rig.program), Lines{"RUN.COM|p|||"}) << std::oct << mode;
+        EXPECT_EQ(rig.program.DiskName.str(), "") << std::oct << mode;
+    }
+}
+
+struct MergeCase {
+    const char* name;
+    std::vector<std::string> files;  // in the directory
+    std::string menuFile;
+    std::set<std::string> entries;   // after the merge
+    const char* diskName;
+};
+
+TEST(MenuFile, MergeRules) {
+    const MergeCase cases[] = {
+        {"records in any order find their entries",
+         {"A.BAT", "B.EXE", "C.COM"},
+         "Disk\r\nC.COM\r\np\r\nc\r\n\r\n\r\nA.BAT\r\np\r\na\r\n-q\r\nAy\r\nB.EXE\r\nx\r\nb\r\n\r\n\r\n",
+         {"A.BAT|p|a|-q|Ay", "B.EXE|x|b||", "C.COM|p|c||"},
+         "Disk"},
+        {"lower-case names match nothing",
+         {"A.BAT"},
+         "D\r\na.bat\r\np\r\nlower\r\n\r\n\r\n",
+         {"A.BAT|p|||"},
+         "D"},
+        {"the later of two records wins",
+         {"A.BAT"},
+         "D\r\nA.BAT\r\np\r\nfirst\r\n\r\n\r\nA.BAT\r\np\r\nsecond\r\n\r\n\r\n",
+         {"A.BAT|p|second||"},
+         "D"},
+        {"records of vanished files are passed over",
+         {"A.BAT"},
+         "D\r\nGONE.EXE\r\np\r\ngone\r\n\r\n\r\nA.BAT\r\np\r\nhere\r\n\r\n\r\n",
+         {"A.BAT|p|here||"},
+         "D"},
+        {"an empty name line matches the placeholder",
+         {"DATA.TXT"},
+         "D\r\n\r\n \r\nnothing to run\r\n\r\n\r\n",
+         {"| |nothing to run||"},
+         "D"},
+        {"disk name only keeps the scan", {"A.BAT"}, "D\r\n", {"A.BAT|p|||"}, "D"},
+    };
+    for (const auto& c : cases) {
+        TempDrive drive;
+        for (const auto& f : c.files) drive.File(f);
+        drive.File("MENU.SYS", c.menuFile);
+        MenuRig rig(drive);
+        ScanDirectory(rig.program);
+        std::vector<std::string> scannedOrder;
+        for (const MenuEntry* e = rig.program.List.get(); e != nullptr; e = e->Next.get())
+            scannedOrder.push_back(e->Name.str());
+        MergeMenuFile(rig.program);
+        const auto merged = Entries(rig.program);
+        EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
+        std::vector<std::string> mergedOrder;
+        for (const MenuEntry* e = rig.program.List.get(); e != nullptr; e = e->Next.get())
+            mergedOrder.push_back(e->Name.str());
+        EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
+        EXPECT_EQ(rig.program.DiskName.str(), c.diskName) << c.name;
+    }
+}
+
+TEST(MenuFile, MergeWithoutTrustedFileKeepsTheScan) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    drive.File("MENU.SYS", "D\r\nA.BAT\r\np\r\nfrom a stranger\r\n\r\n\r\n", 0666);
+    MenuRig rig(drive);
+    ScanDirectory(rig.program);
+    MergeMenuFile(rig.program);
+    EXPECT_EQ(Entries(rig.program), Lines{"A.BAT|p|||"});
+    EXPECT_EQ(rig.program.DiskName.str(), "");
+}
+
+TEST(MenuFile, WriteThenReadRoundTrip) {
+    TempDrive drive;
+    const std::string original =
+        "Tools\r\nA.BAT\r\np\r\nRuns A\r\n-v\r\nThe A\r\nSUB\r\nd\r\n\r\n\r\n\r\n";
+    drive.File("MENU.SYS", original);
+    {
+        MenuRig rig(drive);
+        ReadMenuFile(rig.program);
+        WriteMenuFile(rig.program);
+    }
+    EXPECT_EQ(drive.Read("MENU.SYS"), original);
+
+    // With no disk name the writer asks for one; a kind read at the end of
+    // a file is written as a blank so the file stays whole.
+    drive.File("MENU.SYS", "\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n");
+    MenuRig rig(drive, {}, KeyScript{}.Add(Text("Named")).Add(Enter()));
+    ReadMenuFile(rig.program);
+    WriteMenuFile(rig.program);
+    EXPECT_EQ(drive.Read("MENU.SYS"), "Named\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n \r\n\r\n\r\n\r\n");
+    EXPECT_EQ(RowText(rig.console.Cells(), 25, 1, 23), "  Enter Diskname :Named");
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The menu screen and the main loop, run whole on the headless console.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_test_support.hpp"
+
+namespace {
+
+constexpr uint8_t Grid = 0x1A, Frame = 0x1E, Highlight = 0x7B, Info = 0x3E, Prompt = 0x1C;
+
+// The menu screen as it must look: frame, legend, title, cells and row 25.
+struct ExpectedCell {
+    int Column, Row;  // screen position of the marker
+    std::string Text; // marker and label
+    bool Highlighted = false;
+};
+
+Screen ExpectedMenu(const std::string& title, const std::vector<ExpectedCell>& cells, const std::string& description) {
+    Screen s;
+    s.fill(Cell{' ', Grid});
+    auto put = [&](int column, int row, const std::string& text, uint8_t attribute) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            s[(row - 1) * 80 + column - 1 + static_cast<int>(i)] = Cell{static_cast<uint8_t>(text[i]), attribute};
+    };
+    const std::string line(78, '\xC4');
+    put(1, 1, "\xDA" + line + "\xBF", Frame);
+    put(1, 24, "\xC0" + line + "\xD9", Frame);
+    for (int row = 2; row <= 23; ++row) put(1, row, "\xB3", Frame), put(80, row, "\xB3", Frame);
+    put(1, 3, "\xC3" + line + "\xB4", Frame);
+    put(8, 24, "ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ", Frame);
+    put((65 - static_cast<int>(title.size())) / 2, 2, title, Info);
+    for (const auto& c : cells) put(c.Column, c.Row, c.Text, c.Highlighted ? Highlight : Grid);
+    std::string row25 = description;
+    row25.resize(60, ' ');
+    put(1, 25, row25, Info);
+    return s;
+}
+
+void ExpectScreen(const Screen& actual, const Screen& expected, const std::string& what) {
+    for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
+        if (actual[i] == expected[i]) continue;
+        ADD_FAILURE() << what << ": first difference at column " << i % 80 + 1 << ", row " << i / 80 + 1 << "\nactual:\n"
+                      << ScreenText(actual, true) << "expected:\n"
+                      << ScreenText(expected, true);
+        return;
+    }
+}
+
+KeyScript Keys(std::initializer_list<ScriptStep> steps) { return KeyScript(steps); }
+
+TEST(MenuScreen, GridsOfOneTwentyOneAndTwentyFiveEntries) {
+    struct Case {
+        int count;
+        int rows;                       // entries per column
+        std::vector<int> screenColumns; // of the markers
+        int firstScreenRow;
+    };
+    const Case cases[] = {{1, 1, {27}, 13}, {21, 11, {7, 47}, 8}, {25, 13, {7, 47}, 7}};
+    for (const auto& c : cases) {
+        TempDrive drive;
+        auto entries = Programs(c.count);
+        entries[0].Description = "";  // a selected entry without description shows blanks
+        if (c.count > 1) {
+            entries[1].Kind = 'd';
+            entries[1].Name = "SUBDIR";
+            entries[2 % c.count].Prompt = "A label of thirty characters!!";
+        }
+        drive.File("MENU.SYS", MenuFile("Programs", entries));
+        const auto run = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}));
+        ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+        ASSERT_EQ(run.Snapshots.size(), 1u);
+        std::vector<ExpectedCell> cells;
+        for (int k = 0; k < c.count; ++k) {
+            const auto& e = entries[k];
+            const std::string marker = e.Kind == 'd' ? "\x04" : " ";
+            cells.push_back({c.screenColumns[k / c.rows], c.firstScreenRow + k % c.rows,
+                             marker + (e.Prompt.empty() ? e.Name : e.Prompt), k == 0});
+        }
+        ExpectScreen(run.Snapshots[0], ExpectedMenu("Programs", cells, ""), std::to_string(c.count) + " entries");
+    }
+}
+
+TEST(MenuScreen, MovingTheSelectionRedrawsBothCellsAndTheDescription) {
+    TempDrive drive;
+    drive.File("MENU.SYS", MenuFile("Programs", Programs(25)));
+    const auto run = RunMenuOn(drive, Keys({Ext(0x48), Snap(), Ext(0x50), Snap(), Key('x'), Ext(0x3C), Snap(), Ext(0x44)}));
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    const Screen& up = run.Snapshots[0];
+    EXPECT_EQ(CellOf(up, 48, 18).Attribute, Highlight) << "Up on the first entry selects the last";
+    EXPECT_EQ(RowText(up, 18, 48, 7), "P25.BAT");
+    EXPECT_EQ(CellOf(up, 8, 7).Attribute, Grid);
+    EXPECT_EQ(RowText(up, 25, 1, 60), "Program P25.BAT" + std::string(45, ' '));
+    const Screen& down = run.Snapshots[1];
+    EXPECT_EQ(CellOf(down, 8, 7).Attribute, Highlight) << "Down on the last entry selects the first";
+    EXPECT_EQ(CellOf(down, 48, 18).Attribute, Grid);
+    EXPECT_EQ(RowText(down, 25, 1, 15), "Program P01.BAT");
+    ExpectScreen(run.Snapshots[2], down, "an ordinary key and F2 change nothing");
+}
+
+TEST(MenuScreen, OneBlankDiskNameShowsThePath) {
+    TempDrive drive;
+    drive.File("TOOLS/MENU.SYS", MenuFile(" ", {{"RUN.EXE", 'p', "Runs", "", ""}}));
+    const auto run = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}), StartIn("TOOLS"));
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 28, 8), "C:\\TOOLS");
+    EXPECT_EQ(CellOf(run.Snapshots[0], 28, 2).Attribute, Info);
+}
+
+TEST(MenuScreen, DirectoryWithoutProgramsShowsThePlaceholder) {
+    TempDrive drive;
+    drive.File("DATA.TXT", "x");
+    // Enter on the placeholder does nothing.
+    const auto run = RunMenuOn(drive, Keys({Enter(), Snap(), Ext(0x44)}));
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    ExpectScreen(run.Snapshots[0],
+                 ExpectedMenu("C:\\", {{27, 13, " ", true}}, "** THERE ARE NO EXECUTABLE FILES IN THIS DIRECTORY **"),
+                 "placeholder");
+}
+
+TEST(MenuScreen, UnreadableDirectoryWaitsForEnterThenShowsThePlaceholder) {
+    TempDrive drive;  // an empty root: nothing at all matches
+    const auto run = RunMenuOn(drive, Keys({Snap(), Key('z'), Key('z'), Enter(), Snap(), Ext(0x44)}));
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    const Screen& wait = run.Snapshots[0];
+    EXPECT_EQ(RowText(wait, 1, 1, 28), "Welcome to   Velmoria 1.07  ");
+    EXPECT_EQ(CellOf(wait, 1, 1).Attribute, 0x07);
+    EXPECT_EQ(RowText(wait, 4, 1, 36), "Cannot read directory - dos error = ");
+    EXPECT_EQ(CellOf(wait, 1, 4).Attribute, Prompt);
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 20), "** THERE ARE NO EXEC");
+}
+
+TEST(MenuScreen, StatusCornerFirstPassAndLockKeys) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    const auto run = RunMenuOn(drive, Keys({SetFlags(0x70), Idle(1), Snap(), SetFlags(0), Idle(1), Snap(), Ext(0x44)}));
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    const Screen& on = run.Snapshots[0];
+    EXPECT_EQ(RowText(on, 1, 65, 10), " 5/ 3/2024");
+    EXPECT_EQ(RowText(on, 2, 65, 10), " 10:05:07 ");
+    EXPECT_EQ(CellOf(on, 65, 1).Attribute, Info);
+    EXPECT_EQ(CellOf(on, 74, 2).Attribute, Info);
+    EXPECT_EQ(RowText(on, 25, 75, 5), "\x18 \xA5 S");
+    EXPECT_EQ(CellOf(on, 75, 25).Attribute, Highlight);
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 75, 5), "     ");
+}
+
+TEST(MenuScreen, EscClimbsToTheRootAndEndsThere) {
+    TempDrive drive;
+    drive.File("A/B/X.EXE");
+    drive.File("A/MENU.SYS", MenuFile("Level A", {{"B", 'd', "Into B", "", ""}}));
+    const auto run = RunMenuOn(drive, Keys({Snap(), Esc(), Snap(), Enter(), Snap(), Esc(), Esc(), Snap(), Esc()}),
+                               StartIn("A/B"));
+    EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+    EXPECT_FALSE(run.ScriptEnded);
+    ASSERT_EQ(run.Snapshots.size(), 4u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 29, 6), "C:\\A\\B");
+    EXPECT_EQ(RowText(run.Snapshots[1], 2, 29, 7), "Level A");
+    EXPECT_EQ(RowText(run.Snapshots[1], 13, 27, 2), "\x04" "B");
+    EXPECT_EQ(CellOf(run.Snapshots[1], 27, 13).Attribute, Highlight);
+    EXPECT_EQ(RowText(run.Snapshots[2], 2, 29, 6), "C:\\A\\B") << "Enter on a directory entry enters it";
+    EXPECT_EQ(RowText(run.Snapshots[3], 2, 31, 3), "C:\\");
+    EXPECT_EQ(RowText(run.Snapshots[3], 13, 27, 2), "\x04" "A");
+    // The end: a cleared screen in the grid colour and the cursor back.
+    EXPECT_EQ(RowText(run.Final, 1), std::string(80, ' '));
+    EXPECT_EQ(CellOf(run.Final, 40, 12).Attribute, Grid);
+    EXPECT_TRUE(run.CursorVisible);
+}
+
+TEST(MenuScreen, DriveChange) {
+    TempDrive drive, other;
+    drive.File("SUB/A.BAT");
+    other.File("MENU.SYS", MenuFile("Drive D", {{"D1.EXE", 'p', "", "", ""}, {"D2.EXE", 'p', "Second", "", ""}}));
+    const MenuRunOptions options = StartIn("SUB", "C=" + drive.Root() + ";D=" + other.Root());
+    KeyScript keys{Ext(0x42), Snap(), Key('x'), Enter(), Snap(), Key('k'), Snap()};  // a missing drive
+    keys.Add({Ext(0x42), Enter(), Snap(), Ext(0x3B), Key('k')});                    // Enter alone
+    keys.Add({Ext(0x42), Key('d'), Enter(), Snap(), Ext(0x44)});                    // drive D
+    const auto run = RunMenuOn(drive, keys, options);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 5u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 25, 1, 31), "Enter Drive:   and press Enter ");
+    EXPECT_EQ(CellOf(run.Snapshots[0], 1, 25).Attribute, Frame);
+    const std::string missing = "Drive x not found - press any key to continue";
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, static_cast<int>(missing.size())), missing);
+    EXPECT_EQ(CellOf(run.Snapshots[1], 1, 25).Attribute, Info);
+    EXPECT_EQ(RowText(run.Snapshots[2], 2, 29, 6), "C:\\SUB") << "the same directory comes back";
+    EXPECT_EQ(CellOf(run.Snapshots[2], 28, 13).Attribute, Highlight);
+    EXPECT_EQ(RowText(run.Snapshots[3], 25, 1, 8), "Drive \r ");
+    EXPECT_EQ(RowText(run.Snapshots[4], 2, 29, 7), "Drive D");
+    EXPECT_EQ(CellOf(run.Snapshots[4], 28, 13).Attribute, Highlight);
+    EXPECT_EQ(RowText(run.Snapshots[4], 13, 28, 6), "D1.EXE");
+}
+
+MenuRunOptions MonochromeOption() {
+    MenuRunOptions options;
+    options.Arguments = {"x/Bx"};
+    return options;
+}
+
+TEST(MenuScreen, MonochromeOptionAndBreak) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    const auto mono = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}), MonochromeOption());
+    ASSERT_EQ(mono.Snapshots.size(), 1u);
+    EXPECT_EQ(CellOf(mono.Snapshots[0], 1, 1).Attribute, 0x0F);
+    EXPECT_EQ(CellOf(mono.Snapshots[0], 28, 13).Attribute, 0x70);
+    const auto broken = RunMenuOn(drive, Keys({Break()}));
+    EXPECT_EQ(broken.ExitCode, 255);
+}
+
+}  // namespace

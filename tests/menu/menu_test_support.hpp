@@ -1,0 +1,164 @@
+#pragma once
+// Shared by the menu's tests: a temporary drive on the host, DOS services
+// with a fixed clock and a recorded program start, and the whole program
+// run on the headless console.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "headless_console.hpp"
+#include "linux_dos.hpp"
+#include "linux_memory.hpp"
+#include "menu_program.hpp"
+#include "program_harness.hpp"
+
+// A host directory that stands in as drive C and is removed afterwards.
+class TempDrive {
+public:
+    TempDrive() {
+        char name[] = "/tmp/menu_test_XXXXXX";
+        root_ = mkdtemp(name);
+    }
+    ~TempDrive() {
+        std::filesystem::remove_all(root_);
+        std::filesystem::remove(root_ + ".starts");
+    }
+    TempDrive(const TempDrive&) = delete;
+    TempDrive& operator=(const TempDrive&) = delete;
+
+    const std::string& Root() const { return root_; }
+    std::string Path(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
+    void Dir(const std::string& relative) const { std::filesystem::create_directories(Path(relative)); }
+    void File(const std::string& relative, const std::string& bytes = "", mode_t mode = 0644) const {
+        const std::string path = Path(relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        chmod(path.c_str(), mode);
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(Path(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
+
+private:
+    std::string root_;
+};
+
+// LinuxDos with the clock and the free space fixed, and program starts
+// written to a log instead of run: "path|tail|cursor" per line, the cursor
+// "shown" or "hidden" as the child would find it.
+class TestDos : public LinuxDos {
+public:
+    TestDos(LinuxDosConfig config, std::string startLog) : LinuxDos(std::move(config)), log_(std::move(startLog)) {}
+
+    DosDate Date{2024, 3, 5, 2};
+    DosTime Time{10, 5, 7, 0};
+    int64_t FreeBytes = 1234 * 1024;
+    int ExecuteResult = 0;
+
+    DosDate GetDate() override { return Date; }
+    DosTime GetTime() override { return Time; }
+    int64_t FreeSpace(int drive) override {
+        const int64_t real = LinuxDos::FreeSpace(drive);
+        return real < 0 ? real : FreeBytes;
+    }
+    Console* Display = nullptr;
+    int Execute(std::string_view path, std::string_view tail) override {
+        const bool shown = Display != nullptr && Display->GetCursorShape() != HiddenCursorShape;
+        std::ofstream(log_, std::ios::app) << path << '|' << tail << '|' << (shown ? "shown" : "hidden") << '\n';
+        return ExecuteResult;
+    }
+
+private:
+    std::string log_;
+};
+
+struct MenuRunOptions {
+    std::string Start;                      // directory of the drive to start in
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Environment{"COMSPEC=C:\\VELCMD.EXE"};
+    std::string Drives;                     // empty: C is the drive alone
+    int ExecuteResult = 0;
+    std::function<void(TestDos&)> Adjust;   // fixes more of the DOS services
+};
+
+inline MenuRunOptions StartIn(const std::string& directory, const std::string& drives = "") {
+    MenuRunOptions options;
+    options.Start = directory;
+    options.Drives = drives;
+    return options;
+}
+
+inline std::string StartLogPath(const TempDrive& drive) { return drive.Root() + ".starts"; }
+
+inline LinuxDosConfig MenuConfig(const TempDrive& drive, const MenuRunOptions& options) {
+    LinuxDosConfig config;
+    config.Drives = options.Drives.empty() ? "C=" + drive.Root() : options.Drives;
+    config.StartDirectory = drive.Path(options.Start);
+    config.Arguments = options.Arguments;
+    config.Environment = options.Environment;
+    return config;
+}
+
+// The whole program on the headless console, started in options.Start.
+inline ProgramRun RunMenuOn(const TempDrive& drive, const KeyScript& keys, const MenuRunOptions& options = {}) {
+    return RunProgram(keys, [&](Console& console, HeadlessBackend&) {
+        TestDos dos(MenuConfig(drive, options), StartLogPath(drive));
+        dos.ExecuteResult = options.ExecuteResult;
+        dos.Display = &console;
+        if (options.Adjust) options.Adjust(dos);
+        LinuxMemory memory;
+        return RunMenuProgram(console, dos, memory);
+    });
+}
+
+// The program's parts in this process, for the tests of a single procedure.
+struct MenuRig {
+    explicit MenuRig(const TempDrive& drive, const MenuRunOptions& options = {}, KeyScript keys = {})
+        : backend(std::move(keys)),
+          console(backend, ConsoleMode::FullScreen),
+          dos(MenuConfig(drive, options), StartLogPath(drive)),
+          program(console, dos) {}
+    HeadlessBackend backend;
+    Console console;
+    TestDos dos;
+    MenuProgram program;
+};
+
+// Five MENU.SYS lines per entry: name, kind, description, parameters, prompt.
+struct FileEntry {
+    std::string Name;
+    char Kind = 'p';
+    std::string Description, Parameters, Prompt;
+};
+
+inline std::string MenuFile(const std::string& diskName, const std::vector<FileEntry>& entries) {
+    std::string text = diskName + "\r\n";
+    for (const auto& e : entries)
+        text += e.Name + "\r\n" + e.Kind + "\r\n" + e.Description + "\r\n" + e.Parameters + "\r\n" + e.Prompt + "\r\n";
+    return text;
+}
+
+// P01.BAT, P02.BAT, ... described as "Program P01.BAT" and so on.
+inline std::vector<FileEntry> Programs(int count) {
+    std::vector<FileEntry> entries;
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%02d.BAT", i);
+        entries.push_back({name, 'p', std::string("Program ") + name, "", ""});
+    }
+    return entries;
+}
+
+inline std::string Starts(const TempDrive& drive) {
+    std::ifstream in(StartLogPath(drive), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Cell CellOf(const Screen& screen, int column, int row) { return screen[(row - 1) * ScreenColumns + (column - 1)]; }
