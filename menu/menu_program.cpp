@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "description_editor.hpp"
 #include "directory_change.hpp"
 #include "directory_scan.hpp"
+#include "help_viewer.hpp"
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "run_entry.hpp"
@@ -23,13 +25,35 @@ EditOptions MenuFieldOptions(const MenuProgram& program, int limit) {
 
 namespace {
 
+// The list may have shrunk under a kept selection (a rescan, a deletion):
+// the last entry is then selected, so a highlighted cell is always shown
+// and Enter always acts on an entry of the list.
+void KeepSelectionOnAnEntry(MenuProgram& program) {
+    if (EntryAtPosition(program, program.SelectedColumn, program.SelectedRow) != nullptr) return;
+    program.SelectedColumn = program.Layout.ColumnCount;
+    program.SelectedRow = program.Layout.LastRow;
+}
+
 // Extended keys that redraw the whole screen themselves; the loop then waits
 // for the next key without a cell redraw.
 bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
     switch (scanCode) {
         case F1Key:
+            ShowHelp(program);
+            DrawMenuScreen(program);
+            return true;
         case F3Key:
+            FreeMenuList(program);
+            ScanDirectory(program);
+            MergeMenuFile(program);
+            EditDescriptions(program);
+            KeepSelectionOnAnEntry(program);
+            DrawMenuScreen(program);
+            return true;
         case F4Key:
+            EditDescriptions(program);
+            KeepSelectionOnAnEntry(program);
+            DrawMenuScreen(program);
             return true;
         case F8Key:
             ChangeDrive(program);

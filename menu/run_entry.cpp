@@ -2,13 +2,51 @@
 
 #include <string>
 
+#include "command_runner.hpp"
 #include "directory_change.hpp"
+#include "field_editor.hpp"
+#include "menu_grid.hpp"
 #include "menu_program.hpp"
+
+namespace {
+
+void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
+    Console& console = program.Con;
+    console.SetCursorShape(program.SavedCursorShape);
+    BoundedString<60> parameters;
+    if (entry.Parameters.empty()) {
+        console.MoveCursor(1, 25);
+        // Column 80 stays unwritten, so the bottom row does not scroll.
+        std::string label = "Enter Parameters >";
+        label.resize(79, ' ');
+        console.Write(label);
+        if (EditField(console, parameters.raw(), 25, MenuFieldOptions(program, 60)) == EscKey) return;
+    } else {
+        parameters = entry.Parameters.view();
+    }
+    // The editor hid the cursor; the child always starts with it shown.
+    console.SetCursorShape(program.SavedCursorShape);
+    const std::string command = entry.Name.str() + " " + parameters.str();
+    const int result = RunCommand(program.Runner, console, program.Dos, command);
+    if (result != 0) {
+        console.MoveCursor(1, 25);
+        console.Write(RunResultMessage(result));
+        console.Write(" - press any key");
+        if (console.ReadKey() == 0) console.ReadKey();
+        EndIfHeapLost(result);
+    }
+    console.SetCursorShape(HiddenCursorShape);
+    DrawMenuScreen(program);
+}
+
+}  // namespace
 
 void RunSelectedEntry(MenuProgram& program) {
     MenuEntry* entry = program.SelectedEntry;
     if (entry == nullptr) return;
-    if (entry->Kind == 'd') {
+    if (entry->Kind == 'p') {
+        RunProgramEntry(program, *entry);
+    } else if (entry->Kind == 'd') {
         // The entry goes with the list that entering the directory replaces.
         const std::string name = entry->Name.str();
         EnterDirectory(program, name);

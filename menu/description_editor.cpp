@@ -1,0 +1,211 @@
+#include "description_editor.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "directory_scan.hpp"
+#include "field_editor.hpp"
+#include "menu_file.hpp"
+#include "menu_program.hpp"
+#include "status_corner.hpp"
+
+namespace {
+
+constexpr uint8_t PageUpKey = 0x49;
+constexpr uint8_t PageDownKey = 0x51;
+constexpr int PageSize = 10;
+const std::string DoubleLine(78, static_cast<char>(205));
+
+struct PageBounds {
+    int First = 1;
+    int Last = 1;
+};
+
+PageBounds CurrentPageBounds(const MenuProgram& program) {
+    PageBounds page;
+    page.First = (program.Layout.CurrentPage - 1) * PageSize + 1;
+    page.Last = std::min(page.First + PageSize - 1, program.EntryCount);
+    return page;
+}
+
+int EntryRow(int k) { return 2 * k + 2; }
+
+// A whole key press; an extended key gives 0 and its scan code is taken with it.
+uint8_t ReadKeyPress(Console& console) {
+    const uint8_t key = console.ReadKey();
+    if (key == 0) console.ReadKey();
+    return key;
+}
+
+void DrawHeader(MenuProgram& program) {
+    Console& console = program.Con;
+    const ColourSet& colours = program.Colours;
+    console.SetTextColour(colours.HeaderColour);
+    const std::string path = program.CurrentPath.str();
+    std::string free = std::to_string(program.FreeKilobytes);
+    if (free.size() < 8) free.insert(0, 8 - free.size(), ' ');
+    const int width = 32 - static_cast<int>(path.size());
+    std::string title = "Tessaquill " + free + " K Free   Drive ";
+    if (width > static_cast<int>(path.size())) title.append(width - path.size(), ' ');
+    title += path;
+    // A long path or a large free count is cut at the screen edge rather
+    // than wrapped, so every later row stays on its own line.
+    console.Write(title.substr(0, 80));
+    console.MoveCursor(1, 2);
+    console.Write(program.DiskName);
+    console.Write(std::string(78 - program.DiskName.size(), ' '));
+    console.LineEnd();
+    console.SetTextColour(colours.BodyColour);
+    console.WriteLine(DoubleLine);
+}
+
+void DrawPage(MenuProgram& program) {
+    Console& console = program.Con;
+    const ColourSet& colours = program.Colours;
+    const PageBounds page = CurrentPageBounds(program);
+    console.ClearScreen();
+    DrawHeader(program);
+    const MenuEntry* entry = EntryAt(program.List, page.First);
+    const int count = page.Last - page.First + 1;
+    for (int k = 1; k <= count && entry != nullptr; ++k, entry = entry->Next.get()) {
+        console.SetTextColour(colours.KeyLabelColour);
+        console.Write("F");
+        console.WriteNumber(k, 2);
+        console.Write(" ");
+        console.SetTextColour(colours.NameColour);
+        console.WriteRight(entry->Name, 12);
+        console.Write("  ");
+        console.SetTextColour(colours.BodyColour);
+        std::string description = entry->Description.str();
+        description.resize(60, ' ');
+        console.WriteLine(description);
+        console.WriteLine(DoubleLine);
+    }
+    console.MoveCursor(1, 25);
+    console.SetTextColour(colours.LegendColour);
+    console.Write("Press ");
+    console.SetTextColour(colours.LegendKeyColour);
+    console.Write("F1");
+    console.SetTextColour(colours.LegendColour);
+    console.Write(" to ");
+    console.SetTextColour(colours.LegendKeyColour);
+    console.Write("F");
+    console.WriteNumber(count, 2);
+    console.SetTextColour(colours.LegendColour);
+    console.Write(" to select file. Press PgUp or PgDn To Page,ESC To QUIT.");
+    console.MoveCursor(32, 24);
+    console.Write("Page#");
+    console.WriteNumber(program.Layout.CurrentPage);
+    console.Write(" of ");
+    console.WriteNumber(program.Layout.PageCount);
+    console.LineEnd();
+}
+
+// True when the editor is to end.
+bool ChooseToLeave(MenuProgram& program) {
+    Console& console = program.Con;
+    console.SetTextColour(program.Colours.ChoiceColour);
+    console.MoveCursor(1, 25);
+    console.Write("1. Save Descriptions 2. Edit Descriptions 3. Exit ");
+    for (;;) {
+        switch (ReadKeyPress(console)) {
+            case '1':
+                WriteMenuFile(program);
+                return true;
+            case '2':
+                DrawPage(program);
+                return false;
+            case '3':
+                return true;
+            default:
+                break;
+        }
+    }
+}
+
+void EditChosenEntry(MenuProgram& program, int k) {
+    Console& console = program.Con;
+    const ColourSet& colours = program.Colours;
+    console.MoveCursor(1, 25);
+    const PageBounds page = CurrentPageBounds(program);
+    if (page.First + k - 1 > page.Last) return;
+    MenuEntry* entry = EntryAt(program.List, page.First + k - 1);
+    if (entry == nullptr) return;
+    const int row = EntryRow(k);
+    console.Write("ESC: exit, EDIT 1: description, 2: prompt, 3: parms, 4: Delete entry         ");
+    console.MoveCursor(5, row);
+    console.SetTextColour(colours.SelectedColour);
+    console.WriteRight(entry->Name, 12);
+    console.SetTextColour(colours.BodyColour);
+    for (;;) {
+        switch (ReadKeyPress(console)) {
+            case EscKey:
+                break;
+            case '1':
+                EditField(console, entry->Description.raw(), row, MenuFieldOptions(program, 60));
+                break;
+            case '2':
+                EditField(console, entry->Prompt.raw(), row, MenuFieldOptions(program, 30));
+                break;
+            case '3':
+                EditField(console, entry->Parameters.raw(), row, MenuFieldOptions(program, 60));
+                break;
+            case '4': {
+                console.MoveCursor(1, 25);
+                console.SetTextColour(colours.BodyColour);
+                console.Write("Delete entry - enter D to delete from menu, anything else to leave       ");
+                const uint8_t answer = ReadKeyPress(console);
+                if (answer == 'D' || answer == 'd') DeleteEntry(program, *entry);
+                break;
+            }
+            default:
+                continue;
+        }
+        DrawPage(program);
+        return;
+    }
+}
+
+}  // namespace
+
+void DeleteEntry(MenuProgram& program, MenuEntry& entry) {
+    if (program.SelectedEntry == &entry) program.SelectedEntry = nullptr;
+    std::unique_ptr<MenuEntry>* link = &program.List;
+    while (*link && link->get() != &entry) link = &(*link)->Next;
+    if (!*link) return;
+    std::unique_ptr<MenuEntry> removed = std::move(*link);
+    *link = std::move(removed->Next);
+    removed.reset();
+    --program.EntryCount;
+    if (program.EntryCount == 0) {
+        program.List = MakePlaceholderEntry();
+        program.EntryCount = 1;
+    }
+    ComputeGridLayout(program.EntryCount, program.Layout);
+}
+
+void EditDescriptions(MenuProgram& program) {
+    Console& console = program.Con;
+    program.CurrentPath = CurrentDirectoryPath(program.Dos);
+    DrawPage(program);
+    for (;;) {
+        while (!console.KeyPressed()) UpdateStatusCorner(program, true, console.KeyboardFlags());
+        const uint8_t key = console.ReadKey();
+        if (key == EscKey) {
+            if (ChooseToLeave(program)) return;
+            continue;
+        }
+        if (key != 0) continue;
+        const uint8_t scanCode = console.ReadKey();
+        GridLayout& layout = program.Layout;
+        if (scanCode == PageUpKey) {
+            layout.CurrentPage = std::max(layout.CurrentPage - 1, 1);
+            DrawPage(program);
+        } else if (scanCode == PageDownKey) {
+            layout.CurrentPage = std::min(layout.CurrentPage + 1, layout.PageCount);
+            DrawPage(program);
+        } else if (scanCode >= F1Key && scanCode <= F10Key) {
+            EditChosenEntry(program, scanCode - 0x3A);
+        }
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// F1: the help text "@dir.hlp" of the home directory, a page at a time
+// inside the menu frame.
+#include <string_view>
+
+struct MenuProgram;
+
+inline constexpr const char* HelpFileName = "@dir.hlp";
+
+void ShowHelp(MenuProgram& program);
+void ShowTextFile(MenuProgram& program, std::string_view fileName);

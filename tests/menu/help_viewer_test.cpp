@@ -1,0 +1,88 @@
+// F1: the help text shown a page at a time inside the menu frame.
+#include <gtest/gtest.h>
+
+#include "menu_test_support.hpp"
+
+namespace {
+
+constexpr uint8_t F1 = 0x3B, F8 = 0x42, F10 = 0x44;
+const std::string HelpPrompt = "Press ESC to end or any key to continue";
+
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+std::string Shown(const std::string& line) {
+    std::string s = line;
+    s.resize(78, ' ');
+    return s;
+}
+
+TEST(HelpViewer, Pages) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<ScriptStep> keys;  // after F1; a Snap after each page
+        std::vector<std::vector<std::string>> pages;  // the first rows expected on each snapshot
+        bool blankToPageEnd;
+    } cases[] = {
+        {"22 lines: one page", NumberedLines(22), {Snap(), Key(' ')}, {{"Line 1", "Line 2"}}, false},
+        {"23 lines: a second page of one line", NumberedLines(23), {Key(' '), Snap(), Key(' ')}, {{"Line 23", ""}}, true},
+        {"an empty file: a page of blanks", "", {Snap(), Key(' ')}, {{"", ""}}, true},
+        {"ESC on page 1 of a long file", NumberedLines(100), {Snap(), Esc()}, {{"Line 1"}}, false},
+        {"an extended key turns one page", NumberedLines(100), {Ext(0x50), Snap(), Esc()}, {{"Line 23"}}, false},
+        {"long lines and arrows",
+         std::string(100, 'x') + "\r\nA\x9A" "B\x9A" "C\r\n",
+         {Snap(), Key(' ')},
+         {{std::string(78, 'x'), "A\x1A" "B\x9A" "C"}},
+         true},
+    };
+    for (const auto& c : cases) {
+        TempDrive drive;
+        drive.File("A.BAT");
+        drive.File("@DIR.HLP", c.file);
+        KeyScript keys{Ext(F1)};
+        keys.Add(c.keys).Add({Snap(), Ext(F10)});
+        const auto run = RunMenuOn(drive, keys);
+        ASSERT_EQ(run.ExitCode, 0) << c.name << run.LastWords;
+        ASSERT_EQ(run.Snapshots.size(), c.pages.size() + 1) << c.name;
+        for (std::size_t p = 0; p < c.pages.size(); ++p) {
+            const Screen& page = run.Snapshots[p];
+            for (std::size_t i = 0; i < c.pages[p].size(); ++i) {
+                const int row = static_cast<int>(i) + 2;
+                EXPECT_EQ(RowText(page, row, 2, 78), Shown(c.pages[p][i])) << c.name << " row " << row;
+            }
+            if (c.blankToPageEnd) {
+                EXPECT_EQ(RowText(page, 23, 2, 78), Shown("")) << c.name;
+            }
+            EXPECT_EQ(CellOf(page, 2, 2).Attribute, 0x3E) << c.name;
+            EXPECT_EQ(RowText(page, 1, 1, 1), "\xDA") << c.name << ": the frame stays";
+            EXPECT_EQ(RowText(page, 2, 80, 1), "\xB3") << c.name;
+            EXPECT_EQ(RowText(page, 25, 1, 39), HelpPrompt) << c.name;
+        }
+        EXPECT_EQ(RowText(run.Snapshots.back(), 13, 28, 5), "A.BAT") << c.name << ": the menu is back";
+    }
+}
+
+TEST(HelpViewer, MissingFileMessageStaysUntilAKey) {
+    TempDrive drive, other;
+    drive.File("SUB/A.BAT");
+    drive.File("SUB/@DIR.HLP", "Home help\r\n");
+    other.File("@DIR.HLP", "Help of D\r\n");
+    const MenuRunOptions options = StartIn("SUB", "C=" + drive.Root() + ";D=" + other.Root());
+    const auto run = RunMenuOn(drive,
+                               KeyScript{Ext(F1), Snap(), Key(' '),                                         // home
+                                         Ext(F8), Key('q'), Enter(), Key(' '), Ext(F1), Snap(), Key(' '),  // none on Q:
+                                         Ext(F8), Key('d'), Enter(), Ext(F1), Snap(), Key(' '), Ext(F10)},
+                               options);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 2, 9), "Home help");
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 24), "Help file not available ");
+    EXPECT_EQ(CellOf(run.Snapshots[1], 1, 25).Attribute, 0x3E);
+    EXPECT_EQ(RowText(run.Snapshots[2], 2, 2, 9), "Help of D");
+}
+
+}  // namespace
