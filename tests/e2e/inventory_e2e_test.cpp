@@ -1,0 +1,93 @@
+// inventory in a real terminal: the dialogue for two drives and ESC, with
+// the printer going to a file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e_paths.hpp"
+#include "vterm_terminal.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path Path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "inventory-e2e-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+};
+
+void MakeFile(const fs::path& path, std::size_t size) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << std::string(size, 'x');
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(InventoryEndToEnd, TwoDrivesThenEsc) {
+    TempDir temp;
+    MakeFile(temp.Path / "first" / "readme.txt", 12);
+    MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
+    MakeFile(temp.Path / "second" / "data.dat", 7);
+    const fs::path printer = temp.Path / "printer.prn";
+
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
+                            .Env = {"DOS_LPT1=" + printer.string(),
+                                    "DOS_DRIVES=D=" + (temp.Path / "first").string() + ";E=" +
+                                        (temp.Path / "second").string()},
+                            .Cwd = temp.Path.string()}))
+        << term.Error();
+    ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
+    EXPECT_EQ(term.RowText(1), "Welcome to Cobbleroll");
+    EXPECT_EQ(term.RowText(4), "Enter Drive:");
+
+    term.SendText("1 d");  // only the letter is taken
+    ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
+    EXPECT_EQ(term.RowText(4), "Enter Drive:d");
+    term.SendText("first disk");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
+    EXPECT_EQ(term.RowText(5), "Enter Title:first disk");
+
+    term.SendText("E");
+    ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(7) == "Enter Title:"; })) << term.ScreenText();
+    term.SendText("second");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(8) == "Enter Drive:"; })) << term.ScreenText();
+
+    term.SendKey(NamedKey::Escape);
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+
+    std::ifstream in(printer, std::ios::binary);
+    std::stringstream printed;
+    printed << in.rdbuf();
+    const std::string text = printed.str();
+    EXPECT_EQ(Count(text, "\x0F\x1B\x30\r\n"), 2u);
+    EXPECT_EQ(Count(text, "\x0C\r\n\x12\x1B\x32\r\n"), 2u);
+    EXPECT_EQ(text.substr(text.size() - 8), "\x0C\r\n\x12\x1B\x32\r\n");
+    EXPECT_EQ(Count(text, "|  FIRST DISK "), 1u);
+    EXPECT_EQ(Count(text, "|  SECOND "), 1u);
+    EXPECT_EQ(Count(text, "|  GAMES "), 1u);
+    EXPECT_EQ(Count(text, "CHESS.EXE      3000  "), 1u);
+    EXPECT_EQ(Count(text, "DATA.DAT          7  "), 1u);
+    // Each catalogue: opening codes, 38 frame lines, two code lines.
+    EXPECT_EQ(Count(text, "\r\n"), 2u * (1 + 38 + 2));
+}
+
+}  // namespace
