@@ -1,0 +1,96 @@
+// tell from a shell in a real terminal: its lines follow the shell's output
+// at the cursor, in the terminal's own colours, and stay in the scrollback.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e_paths.hpp"
+#include "vterm_terminal.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TellEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/tell_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+        std::ofstream(dir_ / "@TELL.TXT", std::ios::binary)
+            << "/G options\r\nopening\r\n@USAGE of tell\r\n" << std::string(90, 'w') << "\r\nlast usage line\r\n"
+            << "@OTHER\r\nnot shown\r\n";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A shell that has written `earlier` lines and an echoed command line,
+    // then runs tell and reports its exit code.
+    SpawnOptions ShellRunningTell(int earlier, const std::string& args, int columns = 80) {
+        std::ostringstream script;
+        script << "i=1; while [ $i -le " << earlier << " ]; do echo \"earlier $i\"; i=$((i+1)); done; "
+               << "echo '$ tell " << args << "'; '" << ProgramPath("tell") << "' " << args
+               << "; echo \"exit=$?\"; exec sleep 30";
+        return {.Path = "/bin/sh", .Args = {"-c", script.str()}, .Cwd = dir_.string(), .Columns = columns};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TellEndToEnd, WritesBelowEarlierOutputAndLeavesItInPlace) {
+    VtermTerminal term;
+    // Wider than the PC screen, so the wrap after column 80 is tell's own.
+    ASSERT_TRUE(term.Start(ShellRunningTell(5, "usage", 100))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("exit=")) << term.ScreenText();
+    term.WaitStable();
+    const std::string rows[] = {
+        "earlier 1", "earlier 2", "earlier 3", "earlier 4", "earlier 5", "$ tell usage",
+        "TELL Information", "", "", "USAGE of tell",
+        std::string(80, 'w'), std::string(10, 'w'), "last usage line", "exit=0",
+    };
+    for (int row = 1; row <= static_cast<int>(std::size(rows)); ++row) {
+        EXPECT_EQ(term.RowText(row), rows[row - 1]) << "row " << row << "\n" << term.ScreenText();
+    }
+    EXPECT_FALSE(term.AltScreen());
+    // No colour of its own: the terminal's default colours.
+    const VtCell title = term.CellAt(1, 7);
+    EXPECT_TRUE(title.Foreground.Default);
+    EXPECT_TRUE(title.Background.Default);
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+}
+
+TEST_F(TellEndToEnd, LinesScrolledOffStayInTheScrollback) {
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(ShellRunningTell(30, ""))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("exit=0")) << term.ScreenText();
+    term.WaitStable();
+    ASSERT_GE(term.Scrollback().size(), 10u);
+    EXPECT_EQ(term.Scrollback().front(), "earlier 1");
+    EXPECT_EQ(term.RowText(20), "TELL Information");
+    EXPECT_EQ(term.RowText(23), "opening");
+    EXPECT_EQ(term.RowText(24), "exit=0");
+}
+
+TEST_F(TellEndToEnd, WithoutATerminalWritesToStandardOutput) {
+    VtermTerminal term;
+    const std::string out = (dir_ / "out.txt").string();
+    ASSERT_TRUE(term.Start({.Path = ProgramPath("tell"),
+                            .Args = {"other"},
+                            .Cwd = dir_.string(),
+                            .StdoutPath = out,
+                            .NoControllingTerminal = true}))
+        << term.Error();
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(Describe(*end), "exit 0");
+    std::ifstream file(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::erase(text, '\r');
+    EXPECT_EQ(text, "TELL Information\n\n\nOTHER\nnot shown\n");
+}
+
+}  // namespace
