@@ -1,0 +1,41 @@
+// Runs one command through the command runner on the real terminal, as menu
+// and describe do: a full screen, the run, a non-zero result's message on
+// row 25, then the full screen again until a key.
+//   runner_driver "HELLO.BAT a b > OUT.TXT"
+#include <string>
+
+#include "command_runner.hpp"
+#include "console.hpp"
+#include "linux_dos.hpp"
+#include "linux_memory.hpp"
+#include "program_exit.hpp"
+#include "terminal_console.hpp"
+
+int main(int argc, char** argv) {
+    LinuxMemory memory;
+    CommandRunner runner;
+    InitCommandRunner(runner, memory);
+    const auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
+    Console console(*backend, ConsoleMode::FullScreen);
+    LinuxDos dos(ConfigFromProcess(argc, argv));
+    const std::string command = argc > 1 ? argv[1] : "";
+
+    console.SetTextColour(0x1E);
+    console.ClearScreen();
+    console.Write("Runner driver: ");
+    console.Write(command);
+    const int result = RunCommand(runner, console, dos, command);
+    if (result != 0) {
+        console.MoveCursor(1, 25);
+        console.Write(RunResultMessage(result));
+        console.Write(" - press any key");
+        if (console.ReadKey() == 0) console.ReadKey();
+        EndIfHeapLost(result);
+    }
+    console.MoveCursor(1, 2);
+    console.Write("Back with result ");
+    console.WriteNumber(result);
+    if (console.ReadKey() == 0) console.ReadKey();
+    console.ClearScreen();
+    ExitProgram(0);
+}
