@@ -34,7 +34,9 @@ void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
 
     SearchRecord record;
     int code = dos.FindFirst(program.SearchPattern, ScanAttribute, record);
-    if (code == DosFileNotFound) {
+    // A directory that is not there is no empty directory: listing it as one
+    // would only end in a failed save.
+    if (code == DosFileNotFound || code == DosPathNotFound) {
         console.WriteLine("Cannot read directory");
         // The last words keep the message readable once the terminal is restored.
         ExitProgram(0, "Cannot read directory");

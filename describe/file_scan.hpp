@@ -39,5 +39,5 @@ FileEntry* FileEntryAt(const FileList& list, int number);
 
 struct DescribeProgram;
 // Builds the file list and the free kilobytes; a directory DOS cannot find
-// ends the program with "Cannot read directory".
+// or read ends the program with "Cannot read directory".
 void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos);

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# describe's time to its first page on one directory of N files with an
+# INFO.DIR of N pairs in reverse directory order (every name found away from
+# where the last one was), beside `ls -l` on the same directory, for N =
+# 10,000 and 100,000; and its growth between the two.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=${BENCH_BIN:-$top/build/bench/bin}
+first_page="$bin/describe_first_page"
+[ -x "$first_page" ] || { echo "missing $first_page (build the suite first)" >&2; exit 1; }
+for tool in hyperfine python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Mean seconds of one command, measured by hyperfine.
+mean() {
+    local json="$work/run.json"
+    hyperfine -N --warmup 2 --min-runs 5 --export-json "$json" "$1" >/dev/null 2>&1
+    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$json"
+}
+ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+
+# A directory of n files (8.3 upper-case names, so host and DOS names agree)
+# and its INFO.DIR, whose pairs run against the order DOS lists the files in
+# (ascending names).
+make_directory() {
+    local n=$1 dir="$work/drive/D$1"
+    mkdir -p "$dir"
+    (cd "$dir" && seq -f 'F%07g.TXT' 1 "$n" | xargs touch)
+    { printf 'Benchmark disk\r\n'
+      seq -f 'F%07g.TXT' "$n" -1 1 | awk '{ printf "%s\r\ndescription of %s\r\n", $0, $0 }'
+    } >"$dir/INFO.DIR"
+}
+
+declare -A t_describe t_ls
+for n in 10000 100000; do
+    make_directory "$n"
+    # The first page must show the descriptions found for its files.
+    DOS_DRIVES="C=$work/drive" "$first_page" "D$n" show | grep -q "F0000001.TXT  description of F0000001.TXT" ||
+        { echo "describe did not show the description of F0000001.TXT" >&2; exit 1; }
+    t_describe[$n]=$(mean "env DOS_DRIVES=C=$work/drive $first_page D$n")
+    t_ls[$n]=$(mean "ls -l $work/drive/D$n")
+    echo "one directory of $n files, INFO.DIR of $n pairs in reverse order"
+    printf '  %-12s %8.4f s\n' describe "${t_describe[$n]}" "ls -l" "${t_ls[$n]}"
+    echo "  time describe/ls -l: $(ratio "${t_describe[$n]}" "${t_ls[$n]}") (target <= 3)"
+done
+echo "growth of describe from 10000 to 100000 files: $(ratio "${t_describe[100000]}" "${t_describe[10000]}") (target < 12)"

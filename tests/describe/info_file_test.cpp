@@ -1,0 +1,166 @@
+#include "info_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "describe_fixture.hpp"
+#include "headless_console.hpp"
+
+namespace {
+
+const char* const Names[] = {"A.TXT", "B.TXT", "LONGNAME.TXT"};
+
+void ListNames(DescribeProgram& program) {
+    program.ListPath = "C:\\";
+    for (const char* name : Names) AppendFileEntry(program.Files, name);
+}
+
+std::vector<std::string> Descriptions(const DescribeProgram& program) {
+    std::vector<std::string> out;
+    for (const FileEntry* e = program.Files.Head.get(); e; e = e->Next.get()) out.push_back(e->Description.str());
+    return out;
+}
+
+struct ReadCase {
+    const char* name;
+    bool exists;
+    std::string bytes;
+    std::string diskName;
+    std::vector<std::string> descriptions;  // of A.TXT, B.TXT, LONGNAME.TXT
+};
+
+TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
+    const std::string d = " -- ";
+    const ReadCase cases[] = {
+        {"no file", false, "", " ", {d, d, d}},
+        {"0 bytes", true, "", "", {d, d, d}},
+        {"single-blank disk name", true, " \r\n", " ", {d, d, d}},
+        {"pairs in list order", true, "Disk\r\nA.TXT\r\nabout a\r\nB.TXT\r\n\r\n", "Disk", {"about a", "", d}},
+        {"pairs out of order", true, "Disk\r\nLONGNAME.TXT\r\nl\r\nB.TXT\r\nb\r\nA.TXT\r\na\r\n", "Disk",
+         {"a", "b", "l"}},
+        {"long lines cut, name compared on 12 characters", true,
+         std::string(70, 'x') + "\r\nLONGNAME.TXTjunk\r\n" + std::string(70, 'y') + "\r\n", std::string(60, 'x'),
+         {d, d, std::string(60, 'y')}},
+        {"lower-case name matches nothing", true, "Disk\r\na.txt\r\nlower\r\nB.TXT\r\nb\r\n", "Disk", {d, "b", d}},
+        {"the later of two pairs wins", true, "Disk\r\nA.TXT\r\nfirst\r\nB.TXT\r\nb\r\nA.TXT\r\nsecond\r\n",
+         "Disk", {"second", "b", d}},
+        {"unknown name takes its description line with it", true, "Disk\r\nX.TXT\r\nA.TXT\r\nB.TXT\r\nb\r\n",
+         "Disk", {d, "b", d}},
+        {"name line at the end gets an empty description", true, "Disk\r\nA.TXT\r\na\r\nB.TXT", "Disk",
+         {"a", "", d}},
+        {"Ctrl-Z ends the file", true, "Disk\r\nA.TXT\r\na\r\n\x1A" "B.TXT\r\nb\r\n", "Disk", {"a", d, d}},
+    };
+    for (const auto& c : cases) {
+        HostDrive drive;
+        if (c.exists) drive.Put("INFO.DIR", c.bytes);
+        TestDos dos(drive);
+        DescribeProgram program;
+        ListNames(program);
+        program.DiskName = "stale";
+        ReadInfoFile(program, dos);
+        EXPECT_EQ(program.DiskName.str(), c.diskName) << c.name;
+        EXPECT_EQ(Descriptions(program), c.descriptions) << c.name;
+    }
+}
+
+TEST(DescribeInfoFile, InfoFileLivesInTheListedDirectory) {
+    HostDrive drive;
+    drive.Put("SUB/INFO.DIR", "Sub disk\r\nA.TXT\r\nin sub\r\n");
+    drive.Put("INFO.DIR", "Root disk\r\nA.TXT\r\nin root\r\n");
+    TestDos dos(drive);
+    DescribeProgram program;
+    program.ListPath = "C:\\SUB\\";
+    AppendFileEntry(program.Files, "A.TXT");
+    ReadInfoFile(program, dos);
+    EXPECT_EQ(program.DiskName.str(), "Sub disk");
+    EXPECT_EQ(program.Files.Head->Description.str(), "in sub");
+}
+
+// Saves in a child process, where a failed save may end the program.
+ProgramRun Save(const HostDrive& drive, const KeyScript& keys, std::string diskName, bool withFiles,
+                DosTweaks tweaks = {}) {
+    return RunProgram(keys, [&](Console& console, HeadlessBackend&) {
+        TestDos dos(drive, tweaks);
+        DescribeProgram program;
+        program.ListPath = "C:\\";
+        if (withFiles) {
+            ListNames(program);
+            program.Files.Head->Description = "about a";
+            program.Files.Tail->Description = "";
+        }
+        program.DiskName = diskName;
+        console.SetTextColour(program.Colours.ChoiceColour);
+        WriteInfoFile(program, console, dos);
+        return 0;
+    });
+}
+
+TEST(DescribeInfoFile, SaveWritesEveryListedFileAndReadsBackTheSame) {
+    HostDrive drive;
+    drive.Put("INFO.DIR", "Old\r\nGONE.TXT\r\nno longer listed\r\n");
+    const ProgramRun run = Save(drive, {}, "My disk", true);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    EXPECT_EQ(drive.Read("INFO.DIR"), "My disk\r\nA.TXT\r\nabout a\r\nB.TXT\r\n -- \r\nLONGNAME.TXT\r\n\r\n");
+
+    TestDos dos(drive);
+    DescribeProgram program;
+    ListNames(program);
+    ReadInfoFile(program, dos);
+    EXPECT_EQ(program.DiskName.str(), "My disk");
+    EXPECT_EQ(Descriptions(program), (std::vector<std::string>{"about a", " -- ", ""}));
+}
+
+struct PromptCase {
+    const char* name;
+    std::string diskName;
+    KeyScript keys;
+    std::string firstLine;
+    bool prompted;
+};
+
+TEST(DescribeInfoFile, DiskNameIsAskedForOnlyWhileASingleBlank) {
+    const PromptCase cases[] = {
+        {"typed name", " ", {Key('N'), Key('e'), Key('w'), Enter()}, "New", true},
+        {"ESC keeps the blank", " ", {Key('N'), Esc()}, " ", true},
+        {"empty is not the blank", "", {}, "", false},
+        {"a name already given", "Kept", {}, "Kept", false},
+    };
+    for (const auto& c : cases) {
+        HostDrive drive;
+        const ProgramRun run = Save(drive, c.keys, c.diskName, false);
+        ASSERT_EQ(run.ExitCode, 0) << c.name << ": " << run.LastWords;
+        EXPECT_EQ(drive.Read("INFO.DIR"), c.firstLine + "\r\n") << c.name;
+        const std::string row25 = RowText(run.Final, 25, 1, 18);
+        EXPECT_EQ(row25 == "  Enter Diskname :", c.prompted) << c.name << ": " << row25;
+        if (c.prompted) {
+            EXPECT_EQ(run.Final[24 * 80].Attribute, DefaultColours().ChoiceColour) << c.name;
+        }
+    }
+}
+
+TEST(DescribeInfoFile, FailedCreateEndsTheProgramBeforeThePrompt) {
+    HostDrive drive;
+    drive.Put("INFO.DIR", "Old\r\n");
+    DosTweaks tweaks;
+    tweaks.CreateError = 5;
+    const ProgramRun run = Save(drive, {}, " ", true, tweaks);
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_EQ(run.LastWords.substr(0, 21), "Runtime error 005 at ");
+    EXPECT_FALSE(run.ScriptEnded);  // the disk-name prompt would have waited for a key
+    EXPECT_EQ(drive.Read("INFO.DIR"), "Old\r\n");
+}
+
+TEST(DescribeInfoFile, FailedWriteLeavesTheOldFile) {
+    HostDrive drive;
+    drive.Put("INFO.DIR", "Old\r\n");
+    DosTweaks tweaks;
+    tweaks.WriteError = 101;
+    const ProgramRun run = Save(drive, {}, "New", true, tweaks);
+    EXPECT_EQ(run.ExitCode, 101);
+    EXPECT_EQ(run.LastWords.substr(0, 21), "Runtime error 101 at ");
+    EXPECT_EQ(drive.Read("INFO.DIR"), "Old\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(drive.Root)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"INFO.DIR"}) << "no half-written save stays behind";
+}
+
+}  // namespace

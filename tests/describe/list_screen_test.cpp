@@ -1,0 +1,318 @@
+#include "file_list_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "describe_fixture.hpp"
+#include "headless_console.hpp"
+
+namespace {
+
+const ColourSet Colours = DefaultColours();
+constexpr uint8_t PgUp = 0x49, PgDn = 0x51, F1 = 0x3B;
+const std::string Separator(78, '\xCD');
+const KeyScript ExitKeys{Esc(), Key('1')};
+
+uint8_t Attr(const Screen& screen, int column, int row) { return screen[(row - 1) * 80 + column - 1].Attribute; }
+
+std::string Name(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TXT", i);
+    return name;
+}
+
+// SUB holds n files F01.TXT ... in that order.
+void PutFiles(const HostDrive& drive, int n) {
+    std::filesystem::create_directories(drive.Root / "SUB");
+    for (int i = 1; i <= n; ++i) drive.Put("SUB/" + Name(i));
+}
+
+// Columns 1-16 of the k-th row of a page: key label and name.
+std::string EntryStart(int k, const std::string& name) {
+    return std::string("F") + (k < 10 ? " " : "") + std::to_string(k) + " " + std::string(12 - name.size(), ' ') + name;
+}
+
+// The steps, then ESC and "1" to leave.
+template <typename... Steps>
+KeyScript Keys(const Steps&... steps) {
+    return Script(steps..., ExitKeys.Steps());
+}
+
+TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
+    HostDrive drive;
+    PutFiles(drive, 1);
+    DosTweaks tweaks;
+    tweaks.Drives = 5;
+    const KeyScript keys = Keys(Snap(), Key('C'), Text("SUB"), Enter(), Snap());
+    const ProgramRun run = RunProgram(keys, [&](Console& console, HeadlessBackend&) {
+        TestDos dos(drive, tweaks);
+        LinuxMemory memory;
+        RunDescribeProgram(console, dos, memory);
+        return 0;
+    });
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    const Screen& prompts = run.Snapshots[0];
+    EXPECT_EQ(RowText(prompts, 1, 1, 24), "Welcome to   Tessaquill ");
+    EXPECT_EQ(Attr(prompts, 1, 1), 0x07);
+    EXPECT_EQ(RowText(prompts, 4, 1, 23), "Select Drive (A .. E): ");
+    EXPECT_EQ(Attr(prompts, 1, 4), Colours.PromptColour);
+    EXPECT_EQ(Attr(prompts, 1, 2), 0x07);  // the empty lines only move the cursor
+
+    const Screen& page = run.Snapshots[1];
+    EXPECT_EQ(RowText(page, 1), "Tessaquill     1234 K Free   Drive C:\\SUB\\" + std::string(25 + 13, ' '));
+    EXPECT_EQ(Attr(page, 1, 1), Colours.HeaderColour);
+    EXPECT_EQ(Attr(page, 67, 1), Colours.HeaderColour);
+    EXPECT_EQ(Attr(page, 68, 1), Colours.PromptColour);  // the first page is cleared in PromptColour
+    EXPECT_EQ(RowText(page, 2, 1, 78), std::string(78, ' '));  // DiskName: the single blank
+    EXPECT_EQ(RowText(page, 3, 1, 78), Separator);
+    EXPECT_EQ(RowText(page, 4, 1, 23), EntryStart(1, "F01.TXT") + "   --  ");
+    EXPECT_EQ(Attr(page, 2, 4), Colours.KeyLabelColour);
+    EXPECT_EQ(Attr(page, 10, 4), Colours.NameColour);
+    EXPECT_EQ(Attr(page, 19, 4), Colours.BodyColour);
+    EXPECT_EQ(RowText(page, 5, 1, 78), Separator);
+    EXPECT_EQ(RowText(page, 6), std::string(80, ' '));
+    EXPECT_EQ(RowText(page, 24, 32, 11), "Page#1 of 1");
+    EXPECT_EQ(RowText(page, 25), "Press F1 to F 1 to select file. Press PgUp or PgDn To Page,ESC To QUIT." +
+                                     std::string(9, ' '));
+    EXPECT_EQ(Attr(page, 1, 25), Colours.LegendColour);
+    EXPECT_EQ(Attr(page, 7, 25), Colours.LegendKeyColour);
+    EXPECT_EQ(Attr(page, 10, 25), Colours.LegendColour);
+    EXPECT_EQ(Attr(page, 13, 25), Colours.LegendKeyColour);
+    EXPECT_EQ(Attr(page, 16, 25), Colours.LegendColour);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(run.ScriptEnded);
+}
+
+TEST(DescribeListScreen, MonochromeColoursWithTheOption) {
+    HostDrive drive;
+    PutFiles(drive, 1);
+    DosTweaks tweaks;
+    tweaks.Arguments = {"x/Bx"};
+    const ProgramRun run = RunDescribe(drive, "SUB", Keys(Snap()), tweaks);
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    EXPECT_EQ(Attr(run.Snapshots[0], 1, 1), MonochromeColours().HeaderColour);
+    EXPECT_EQ(Attr(run.Snapshots[0], 80, 3), MonochromeColours().PromptColour);
+}
+
+TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {
+    HostDrive drive;
+    PutFiles(drive, 25);
+    const ProgramRun run = RunDescribe(
+        drive, "SUB", Keys(Ext(PgDn), Ext(PgDn), Snap(), Ext(PgDn), Snap(), Ext(F1 + 5), Ext(F1 + 9), Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    const Screen& page3 = run.Snapshots[0];
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(RowText(page3, 2 * k + 2, 1, 16), EntryStart(k, Name(20 + k)));
+        EXPECT_EQ(RowText(page3, 2 * k + 3, 1, 78), Separator);
+    }
+    EXPECT_EQ(RowText(page3, 14), std::string(80, ' '));
+    EXPECT_EQ(RowText(page3, 24, 32, 11), "Page#3 of 3");
+    EXPECT_EQ(RowText(page3, 25, 1, 16), "Press F1 to F 5 ");
+    EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(page3, true)) << "PgDn on the last page";
+    EXPECT_EQ(ScreenText(run.Snapshots[2], true), ScreenText(page3, true)) << "F6 and F10 on a page of five";
+}
+
+TEST(DescribeListScreen, PgUpOnPageOneDrawsItAgain) {
+    HostDrive drive;
+    PutFiles(drive, 11);
+    const ProgramRun run = RunDescribe(drive, "SUB", Keys(Ext(PgUp), Snap(), Ext(PgDn), Ext(PgUp), Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    for (const Screen& page : run.Snapshots) {
+        EXPECT_EQ(RowText(page, 24, 32, 11), "Page#1 of 2");
+        EXPECT_EQ(RowText(page, 22, 1, 16), EntryStart(10, "F10.TXT"));
+        EXPECT_EQ(Attr(page, 80, 3), Colours.LegendColour);  // drawn again
+    }
+}
+
+TEST(DescribeListScreen, KeysWithoutAMeaningDrawNothing) {
+    HostDrive drive;
+    PutFiles(drive, 2);
+    const ProgramRun run = RunDescribe(drive, "SUB",
+                                       Keys(Snap(), Key('x'), Enter(), Key(' '), Ext(0x48), Ext(F1 + 2), Snap(),
+                                             Esc(), Snap(), Esc(), Key('x'), Ext(0x30), Snap(), Key('3')));
+    ASSERT_EQ(run.Snapshots.size(), 4u);
+    EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(run.Snapshots[0], true)) << "on the page";
+    EXPECT_EQ(RowText(run.Snapshots[2], 25, 1, 66),
+              "1. Exit to DOS  2. Save Descriptions 3. Edit Descriptions         ");
+    EXPECT_EQ(Attr(run.Snapshots[2], 1, 25), Colours.ChoiceColour);
+    EXPECT_EQ(ScreenText(run.Snapshots[3], true), ScreenText(run.Snapshots[2], true)) << "on the choice line";
+    EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST(DescribeListScreen, SelectedFileWaitsForEscSpaceOrReturn) {
+    HostDrive drive;
+    PutFiles(drive, 2);
+    const ProgramRun run =
+        RunDescribe(drive, "SUB", Keys(Ext(F1 + 1), Snap(), Key('x'), Ext(0x48), Key('1'), Snap(), Esc()));
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    const Screen& selected = run.Snapshots[0];
+    EXPECT_EQ(RowText(selected, 25, 1, 79),
+              "Press ESC to return to menu, SPACE to edit the description, RETURN to run file ");
+    EXPECT_EQ(Attr(selected, 1, 25), Colours.LegendColour);
+    EXPECT_EQ(RowText(selected, 6, 5, 12), "     F02.TXT");
+    EXPECT_EQ(Attr(selected, 10, 6), Colours.SelectedColour);
+    EXPECT_EQ(Attr(selected, 10, 4), Colours.NameColour);
+    EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(selected, true));
+    EXPECT_EQ(run.ExitCode, 0);
+}
+
+struct ClearCase {
+    const char* name;
+    KeyScript keys;
+    uint8_t clearColour;
+};
+
+TEST(DescribeListScreen, NextClearTakesTheLastColourSet) {
+    const ClearCase cases[] = {
+        {"first drawing", {Snap()}, Colours.PromptColour},
+        {"after PgDn", {Ext(PgDn), Snap()}, Colours.LegendColour},
+        {"after the choice line", {Esc(), Key('3'), Snap()}, Colours.ChoiceColour},
+        {"after giving up a selection", {Ext(F1), Esc(), Snap()}, Colours.BodyColour},
+        {"after an edit", {Ext(F1), Key(' '), Esc(), Snap()}, Colours.BodyColour},
+    };
+    HostDrive drive;
+    PutFiles(drive, 12);
+    for (const auto& c : cases) {
+        KeyScript keys = c.keys;
+        keys.Add(ExitKeys.Steps());
+        const ProgramRun run = RunDescribe(drive, "SUB", keys);
+        ASSERT_EQ(run.Snapshots.size(), 1u) << c.name;
+        EXPECT_EQ(Attr(run.Snapshots[0], 80, 3), c.clearColour) << c.name;
+        EXPECT_EQ(Attr(run.Snapshots[0], 80, 25), c.clearColour) << c.name;
+    }
+}
+
+TEST(DescribeListScreen, LongPathAndFullDescriptionKeepTheirColumns) {
+    HostDrive drive;
+    const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCC\\D";  // ListPath of 31 characters
+    drive.Put("AAAAAAAA/BBBBBBBB/CCCCCCC/D/A.TXT");  // listed before INFO.DIR itself
+    drive.Put("AAAAAAAA/BBBBBBBB/CCCCCCC/D/INFO.DIR", "Disk\r\nA.TXT\r\n" + std::string(60, 'd') + "\r\n");
+    const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    const Screen& page = run.Snapshots[0];
+    EXPECT_EQ(RowText(page, 1, 36, 31), "C:\\" + path + "\\");
+    EXPECT_EQ(RowText(page, 1, 67, 1), " ");
+    EXPECT_EQ(Attr(page, 67, 1), Colours.HeaderColour);
+    EXPECT_EQ(Attr(page, 68, 1), Colours.PromptColour);
+    EXPECT_EQ(RowText(page, 4, 19, 61), std::string(60, 'd') + " ");
+    EXPECT_EQ(Attr(page, 79, 4), Colours.BodyColour);
+    EXPECT_EQ(Attr(page, 80, 4), Colours.PromptColour);
+}
+
+TEST(DescribeListScreen, HeaderOfAVeryLongPathStaysOnRowOne) {
+    HostDrive drive;
+    const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFF";
+    drive.Put("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/X.TXT");
+    const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    const Screen& page = run.Snapshots[0];
+    EXPECT_EQ(RowText(page, 1, 36, 45), ("C:\\" + path + "\\").substr(0, 45));
+    EXPECT_EQ(RowText(page, 2), std::string(78, ' ') + "  ");
+    EXPECT_EQ(RowText(page, 4, 1, 16), EntryStart(1, "X.TXT"));
+}
+
+TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
+    HostDrive drive;
+    PutFiles(drive, 2);
+    drive.Put("SUB/INFO.DIR", "Disk\r\nF01.TXT\r\nold\r\n");
+    // SPACE then ESC; Alt+D (scan code 20h) acting as SPACE, then Enter.
+    const ProgramRun run =
+        RunDescribe(drive, "SUB",
+                    Keys(Ext(F1), Key(' '), Text("xyz"), Esc(), Snap(), Ext(F1), Ext(0x20), Text("new"), Enter(),
+                         Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 4, 19, 4), "old ");
+    EXPECT_EQ(RowText(run.Snapshots[1], 4, 19, 4), "new ");
+    EXPECT_EQ(Attr(run.Snapshots[1], 19, 4), Colours.BodyColour);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(drive.Read("SUB/INFO.DIR"), "Disk\r\nF01.TXT\r\nold\r\n") << "leaving by 1 saves nothing";
+}
+
+TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
+    HostDrive drive;
+    PutFiles(drive, 2);
+    const ProgramRun run = RunDescribe(
+        drive, "SUB",
+        Keys(Ext(F1 + 1), Key(' '), Text("second"), Enter(), Esc(), Key('2'), Text("Mine"), Enter(), Snap()));
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    EXPECT_EQ(drive.Read("SUB/INFO.DIR"), "Mine\r\nF01.TXT\r\n -- \r\nF02.TXT\r\nsecond\r\n");
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 1, 5), "Mine ");
+    EXPECT_EQ(RowText(run.Snapshots[0], 1, 1, 26), "Tessaquill     1234 K Free");
+}
+
+TEST(DescribeListScreen, EmptyListShowsPageOneOfNone) {
+    HostDrive drive;
+    std::filesystem::create_directories(drive.Root / "EMPTY");
+    const ProgramRun run = RunDescribe(
+        drive, "EMPTY", Keys(Snap(), Ext(F1), Ext(PgDn), Snap(), Esc(), Key('2'), Text("E"), Enter()));
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    for (const Screen& page : run.Snapshots) {
+        EXPECT_EQ(RowText(page, 3, 1, 78), Separator);
+        EXPECT_EQ(RowText(page, 4), std::string(80, ' '));
+        EXPECT_EQ(RowText(page, 24, 32, 11), "Page#1 of 0");
+        EXPECT_EQ(RowText(page, 25, 1, 16), "Press F1 to F 0 ");
+    }
+    EXPECT_EQ(Attr(run.Snapshots[1], 80, 3), Colours.LegendColour);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(drive.Read("EMPTY/INFO.DIR"), "E\r\n");
+}
+
+TEST(DescribeListScreen, DirectoryDosCannotFindOrReadEndsTheProgram) {
+    HostDrive drive;
+    for (const int code : {0, DosFileNotFound}) {
+        DosTweaks tweaks;
+        tweaks.FindFirstCode = code;  // 0: the missing directory as the Linux DOS reports it
+        const ProgramRun run = RunDescribe(drive, "NOWHERE", {}, tweaks);
+        EXPECT_EQ(run.ExitCode, 0) << code;
+        EXPECT_FALSE(run.ScriptEnded) << code;
+        EXPECT_EQ(run.LastWords, "Cannot read directory") << code;
+        EXPECT_EQ(RowText(run.Final, 7, 1, 22), "Cannot read directory ") << code;
+        EXPECT_EQ(Attr(run.Final, 1, 7), Colours.PromptColour) << code;
+    }
+}
+
+TEST(DescribeListScreen, OtherSearchFailuresListNothing) {
+    HostDrive drive;
+    PutFiles(drive, 3);
+    DosTweaks tweaks;
+    tweaks.FindFirstCode = 5;
+    const ProgramRun run = RunDescribe(drive, "SUB", Keys(Snap()), tweaks);
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 24, 32, 11), "Page#1 of 0");
+}
+
+TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
+    HostDrive drive;
+    PutFiles(drive, 1);
+    DosTweaks tweaks;
+    tweaks.Environment = {"COMSPEC=C:\\VELCMD.EXE"};
+    const ProgramRun run = RunDescribe(drive, "SUB",
+                                       Keys(Ext(F1), Enter(), Snap(), Text("-x 1"), Enter(), Snap(), Key('k'),
+                                             Snap(), Ext(F1), Enter(), Enter(), Key('k')),
+                                       tweaks);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 25, 1, 80), "Enter Params" + std::string(68, ' '));
+    EXPECT_EQ(Attr(run.Snapshots[0], 1, 25), Colours.BodyColour);
+    EXPECT_EQ(run.Snapshots[1][1].Character, ' ') << "the runner clears the screen";
+    EXPECT_EQ(Attr(run.Snapshots[2], 80, 3), Colours.BodyColour) << "the page again after the run";
+    EXPECT_EQ(drive.Read("run.log"), "C:\\VELCMD.EXE|/C F01.TXT -x 1\nC:\\VELCMD.EXE|/C F01.TXT \n");
+    EXPECT_NE(run.Transcript.find("Press any key to continue..."), std::string::npos);
+}
+
+TEST(DescribeListScreen, FailedRunShowsItsMessage) {
+    HostDrive drive;
+    PutFiles(drive, 1);
+    // Scan code 1Bh would be an ESC if only the zero byte of the key were taken.
+    const ProgramRun run =
+        RunDescribe(drive, "SUB", Keys(Ext(F1), Enter(), Enter(), Key('k'), Snap(), Ext(0x1B), Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 25, 1, 49), "***  CANNOT FIND COMMAND.COM ***  - press any key");
+    EXPECT_EQ(Attr(run.Snapshots[0], 1, 25), Colours.BodyColour);
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 16), "Press F1 to F 1 ") << "both bytes of the key taken";
+    EXPECT_EQ(run.ExitCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// describe in a real terminal: the prompts, the first page with its glyphs
+// and colours, an edit, a save and the end; and a directory that is not there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e_paths.hpp"
+#include "vterm_terminal.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path Path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "describe-e2e-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Reddish(const VtColour& c) { return c.Red > 100 && c.Green < 60 && c.Blue < 60; }
+bool Greenish(const VtColour& c) { return c.Green > 150 && c.Red < 150 && c.Blue < 150; }
+
+SpawnOptions DescribeOptions(const TempDir& temp) {
+    return {.Path = ProgramPath("describe"),
+            .Env = {"DOS_DRIVES=C=" + temp.Path.string()},
+            .Cwd = temp.Path.string()};
+}
+
+TEST(DescribeEndToEnd, EditSaveAndLeave) {
+    TempDir temp;
+    fs::create_directories(temp.Path / "WORK");
+    std::ofstream(temp.Path / "WORK" / "ALPHA.TXT") << "a";
+    std::ofstream(temp.Path / "WORK" / "BETA.TXT") << "b";
+    std::ofstream(temp.Path / "WORK" / "INFO.DIR", std::ios::binary) << " \r\nALPHA.TXT\r\nfirst letter\r\n";
+
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(DescribeOptions(temp))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
+    EXPECT_EQ(term.RowText(1), "Welcome to   Tessaquill");
+    EXPECT_EQ(term.RowText(4).substr(0, 19), "Select Drive (A .. ");
+
+    term.SendText("c");
+    ASSERT_TRUE(term.WaitForText("For ROOT Directory Enter \"*\" :")) << term.ScreenText();
+    EXPECT_EQ(term.RowText(4).substr(20), "): C") << term.RowText(4);
+    EXPECT_EQ(term.RowText(5), "Please enter directory name if a Sub-Directory Required (eg main\\submain)");
+    term.SendText("work");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.WaitStable();
+
+    EXPECT_EQ(term.RowText(1).substr(0, 11), "Tessaquill ");
+    EXPECT_NE(term.RowText(1).find(" K Free   Drive C:\\work\\"), std::string::npos) << term.RowText(1);
+    std::string separator;
+    for (int i = 0; i < 78; ++i) separator += Utf8(U'\u2550');
+    EXPECT_EQ(term.RowText(3), separator);
+    // The files in DOS name order, INFO.DIR among them.
+    EXPECT_EQ(term.RowText(4), "F 1    ALPHA.TXT  first letter");
+    EXPECT_EQ(term.RowText(5), separator);
+    EXPECT_EQ(term.RowText(6), "F 2     BETA.TXT   --");
+    EXPECT_EQ(term.RowText(8), "F 3     INFO.DIR   --");
+    EXPECT_EQ(term.RowText(24), std::string(31, ' ') + "Page#1 of 1");
+    EXPECT_EQ(term.RowText(25), "Press F1 to F 3 to select file. Press PgUp or PgDn To Page,ESC To QUIT.");
+    EXPECT_TRUE(Reddish(term.CellAt(1, 1).Background)) << "header colour";
+    EXPECT_TRUE(Greenish(term.CellAt(1, 3).Foreground)) << "separator colour";
+    EXPECT_TRUE(Reddish(term.CellAt(1, 4).Foreground)) << "key label colour";
+
+    term.SendKey(NamedKey::F2);
+    ASSERT_TRUE(term.WaitForText("RETURN to run file")) << term.ScreenText();
+    term.SendText(" ");
+    term.WaitStable();
+    term.SendText("second letter");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press F1 to F 3")) << term.ScreenText();
+    EXPECT_EQ(term.RowText(6), "F 2     BETA.TXT  second letter");
+
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Exit to DOS  2. Save Descriptions 3. Edit Descriptions")) << term.ScreenText();
+    term.SendText("2");
+    ASSERT_TRUE(term.WaitForText("  Enter Diskname :")) << term.ScreenText();
+    term.SendText("Fixture disk");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press F1 to F 3")) << term.ScreenText();
+    EXPECT_EQ(term.RowText(2), "Fixture disk");
+    EXPECT_EQ(ReadBytes(temp.Path / "WORK" / "INFO.DIR"),
+              "Fixture disk\r\nALPHA.TXT\r\nfirst letter\r\nBETA.TXT\r\nsecond letter\r\nINFO.DIR\r\n -- \r\n");
+
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
+    term.SendText("1");
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+    EXPECT_FALSE(term.AltScreen());
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+}
+
+TEST(DescribeEndToEnd, MissingDirectoryStaysReadable) {
+    TempDir temp;
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(DescribeOptions(temp))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
+    term.SendText("C");
+    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
+    term.SendText("nowhere");
+    term.SendKey(NamedKey::Enter);
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+    EXPECT_FALSE(term.AltScreen());
+    EXPECT_NE(term.ScreenText().find("Cannot read directory"), std::string::npos) << term.ScreenText();
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+}
+
+}  // namespace
