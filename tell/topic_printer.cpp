@@ -4,11 +4,19 @@
 
 namespace {
 
+// The line and its line end in one console write: the terminal gets one
+// write per line instead of two.
+void ShowLine(Console& console, std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    console.Write(line);
+}
+
 // Writes the current line and those after it up to the next topic line or
 // the end of the file, the line that reaches the end included.
 void ShowLines(Console& console, TellProgram& tell) {
     while (tell.CurrentLine.empty() || tell.CurrentLine.front() != '@') {
-        console.WriteLine(tell.CurrentLine);
+        ShowLine(console, tell.CurrentLine);
         if (tell.TopicFile.AtEnd()) return;
         tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
     }
@@ -40,7 +48,7 @@ void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
         if (tell.Searching) return;
         // The found line is shown even when what follows its "@" is another
         // "@"; otherwise a topic that was found would show nothing at all.
-        console.WriteLine(std::string_view(tell.CurrentLine).substr(1));
+        ShowLine(console, std::string_view(tell.CurrentLine).substr(1));
         if (tell.TopicFile.AtEnd()) return;
         tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
     }
