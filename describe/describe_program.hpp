@@ -9,13 +9,16 @@
 #include "field_editor.hpp"
 #include "file_scan.hpp"
 
+// The disk name until INFO.DIR gives one; a save asks for a name instead.
+inline constexpr std::string_view BlankDiskName = " ";
+
 struct DescribeProgram {
     ColourSet Colours = DefaultColours();
     CommandRunner Runner;
     char DriveLetter = 'A';
     BoundedString<60> ListPath;
     BoundedString<60> SearchPattern;
-    BoundedString<60> DiskName{" "};
+    BoundedString<60> DiskName{BlankDiskName};
     BoundedString<60> Parameters;
     long long FreeKilobytes = 0;
     FileList Files;

@@ -25,7 +25,8 @@ NameIndex IndexNames(const FileList& list) {
 }  // namespace
 
 void ReadInfoFile(DescribeProgram& program, DosServices& dos) {
-    program.DiskName = " ";
+    // Built apart and moved in: g++ 12 at -O3 sees a false overlap in assigning it in place.
+    program.DiskName = BoundedString<60>(BlankDiskName);
     TextFile file;
     if (dos.OpenRead(program.ListPath.str() + InfoFileName, file) != 0) return;
     program.DiskName = file.ReadLine(60);
@@ -44,7 +45,7 @@ void ReadInfoFile(DescribeProgram& program, DosServices& dos) {
 void WriteInfoFile(DescribeProgram& program, Console& console, DosServices& dos) {
     TextFile file;
     if (const int error = dos.Create(program.ListPath.str() + InfoFileName, file)) RunTimeError(error);
-    if (program.DiskName == " ") {
+    if (program.DiskName == BlankDiskName) {
         console.MoveCursor(1, 25);
         console.Write("  Enter Diskname :");
         EditField(console, program.DiskName.raw(), 25, DescribeEditOptions(program.Colours));
