@@ -30,9 +30,9 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
 
-    ProgramRun Tell(const std::vector<std::string>& words) {
+    ProgramRun Tell(const std::vector<std::string>& words, const std::string& moreDrives = "") {
         LinuxDosConfig config;
-        config.Drives = "C=" + dir_.string();
+        config.Drives = "C=" + dir_.string() + moreDrives;
         config.StartDirectory = dir_.string();
         config.Arguments = words;
         return RunProgram(
@@ -122,6 +122,14 @@ TEST_F(TellProgramTest, TwoWordsNameTheFileAsTyped) {
 TEST_F(TellProgramTest, MissingDefaultFileIsReportedWithExitCodeZero) {
     ExpectShown({}, {"Cannot open file @TELL.TXT"}, "no word");
     ExpectShown({"t"}, {"Cannot open file @TELL.TXT"}, "one word");
+}
+
+TEST_F(TellProgramTest, ReadFailureAfterOpeningIsARunTimeError) {
+    // A process's own memory file opens but fails to read at offset 0.
+    const ProgramRun run = Tell({"D:MEM", "x"}, ";D=/proc/self");
+    EXPECT_EQ(run.Transcript, "TELL Information\r\n\r\n\r\n");
+    EXPECT_GT(run.ExitCode, 0);
+    EXPECT_EQ(run.LastWords.rfind("Runtime error " + std::to_string(run.ExitCode) + " at ", 0), 0u) << run.LastWords;
 }
 
 }  // namespace
