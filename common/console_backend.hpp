@@ -39,7 +39,9 @@ public:
     virtual void Teletype(std::string_view bytes, uint8_t attribute) = 0;
     virtual void Beep() = 0;
 
-    // True when a key is waiting; may wait up to timeoutMs for one.
+    // True when a key is waiting; may wait up to timeoutMs for one. A backend
+    // may gather the waits of consecutive calls into fewer, longer ones
+    // that keep their sum.
     virtual bool WaitKey(int timeoutMs) = 0;
     // The next key; blocks until there is one.
     virtual KeyEvent NextKey() = 0;

@@ -24,7 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t TerminalAttribute = 0x07;  // light grey on black: the terminal's own colours
+constexpr uint8_t TerminalAttribute = 0x07;
+constexpr int GatheredWaitMs = 10;
+static_assert(sizeof(Screen) == 2 * ScreenColumns * ScreenRows, "screens are compared as bytes");  // light grey on black: the terminal's own colours
 
 int MsSince(Clock::time_point then) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
@@ -112,9 +114,11 @@ private:
     bool endBreakGiven_ = false;
     bool noLeds_ = false;
     Clock::time_point lastInput_{};
+    Clock::time_point waitDue_{};  // how far the waits asked for reach
     // The PC screen as the program last presented it.
     Screen screen_{};
     bool havePresented_ = false;
+    bool upToDate_ = false;  // the terminal shows screen_
     int cursorColumn_ = 1, cursorRow_ = 1;
     bool cursorVisible_ = true;
     bool tooSmall_ = false;
@@ -171,21 +175,27 @@ void TerminalBackend::CheckSize() {
         noticeShown_ = true;
     }
     painter_.Invalidate();
+    upToDate_ = false;
 }
 
 void TerminalBackend::Redraw() {
-    if (!FullScreen() || fd_ < 0) return;
-    if (tooSmall_) return;
-    if (havePresented_) Send(painter_.Paint(screen_, cursorColumn_, cursorRow_, cursorVisible_));
+    if (!FullScreen() || fd_ < 0 || tooSmall_ || !havePresented_) return;
+    Send(painter_.Paint(screen_, cursorColumn_, cursorRow_, cursorVisible_));
+    upToDate_ = true;
 }
 
 void TerminalBackend::Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) {
+    // A program polling the keyboard presents an unchanged screen hundreds
+    // of times a second.
+    ServiceSignals();
+    if (upToDate_ && cursorColumn == cursorColumn_ && cursorRow == cursorRow_ && cursorVisible == cursorVisible_ &&
+        std::memcmp(cells.data(), screen_.data(), sizeof(Screen)) == 0)
+        return;
     screen_ = cells;
     cursorColumn_ = cursorColumn;
     cursorRow_ = cursorRow;
     cursorVisible_ = cursorVisible;
     havePresented_ = true;
-    ServiceSignals();
     Redraw();
 }
 
@@ -286,14 +296,24 @@ void TerminalBackend::ReadInput() {
 
 bool TerminalBackend::WaitKey(int timeoutMs) {
     EnsureKeyModes();
-    const auto start = Clock::now();
-    for (;;) {
+    // The waits of a polling loop are gathered into sleeps of at least
+    // GatheredWaitMs: the loop's passes take as long on average, but the
+    // program wakes a fifth as often. Input ends any sleep at once.
+    const auto now = Clock::now();
+    if (waitDue_ < now) waitDue_ = now;
+    waitDue_ += std::chrono::milliseconds(timeoutMs);
+    const auto deadline = waitDue_ - now >= std::chrono::milliseconds(GatheredWaitMs) ? waitDue_ : now;
+    for (bool first = true;; first = false) {
         ServiceSignals();
         if (decoder_.Waiting() && MsSince(lastInput_) >= EscapeDelayMs) decoder_.Expire();
-        if (decoder_.HasKey()) return true;
+        if (decoder_.HasKey()) {
+            waitDue_ = Clock::now();
+            return true;
+        }
         if (pendingSignal_ != 0 || inputEnded_) return false;
-        int wait = timeoutMs - MsSince(start);
-        if (wait <= 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        int wait = left > 0 ? static_cast<int>(left) : 0;
+        if (wait == 0 && !first) return false;
         if (decoder_.Waiting()) wait = std::min(wait, std::max(0, EscapeDelayMs - MsSince(lastInput_)) + 1);
         pollfd fds[2] = {{inputFd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
         const int ready = poll(fds, SignalWakeFd() >= 0 ? 2 : 1, wait);
@@ -356,6 +376,7 @@ bool TerminalBackend::CheckBreak() {
 
 void TerminalBackend::BeginChildSession() {
     childSession_ = true;
+    upToDate_ = false;
     if (fd_ < 0) return;
     decoder_.Clear();
     RestoreTerminal();

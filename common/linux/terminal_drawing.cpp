@@ -45,7 +45,7 @@ TerminalCapabilities AnsiCapabilities(ColourDepth depth, GlyphSet glyphs) {
     caps.LineDrawingOn = "\x1b(0";
     caps.LineDrawingOff = "\x1b(B";
     caps.LineDrawingMap = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-    caps.Bell = "\a";
+    caps.Bell = std::string(1, '\a');
     caps.AlternateScreenOn = "\x1b[?1049h";
     caps.AlternateScreenOff = "\x1b[?1049l";
     caps.Depth = depth;

@@ -18,7 +18,10 @@ std::string Keys(KeyDecoder& decoder, std::string_view bytes) {
     decoder.Feed(bytes);
     decoder.Expire();
     std::string text;
-    while (decoder.HasKey()) text += (text.empty() ? "" : ";") + Hex(decoder.Pop());
+    while (decoder.HasKey()) {
+        if (!text.empty()) text += ';';
+        text += Hex(decoder.Pop());
+    }
     return text;
 }
 

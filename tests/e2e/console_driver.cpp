@@ -10,7 +10,8 @@
 //   runtime   waits for a key, then a run-time error 201
 //   crash     waits for a key, then a segmentation fault signal
 //   cursor    cursor at column 10, row 5; a key hides it; a key ends
-//   idle S    polls the keyboard for S seconds, then ends
+//   idle S    polls the keyboard for S seconds, then writes the key tests
+//             per second to standard error and ends
 //   paint     (benchmark) a key: a full screen in 16 colours; a key: two
 //             labels and a 60-character line change; a key ends
 //   child C   a key: runs the shell command C as a child program, then
@@ -130,9 +131,12 @@ void Idle(Console& console, int seconds) {
     Show(console, 1, 1, "idle");
     console.Flush();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    long passes = 0;
+    for (; std::chrono::steady_clock::now() < end; ++passes) {
         if (console.KeyPressed()) console.ReadKey();
     }
+    // Held while the full screen is up, shown after it.
+    std::fprintf(stderr, "key tests per second: %ld\n", seconds > 0 ? passes / seconds : passes);
 }
 
 }  // namespace
