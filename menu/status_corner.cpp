@@ -4,16 +4,25 @@
 #include "screen_writer.hpp"
 
 namespace {
-std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-std::string TwoColumns(int value) { return (value < 10 ? " " : "") + std::to_string(value); }
+// The number in two places at least, led by filler when it has one digit.
+std::string Padded(int value, char filler) {
+    std::string text = std::to_string(value);
+    if (text.size() < 2) text.insert(text.begin(), filler);
+    return text;
+}
 }  // namespace
 
 std::string FormatTime(const DosTime& time) {
-    return " " + TwoDigits(time.Hour) + ":" + TwoDigits(time.Minute) + ":" + TwoDigits(time.Second) + " ";
+    std::string text(1, ' ');
+    text.append(Padded(time.Hour, '0')).append(1, ':').append(Padded(time.Minute, '0'));
+    text.append(1, ':').append(Padded(time.Second, '0')).append(1, ' ');
+    return text;
 }
 
 std::string FormatDate(const DosDate& date) {
-    return TwoColumns(date.Day) + "/" + TwoColumns(date.Month) + "/" + std::to_string(date.Year);
+    std::string text = Padded(date.Day, ' ');
+    text.append(1, '/').append(Padded(date.Month, ' ')).append(1, '/').append(std::to_string(date.Year));
+    return text;
 }
 
 void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags) {

@@ -82,3 +82,32 @@ TEST(RunEntry, RunnerFailureShowsItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunEntry, EntriesThatDoNothing) {
+    // A directory entry whose directory is gone, and a kind that is neither
+    // program nor directory: Enter leaves everything as it was.
+    for (const char kind : {'d', 'x'}) {
+        TempDrive drive;
+        drive.File("MENU.SYS", MenuFile("D", {{"GONE", kind, "Not here", "", ""}}));
+        const auto run = RunMenuOn(drive, KeyScript{Snap(), Enter(), Snap(), Ext(0x44)});
+        ASSERT_EQ(run.ExitCode, 0) << kind << run.LastWords;
+        ASSERT_EQ(run.Snapshots.size(), 2u) << kind;
+        EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(run.Snapshots[0], true)) << kind;
+        EXPECT_EQ(Starts(drive), "") << kind;
+    }
+}
+
+TEST(RunEntry, ManyColumnsStayOnTheScreen) {
+    TempDrive drive;
+    drive.File("MENU.SYS", MenuFile("Wide", Programs(1700)));
+    const auto run = RunMenuOn(drive, KeyScript{Ext(0x4F), Snap(), Ext(0x50), Snap(), Ext(0x44)});
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    // 85 columns of width 0: every cell starts at screen column 3.
+    EXPECT_EQ(RowText(run.Snapshots[0], 25, 1, 16), "Program P1700.BA");
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 16), "Program P01.BAT ");
+}
+
+}  // namespace

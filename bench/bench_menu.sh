@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# menu in a pseudo-terminal: time to the first complete screen in a directory
+# of 10,000 programs beside `ls -l` on it; bytes sent for one Down key in a
+# 25-entry menu; CPU share while it waits 10 s for a key, with the number of
+# different clock texts seen meanwhile.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=${BENCH_BIN:-$top/build/bench/bin}
+helper="$bin/menu_terminal"
+menu="$bin/menu"
+for program in "$helper" "$menu"; do
+    [ -x "$program" ] || { echo "missing $program (build the suite first; the helper needs libvterm-dev)" >&2; exit 1; }
+done
+for tool in hyperfine python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+big="$work/big"
+mkdir -p "$big"
+(cd "$big" && seq -f 'P%07g.BAT' 1 10000 | xargs touch)
+small="$work/small"
+mkdir -p "$small"
+(cd "$small" && seq -f 'P%02g.BAT' 1 25 | xargs touch)
+
+t_menu=$(for i in 1 2 3 4 5; do "$helper" startup "$menu" "$big"; done | median)
+hyperfine -N --warmup 2 --min-runs 5 --export-json "$work/ls.json" "ls -l $big" >/dev/null 2>&1
+t_ls=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$work/ls.json")
+echo "first complete screen, one directory of 10000 programs"
+printf '  %-8s %8.4f s\n' menu "$t_menu" "ls -l" "$t_ls"
+echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
+
+bytes=$("$helper" downbytes "$menu" "$small")
+echo "bytes sent for one Down key, 25 entries: $bytes (target < 200)"
+
+read -r cpu clocks wall < <("$helper" idle "$menu" "$small" 10)
+echo "waiting for a key for $wall s: $cpu % of one core (target < 0.5), $clocks different clock texts seen"

@@ -1,0 +1,176 @@
+// menu in a pseudo-terminal: the grid as a terminal shows it, the clock,
+// running a script through the command interpreter and saving MENU.SYS.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "e2e_paths.hpp"
+#include "vterm_terminal.hpp"
+
+namespace {
+
+class Fixture {
+public:
+    Fixture() {
+        char name[] = "/tmp/menu_e2e_XXXXXX";
+        root_ = mkdtemp(name);
+    }
+    ~Fixture() { std::filesystem::remove_all(root_); }
+    const std::string& Root() const { return root_; }
+    void File(const std::string& name, const std::string& bytes = "", mode_t mode = 0644) const {
+        const std::string path = root_ + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        chmod(path.c_str(), mode);
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(root_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    SpawnOptions Menu(const std::string& start = "") const {
+        return SpawnOptions{.Path = ProgramPath("menu"),
+                            .Env = {"DOS_DRIVES=C=" + root_, "COMSPEC"},
+                            .Cwd = start.empty() ? root_ : root_ + "/" + start};
+    }
+
+private:
+    std::string root_;
+};
+
+std::string Glyphs(const VtermTerminal& term, int column, int row, int length) {
+    std::string text;
+    for (int c = column; c < column + length; ++c) text += Utf8(term.CellAt(c, row).Glyph);
+    return text;
+}
+
+bool MenuShown(VtermTerminal& term) { return term.WaitForText("F10:exit to DOS", 10000) && term.WaitStable(200); }
+
+void ExpectCleanEnd(VtermTerminal& term) {
+    const auto end = term.WaitExit(5000);
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+    EXPECT_FALSE(term.AltScreen());
+    EXPECT_TRUE(term.CursorVisible());
+}
+
+TEST(MenuTerminal, GridOfTwentyFivePrograms) {
+    Fixture fixture;
+    std::set<std::string> names;
+    for (int i = 1; i <= 25; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%02d.BAT", i);
+        fixture.File(name);
+        names.insert(name);
+    }
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+
+    EXPECT_EQ(Glyphs(term, 1, 1, 3), "┌──");
+    EXPECT_EQ(Glyphs(term, 80, 1, 1), "┐");
+    EXPECT_EQ(Glyphs(term, 1, 3, 2), "├─");
+    EXPECT_EQ(Glyphs(term, 80, 3, 1), "┤");
+    EXPECT_EQ(Glyphs(term, 1, 12, 1), "│");
+    EXPECT_EQ(Glyphs(term, 1, 24, 73), "└──────ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ");
+    EXPECT_EQ(Glyphs(term, 31, 2, 3), "C:\\");
+    // Two columns at screen columns 7 and 47: 13 entries on rows 7-19, 12 on 7-18.
+    std::set<std::string> shown;
+    for (int row = 7; row <= 19; ++row) shown.insert(Glyphs(term, 8, row, 7));
+    for (int row = 7; row <= 18; ++row) shown.insert(Glyphs(term, 48, row, 7));
+    EXPECT_EQ(shown, names);
+    EXPECT_EQ(Glyphs(term, 48, 19, 7), "       ");
+
+    // Colours: the highlight stands apart from the grid, which shares the
+    // frame's background; the description row has a background of its own.
+    const VtCell first = term.CellAt(8, 7), second = term.CellAt(8, 8), frame = term.CellAt(1, 12);
+    EXPECT_NE(first.Background, second.Background);
+    EXPECT_EQ(second.Background, frame.Background);
+    EXPECT_GT(second.Background.Blue, second.Background.Red) << "blue";
+    EXPECT_GT(second.Foreground.Green, second.Foreground.Red) << "green";
+    EXPECT_NE(term.CellAt(1, 25).Background, second.Background);
+    const std::string last = Glyphs(term, 48, 18, 7);
+
+    term.SendKey(NamedKey::Up);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.CellAt(48, 18).Background == first.Background; }))
+        << "Up on the first entry selects the last";
+    EXPECT_EQ(term.CellAt(8, 7).Background, second.Background);
+
+    // Date and time appear within two seconds: DD/MM/YYYY and HH:MM:SS.
+    ASSERT_TRUE(term.WaitUntil(
+        [&] { return Glyphs(term, 67, 1, 1) == "/" && Glyphs(term, 68, 2, 1) == ":" && Glyphs(term, 71, 2, 1) == ":"; },
+        2000))
+        << term.ScreenText();
+    EXPECT_EQ(Glyphs(term, 70, 1, 1), "/");
+
+    term.SendKey(NamedKey::F10);
+    ExpectCleanEnd(term);
+}
+
+TEST(MenuTerminal, EscClimbsAndEndsAtTheRoot) {
+    Fixture fixture;
+    fixture.File("SUB/A.BAT");
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(fixture.Menu("SUB"))) << term.Error();
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    EXPECT_EQ(Glyphs(term, 29, 2, 6), "C:\\SUB");
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitUntil([&] { return Glyphs(term, 27, 13, 4) == "♦SUB"; })) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    ExpectCleanEnd(term);
+}
+
+TEST(MenuTerminal, RunsAScriptAndSavesDescriptions) {
+    Fixture fixture;
+    fixture.File("HELLO.BAT", "#!/bin/sh\necho \"Hello from the script: $*\"\n", 0755);
+    {
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
+        ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+        term.SendKey(NamedKey::Enter);
+        ASSERT_TRUE(term.WaitForText("Enter Parameters >")) << term.ScreenText();
+        term.SendText("one two");
+        term.SendKey(NamedKey::Enter);
+        ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+        EXPECT_NE(term.ScreenText().find("Hello from the script: one two"), std::string::npos) << term.ScreenText();
+        term.WaitStable(500);
+        term.SendChar(U'k');
+        ASSERT_TRUE(term.WaitForText("F10:exit to DOS")) << term.ScreenText();
+        ASSERT_TRUE(term.WaitStable(200));
+        EXPECT_EQ(Glyphs(term, 28, 13, 9), "HELLO.BAT");
+        EXPECT_NE(term.CellAt(28, 13).Background, term.CellAt(28, 14).Background) << "still selected";
+
+        term.SendKey(NamedKey::F4);
+        ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+        term.SendKey(NamedKey::F1);
+        ASSERT_TRUE(term.WaitForText("4: Delete entry")) << term.ScreenText();
+        term.SendChar(U'1');
+        term.SendText("Greets whoever is named");
+        term.SendKey(NamedKey::Enter);
+        ASSERT_TRUE(term.WaitForText("Press F1 to F 1")) << term.ScreenText();
+        term.SendKey(NamedKey::Escape);
+        ASSERT_TRUE(term.WaitForText("1. Save Descriptions")) << term.ScreenText();
+        term.SendChar(U'1');
+        ASSERT_TRUE(term.WaitForText("F10:exit to DOS")) << term.ScreenText();
+        term.SendKey(NamedKey::F10);
+        ExpectCleanEnd(term);
+    }
+    EXPECT_EQ(fixture.Read("MENU.SYS"), "C:\\\r\nHELLO.BAT\r\np\r\nGreets whoever is named\r\n\r\n\r\n");
+
+    VtermTerminal again;
+    ASSERT_TRUE(again.Start(fixture.Menu())) << again.Error();
+    ASSERT_TRUE(MenuShown(again)) << again.ScreenText();
+    EXPECT_EQ(Glyphs(again, 1, 25, 23), "Greets whoever is named");
+    again.SendKey(NamedKey::F10);
+    ExpectCleanEnd(again);
+}
+
+}  // namespace
