@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr uint8_t WalkAttributes = AttrDirectory;
-constexpr uint8_t FileAttributes = AttrReadOnly | AttrHidden | AttrArchive;
-
-std::string SearchPattern(const std::string& path) { return path + "\\*.*"; }
+// Files (read-only, hidden, archive) and directories in one search, so
+// that every entry of the disk is looked at once.
+constexpr uint8_t SearchAttributes = AttrReadOnly | AttrHidden | AttrArchive | AttrDirectory;
 
 }  // namespace
 
@@ -30,23 +29,28 @@ void SortFileList(std::vector<FileNode>& files) {
     });
 }
 
-void PrintDirectoryFiles(InventoryProgram& program, const std::string& path) {
-    std::vector<FileNode> files;
+void ReadDirectory(InventoryProgram& program, const std::string& path, DirectoryContents& contents) {
     SearchRecord record;
-    for (int found = program.Dos.FindFirst(SearchPattern(path), FileAttributes, record); found == 0;
-         found = program.Dos.FindNext(record)) {
-        FileNode node;
-        node.Name = record.Name;
-        node.Size = record.Size;
-        node.Arrival = static_cast<uint32_t>(files.size());
-        try {
-            files.push_back(std::move(node));
-        } catch (const std::bad_alloc&) {
-            RunTimeError(HeapOverflowError);
+    try {
+        for (int found = program.Dos.FindFirst(path + "\\*.*", SearchAttributes, record); found == 0;
+             found = program.Dos.FindNext(record)) {
+            if ((record.Attribute & AttrDirectory) == 0) {
+                FileNode node;
+                node.Name = record.Name;
+                node.Size = record.Size;
+                node.Arrival = static_cast<uint32_t>(contents.Files.size());
+                contents.Files.push_back(std::move(node));
+            } else if ((record.Attribute & AttrHidden) == 0 && record.Name != "." && record.Name != "..") {
+                contents.Subdirectories.push_back(std::move(record.Name));
+            }
         }
+    } catch (const std::bad_alloc&) {
+        RunTimeError(HeapOverflowError);
     }
-    SortFileList(files);
+}
 
+void PrintDirectoryFiles(InventoryProgram& program, std::vector<FileNode>& files) {
+    SortFileList(files);
     // Columns read top to bottom: column c starts rows * c names down the list.
     const std::size_t rows = (files.size() + FilesPerRow - 1) / FilesPerRow;
     std::string line;
@@ -63,18 +67,18 @@ void PrintDirectoryFiles(InventoryProgram& program, const std::string& path) {
         line += FileRowEnd;
         PrintFrameLine(program, line);
     }
+    std::vector<FileNode>().swap(files);
 }
 
 void WalkDirectory(InventoryProgram& program, const std::string& path) {
     // A console operation, so that Ctrl-Break (or a signal to end) typed
     // during a long walk is acted on at once, not when the disk is done.
     program.Display.GetVideoMode();
-    PrintDirectoryFiles(program, path);
-    SearchRecord record;
-    for (int found = program.Dos.FindFirst(SearchPattern(path), WalkAttributes, record); found == 0;
-         found = program.Dos.FindNext(record)) {
-        if ((record.Attribute & AttrDirectory) == 0 || record.Name == "." || record.Name == "..") continue;
-        const std::string subdirectory = path + "\\" + record.Name;
+    DirectoryContents contents;
+    ReadDirectory(program, path, contents);
+    PrintDirectoryFiles(program, contents.Files);
+    for (const std::string& name : contents.Subdirectories) {
+        const std::string subdirectory = path + "\\" + name;
         PrintFrameLine(program, HeadingLine(subdirectory));
         WalkDirectory(program, subdirectory);
     }

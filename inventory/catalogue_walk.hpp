@@ -15,6 +15,14 @@ struct FileNode {
     uint32_t Arrival = 0;  // search order, which decides between equal names
 };
 
+// What one search of a directory finds: its files (ordinary, read-only,
+// archive and hidden, never system) and the names of its subdirectories
+// (neither hidden nor system) in the order the search returns them.
+struct DirectoryContents {
+    std::vector<FileNode> Files;
+    std::vector<std::string> Subdirectories;
+};
+
 // Byte by byte by code; a name that begins the other comes first.
 bool NameBefore(std::string_view a, std::string_view b);
 
@@ -23,8 +31,12 @@ bool NameBefore(std::string_view a, std::string_view b);
 // but in O(n log n).
 void SortFileList(std::vector<FileNode>& files);
 
-// The file rows of the directory at path, then each subdirectory (in the
-// order the search returns them) with its heading line and its own walk.
+// A directory that cannot be searched has no contents.
+void ReadDirectory(InventoryProgram& program, const std::string& path, DirectoryContents& contents);
+
+// The file rows of the directory at path, then each subdirectory with its
+// heading line and its own walk.
 void WalkDirectory(InventoryProgram& program, const std::string& path);
-// Nothing for a directory without files. Holds only this directory's files.
-void PrintDirectoryFiles(InventoryProgram& program, const std::string& path);
+// Sorts and prints the files, four to a row (nothing for none), and
+// releases them, so the walk goes on holding no file of this directory.
+void PrintDirectoryFiles(InventoryProgram& program, std::vector<FileNode>& files);

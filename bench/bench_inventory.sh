@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# inventory's catalogue beside the tools that list a tree on Linux:
+#  1. a copy of /usr/share as drive C: against `tree -a -s -n` and
+#     `find -printf '%s %p\n'`, time and peak memory;
+#  2. one directory of 100,000 files against `ls -l`.
+# All output goes to /dev/null; the catalogue's lines are checked once.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=${BENCH_BIN:-$top/build/bench/bin}
+catalogue="$bin/inventory_catalogue"
+[ -x "$catalogue" ] || { echo "missing $catalogue (build the suite first)" >&2; exit 1; }
+for tool in hyperfine tree /usr/bin/time python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Mean seconds of one command, measured by hyperfine.
+mean() {
+    local json="$work/run.json"
+    hyperfine -N --warmup 2 --min-runs 5 --export-json "$json" "$1" >/dev/null 2>&1
+    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$json"
+}
+# Peak resident memory in KiB.
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+
+run_catalogue() { DOS_DRIVES="C=$1" DOS_LPT1="$2" "$catalogue" C; }
+
+# 1. A real tree.
+cp -a /usr/share "$work/share"
+files=$(find "$work/share" -type f | wc -l)
+dirs=$(find "$work/share" -type d | wc -l)
+run_catalogue "$work/share" "$work/share.prn"
+lines=$(wc -l <"$work/share.prn")
+echo "tree: copy of /usr/share, $files files in $dirs directories; catalogue of $lines lines"
+
+t_inv=$(mean "env DOS_DRIVES=C=$work/share DOS_LPT1=/dev/null $catalogue C")
+t_tree=$(mean "tree -a -s -n -o /dev/null $work/share")
+t_find=$(mean "find $work/share -printf '%s %p\n'")
+m_inv=$(peak env DOS_DRIVES="C=$work/share" DOS_LPT1=/dev/null "$catalogue" C)
+m_tree=$(peak tree -a -s -n -o /dev/null "$work/share")
+m_find=$(peak find "$work/share" -printf '%s %p\n')
+printf '  %-10s %8.3f s  %7s KiB\n' inventory "$t_inv" "$m_inv" tree "$t_tree" "$m_tree" find "$t_find" "$m_find"
+echo "  time inventory/tree: $(ratio "$t_inv" "$t_tree") (target <= 1)"
+echo "  time inventory/find: $(ratio "$t_inv" "$t_find") (target <= 1.5)"
+echo "  peak memory inventory/tree: $(ratio "$m_inv" "$m_tree") (target <= 1)"
+rm -rf "$work/share" "$work/share.prn"
+
+# 2. One large directory.
+mkdir -p "$work/big/FILES"
+(cd "$work/big/FILES" && seq -f 'f%06g.dat' 1 100000 | xargs touch)
+t_big=$(mean "env DOS_DRIVES=C=$work/big DOS_LPT1=/dev/null $catalogue C")
+t_ls=$(mean "ls -l $work/big/FILES")
+m_big=$(peak env DOS_DRIVES="C=$work/big" DOS_LPT1=/dev/null "$catalogue" C)
+m_ls=$(peak ls -l "$work/big/FILES")
+echo "one directory of 100000 files"
+printf '  %-10s %8.3f s  %7s KiB\n' inventory "$t_big" "$m_big" "ls -l" "$t_ls" "$m_ls"
+echo "  time inventory/ls -l: $(ratio "$t_big" "$t_ls") (target <= 2)"
