@@ -87,34 +87,31 @@ EntryInspector::EntryInspector(int dirFd, std::string hostDirectory, const HostU
     if (fstat(dirFd_, &st) == 0) device_ = st.st_dev;
     struct statvfs fs {};
     if (fstatvfs(dirFd_, &fs) == 0) readOnlyFileSystem_ = (fs.f_flag & ST_RDONLY) != 0;
+    std::string path = hostDirectory_;
+    for (;;) {
+        struct stat ancestor {};
+        if (stat(path.empty() ? "/" : path.c_str(), &ancestor) == 0) ancestors_.emplace_back(ancestor.st_dev, ancestor.st_ino);
+        if (path.empty() || path == "/") break;
+        path.erase(path.rfind('/'));
+    }
 }
 
-bool EntryInspector::LeadsToAncestor(const struct stat& target) {
-    if (!ancestorsKnown_) {
-        ancestorsKnown_ = true;
-        std::string path = hostDirectory_;
-        for (;;) {
-            struct stat st {};
-            if (stat(path.empty() ? "/" : path.c_str(), &st) == 0) ancestors_.emplace_back(st.st_dev, st.st_ino);
-            if (path.empty() || path == "/") break;
-            path.erase(path.rfind('/'));
-        }
-    }
+bool EntryInspector::LeadsToAncestor(const struct stat& target) const {
     return std::find(ancestors_.begin(), ancestors_.end(), std::make_pair(target.st_dev, target.st_ino)) !=
            ancestors_.end();
 }
 
-bool EntryInspector::Inspect(const std::string& hostName, unsigned char type, EntryFacts& facts) {
+bool EntryInspector::Inspect(const char* hostName, unsigned char type, EntryFacts& facts) const {
     struct stat st {};
     bool isLink = type == DT_LNK;
     if (type == DT_UNKNOWN) {
-        if (fstatat(dirFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (fstatat(dirFd_, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
         isLink = S_ISLNK(st.st_mode);
     }
     if (isLink || type != DT_UNKNOWN) {
-        if (fstatat(dirFd_, hostName.c_str(), &st, 0) != 0) {
+        if (fstatat(dirFd_, hostName, &st, 0) != 0) {
             // A dangling link: nothing a search should follow.
-            if (fstatat(dirFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            if (fstatat(dirFd_, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
             facts = {AttrSystem, 0, st.st_mtim};
             if (hostName[0] == '.') facts.Attribute |= AttrHidden;
             return true;

@@ -36,13 +36,13 @@ class EntryInspector {
 public:
     EntryInspector(int dirFd, std::string hostDirectory, const HostUser& user, const std::vector<dev_t>& pseudo);
 
-    // False when the entry is gone.
-    bool Inspect(const std::string& hostName, unsigned char type, EntryFacts& facts);
+    // False when the entry is gone. Safe to call from several threads.
+    bool Inspect(const char* hostName, unsigned char type, EntryFacts& facts) const;
     // The directory itself or its parent (".", "..").
     bool InspectDirectory(const std::string& hostPath, EntryFacts& facts) const;
 
 private:
-    bool LeadsToAncestor(const struct stat& target);
+    bool LeadsToAncestor(const struct stat& target) const;
 
     int dirFd_;
     std::string hostDirectory_;
@@ -50,6 +50,6 @@ private:
     const std::vector<dev_t>& pseudo_;
     dev_t device_ = 0;
     bool readOnlyFileSystem_ = false;
-    bool ancestorsKnown_ = false;
+    // The directory and every directory above it, for the loop check.
     std::vector<std::pair<dev_t, ino_t>> ancestors_;
 };

@@ -60,8 +60,7 @@ std::string NormalHostPath(std::string_view path, const std::string& base) {
 
 DriveTable ParseDrives(std::string_view text, const std::string& base) {
     DriveTable drives;
-    drives['C' - 'A'].Mapped = true;
-    drives['C' - 'A'].Root = "/";
+    drives['C' - 'A'] = DosDrive{true, std::string(1, '/'), {}, {}};
     for (std::string_view item : SplitAt(text, ';')) {
         item = Trim(item);
         const std::size_t equals = item.find('=');

@@ -7,16 +7,49 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <strings.h>
 
 #include "dos_host_fd.hpp"
 #include "dos_short_names.hpp"
 
+namespace {
+
+constexpr std::size_t NameBlockSize = 64 * 1024;
+
+// Host names packed into large blocks: one allocation per block, not per name.
+class NameStore {
+public:
+    explicit NameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
+    std::string_view Add(std::string_view name) {
+        const std::size_t need = name.size() + 1;
+        if (blocks_.empty() || used_ + need > capacity_) {
+            capacity_ = std::max(NameBlockSize, need);
+            blocks_.push_back(std::make_unique<char[]>(capacity_));
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::memcpy(at, name.data(), name.size());
+        at[name.size()] = '\0';
+        used_ += need;
+        return {at, name.size()};
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>>& blocks_;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace
+
 const ListingEntry* DirectoryListing::FindComponent(std::string_view component) const {
-    const std::string dosName = UpperAscii(component);
-    auto it = std::lower_bound(Entries.begin(), Entries.end(), dosName,
-                               [](const ListingEntry& e, const std::string& name) { return e.DosName < name; });
-    if (it != Entries.end() && it->DosName == dosName) return &*it;
+    if (component.size() <= 12) {
+        const DosName dosName = DosName::From(UpperAscii(component));
+        auto it = std::lower_bound(Entries.begin(), Entries.end(), dosName,
+                                   [](const ListingEntry& e, const DosName& name) { return e.Dos < name; });
+        if (it != Entries.end() && it->Dos == dosName) return &*it;
+    }
     const ListingEntry* folded = nullptr;
     for (const ListingEntry& entry : Entries) {
         if (entry.HostName.size() != component.size()) continue;
@@ -31,12 +64,12 @@ const ListingEntry* DirectoryListing::FindComponent(std::string_view component) 
 
 std::string DirectoryListing::DosNameOf(std::string_view hostName) const {
     for (const ListingEntry& entry : Entries) {
-        if (entry.HostName == hostName) return entry.DosName;
+        if (entry.HostName == hostName) return std::string(entry.Dos.View());
     }
     return {};
 }
 
-int ReadListing(int dirFd, DirectoryListing& listing) {
+int ReadHostNames(int dirFd, DirectoryListing& listing) {
     // fdopendir takes over the descriptor it is given.
     HostFd own(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
     if (!own.IsOpen()) return errno;
@@ -45,7 +78,9 @@ int ReadListing(int dirFd, DirectoryListing& listing) {
     if (!dir) return errno;
     own.Release();
 
-    std::vector<ListingEntry> entries;
+    listing.Entries.clear();
+    listing.NameBlocks.clear();
+    NameStore store(listing.NameBlocks);
     int error = 0;
     for (;;) {
         errno = 0;
@@ -56,20 +91,45 @@ int ReadListing(int dirFd, DirectoryListing& listing) {
         }
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
-        entries.push_back({std::string(name), {}, entry->d_type});
+        const auto order = static_cast<uint32_t>(listing.Entries.size());
+        listing.Entries.push_back({store.Add(name), {}, entry->d_type, order});
     }
     closedir(dir);
-    if (error != 0) return error;
+    return error;
+}
 
+void AssignDosNames(DirectoryListing& listing) {
+    std::vector<ListingEntry>& entries = listing.Entries;
     std::vector<std::string_view> names;
     names.reserve(entries.size());
     for (const ListingEntry& entry : entries) names.push_back(entry.HostName);
-    std::vector<std::string> dosNames = MapDosNames(names);
-    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].DosName = std::move(dosNames[i]);
-    std::erase_if(entries, [](const ListingEntry& e) { return e.DosName.empty(); });
-    std::sort(entries.begin(), entries.end(),
-              [](const ListingEntry& a, const ListingEntry& b) { return a.DosName < b.DosName; });
-    listing.Entries = std::move(entries);
+    const std::vector<DosName> dosNames = MapDosNames(names);
+
+    // Sorted by keys that compare as two numbers, then moved into place once.
+    struct Keyed {
+        uint64_t High;
+        uint32_t Low;
+        uint32_t Index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!dosNames[i].Empty()) keys.push_back({dosNames[i].High(), dosNames[i].Low(), static_cast<uint32_t>(i)});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Keyed& a, const Keyed& b) { return a.High != b.High ? a.High < b.High : a.Low < b.Low; });
+    std::vector<ListingEntry> sorted;
+    sorted.reserve(keys.size());
+    for (const Keyed& key : keys) {
+        sorted.push_back(entries[key.Index]);
+        sorted.back().Dos = dosNames[key.Index];
+    }
+    entries = std::move(sorted);
+}
+
+int ReadListing(int dirFd, DirectoryListing& listing) {
+    if (int error = ReadHostNames(dirFd, listing)) return error;
+    AssignDosNames(listing);
     return 0;
 }
 

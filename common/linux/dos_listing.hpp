@@ -12,14 +12,22 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_short_names.hpp"
+
 struct ListingEntry {
-    std::string HostName;
-    std::string DosName;
+    std::string_view HostName;  // NUL-terminated, held by the listing
+    DosName Dos;
     unsigned char Type = 0;  // d_type: DT_REG, DT_DIR, DT_LNK, ... or DT_UNKNOWN
+    uint32_t Order = 0;      // position in the host's own order
 };
 
 struct DirectoryListing {
+    DirectoryListing() = default;
+    DirectoryListing(const DirectoryListing&) = delete;
+    DirectoryListing& operator=(const DirectoryListing&) = delete;
+
     std::vector<ListingEntry> Entries;  // ascending DOS names
+    std::vector<std::unique_ptr<char[]>> NameBlocks;  // where the host names live
 
     // The entry a path component names: its DOS name (any case), else its
     // host name exactly, else its host name in any case (the first in host
@@ -31,6 +39,10 @@ struct DirectoryListing {
 
 // Reads the directory open at dirFd (which stays open). 0 or an errno.
 int ReadListing(int dirFd, DirectoryListing& listing);
+// The two halves of ReadListing: the host names in the host's order, then
+// their DOS names with the entries put in DOS-name order.
+int ReadHostNames(int dirFd, DirectoryListing& listing);
+void AssignDosNames(DirectoryListing& listing);
 
 // Listings of recently used directories, each checked against the
 // directory's identity and change times before it is used again.

@@ -45,7 +45,7 @@ std::string FindHostName(ListingCache& listings, const std::string& directory, s
         return {};
     }
     const ListingEntry* entry = listing->FindComponent(name);
-    return entry ? entry->HostName : std::string();
+    return entry ? std::string(entry->HostName) : std::string();
 }
 
 bool IsDirectory(const std::string& hostPath) {

@@ -1,8 +1,18 @@
 #include "dos_search.hpp"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 constexpr std::size_t FirstEntry = 3;
+// From this many entries on, a search looks at them ahead, spread over a
+// few threads: a large directory's stat calls then cost a fraction of
+// their time. A smaller search looks at each entry as it goes.
+constexpr std::size_t InspectAhead = 2048;
+constexpr std::size_t EntriesPerThread = 1024;
+constexpr unsigned MaxThreads = 8;
 
 void FillPart(FcbName& fcb, std::size_t start, std::size_t length, std::string_view text, bool wildcards) {
     for (std::size_t i = 0; i < length && i < text.size(); ++i) {
@@ -37,6 +47,59 @@ bool AttributeMatches(uint8_t entry, uint8_t search) {
     return (entry & (AttrHidden | AttrSystem | AttrDirectory) & ~search) == 0;
 }
 
+// Looks at some of a listing's entries on a few threads; the results are
+// kept by the entries' host order. Joined at the latest when destroyed.
+class AheadInspection {
+public:
+    AheadInspection(const EntryInspector& inspector, std::vector<EntryFacts>& facts, std::vector<uint8_t>& present)
+        : inspector_(inspector), facts_(facts), present_(present) {}
+    ~AheadInspection() { Wait(); }
+    AheadInspection(const AheadInspection&) = delete;
+    AheadInspection& operator=(const AheadInspection&) = delete;
+
+    // The entries are copied: the caller may reorder its own meanwhile.
+    void Start(const std::vector<ListingEntry>& entries, std::size_t hostCount) {
+        facts_.assign(hostCount, EntryFacts{});
+        present_.assign(hostCount, 0);
+        work_.clear();
+        for (const ListingEntry& entry : entries) work_.push_back({entry.HostName.data(), entry.Type, entry.Order});
+        const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxThreads);
+        const std::size_t parts = std::min<std::size_t>(threads, work_.size() / EntriesPerThread + 1);
+        const std::size_t share = (work_.size() + parts - 1) / parts;
+        for (std::size_t from = 0; from < work_.size(); from += share) {
+            const std::size_t to = std::min(work_.size(), from + share);
+            try {
+                workers_.emplace_back([this, from, to] { Inspect(from, to); });
+            } catch (const std::system_error&) {
+                Inspect(from, to);  // no thread to be had: this one does it
+            }
+        }
+    }
+    void Wait() {
+        for (std::thread& worker : workers_) worker.join();
+        workers_.clear();
+    }
+
+private:
+    struct Work {
+        const char* Name;
+        unsigned char Type;
+        uint32_t Order;
+    };
+    void Inspect(std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const Work& work = work_[k];
+            present_[work.Order] = inspector_.Inspect(work.Name, work.Type, facts_[work.Order]);
+        }
+    }
+
+    const EntryInspector& inspector_;
+    std::vector<EntryFacts>& facts_;
+    std::vector<uint8_t>& present_;
+    std::vector<Work> work_;
+    std::vector<std::thread> workers_;
+};
+
 }  // namespace
 
 FcbName FcbForm(std::string_view name) { return Form(name, false); }
@@ -63,6 +126,34 @@ DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const 
       pattern_(FcbPattern(setup_.Pattern)),
       inspector_(setup_.Directory.Get(), setup_.HostDirectory, user, pseudo) {}
 
+DirectorySearch::~DirectorySearch() = default;
+
+int DirectorySearch::Read() {
+    auto listing = std::make_shared<DirectoryListing>();
+    if (int error = ReadHostNames(setup_.Directory.Get(), *listing)) return error;
+    const std::size_t hostCount = listing->Entries.size();
+    const bool wantsEntries = setup_.Attribute != AttrVolume;
+    const bool everyName = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
+
+    AheadInspection ahead(inspector_, facts_, present_);
+    // Every entry is wanted: looked at while the names are mapped.
+    if (wantsEntries && everyName && hostCount >= InspectAhead) ahead.Start(listing->Entries, hostCount);
+    AssignDosNames(*listing);
+    if (wantsEntries) {
+        std::vector<ListingEntry> matching;
+        for (std::size_t i = 0; i < listing->Entries.size(); ++i) {
+            if (FcbMatches(pattern_, FcbForm(listing->Entries[i].Dos.View()))) {
+                matches_.push_back(static_cast<uint32_t>(i));
+                if (!everyName) matching.push_back(listing->Entries[i]);
+            }
+        }
+        if (!everyName && matching.size() >= InspectAhead) ahead.Start(matching, hostCount);
+    }
+    ahead.Wait();
+    listing_ = std::move(listing);
+    return 0;
+}
+
 void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record) const {
     record.Attribute = facts.Attribute;
     record.Size = facts.Size;
@@ -71,8 +162,8 @@ void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, Sear
 }
 
 int DirectorySearch::Next(SearchRecord& record) {
+    if (!listing_) return DosNoMoreFiles;
     const bool root = setup_.ParentHostDirectory.empty();
-    const bool labelOnly = setup_.Attribute == AttrVolume;
     for (;;) {
         const std::size_t position = position_++;
         EntryFacts facts;
@@ -85,7 +176,6 @@ int DirectorySearch::Next(SearchRecord& record) {
             Offer(name, facts, record);
             return 0;
         }
-        if (labelOnly) return DosNoMoreFiles;
         if (position < FirstEntry) {
             if (root || !(setup_.Attribute & AttrDirectory)) continue;
             const char* name = position == 1 ? "." : "..";
@@ -95,16 +185,20 @@ int DirectorySearch::Next(SearchRecord& record) {
             Offer(name, facts, record);
             return 0;
         }
-        const std::size_t index = position - FirstEntry;
-        if (index >= setup_.Listing->Entries.size()) {
+        const std::size_t match = position - FirstEntry;
+        if (match >= matches_.size()) {
             position_ = position;  // stays at the end
             return DosNoMoreFiles;
         }
-        const ListingEntry& entry = setup_.Listing->Entries[index];
-        if (!FcbMatches(pattern_, FcbForm(entry.DosName))) continue;
-        if (!inspector_.Inspect(entry.HostName, entry.Type, facts)) continue;
+        const ListingEntry& entry = listing_->Entries[matches_[match]];
+        if (facts_.empty()) {
+            if (!inspector_.Inspect(entry.HostName.data(), entry.Type, facts)) continue;
+        } else {
+            if (!present_[entry.Order]) continue;
+            facts = facts_[entry.Order];
+        }
         if (!AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
-        Offer(entry.DosName, facts, record);
+        Offer(entry.Dos.View(), facts, record);
         return 0;
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos_attributes.hpp"
 #include "dos_host_fd.hpp"
@@ -25,8 +26,7 @@ struct SearchSetup {
     HostFd Directory;
     std::string HostDirectory;
     std::string ParentHostDirectory;  // empty in a drive's root
-    std::shared_ptr<const DirectoryListing> Listing;
-    std::string Pattern;  // the last part of the DOS pattern
+    std::string Pattern;              // the last part of the DOS pattern
     uint8_t Attribute = 0;
     std::string Label;  // the drive's label, searched for in its root only
 };
@@ -34,6 +34,11 @@ struct SearchSetup {
 class DirectorySearch : public SearchState {
 public:
     DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo);
+    ~DirectorySearch() override;
+
+    // Reads the directory; 0 or an errno.
+    int Read();
+    const std::shared_ptr<const DirectoryListing>& Listing() const { return listing_; }
     // 0 with the record filled, or 18 at the end.
     int Next(SearchRecord& record);
 
@@ -43,6 +48,11 @@ private:
     SearchSetup setup_;
     FcbName pattern_;
     EntryInspector inspector_;
-    // 0 label, 1 ".", 2 "..", then entries from 3 on.
+    std::shared_ptr<const DirectoryListing> listing_;
+    // 0 label, 1 ".", 2 "..", then the matching entries from 3 on.
     std::size_t position_ = 0;
+    std::vector<uint32_t> matches_;  // entries whose names match, in order
+    // Facts looked at ahead, by the entries' host order (empty when none).
+    std::vector<EntryFacts> facts_;
+    std::vector<uint8_t> present_;  // still there when looked at
 };

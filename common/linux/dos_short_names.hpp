@@ -3,9 +3,42 @@
 // shows in upper case; every other one gets a numbered short name
 // (Documents -> DOCUME~1), numbered in host-name order so that the same
 // directory always shows the same names.
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// At most 12 characters, zero-padded, so that names compare and hash as
+// fixed bytes; the byte order is the order of the names.
+struct DosName {
+    std::array<char, 12> Text{};
+    uint8_t Size = 0;
+
+    static DosName From(std::string_view text);  // cut to 12 characters
+    std::string_view View() const { return {Text.data(), Size}; }
+    bool Empty() const { return Size == 0; }
+    bool Append(char c);  // false when full
+    friend bool operator==(const DosName& a, const DosName& b) { return a.High() == b.High() && a.Low() == b.Low(); }
+    friend std::strong_ordering operator<=>(const DosName& a, const DosName& b) {
+        if (auto order = a.High() <=> b.High(); order != 0) return order;
+        return a.Low() <=> b.Low();
+    }
+    // The first 8 and the last 4 bytes as numbers in byte order, for quick
+    // comparisons.
+    uint64_t High() const {
+        uint64_t value;
+        std::memcpy(&value, Text.data(), sizeof value);
+        return __builtin_bswap64(value);
+    }
+    uint32_t Low() const {
+        uint32_t value;
+        std::memcpy(&value, Text.data() + 8, sizeof value);
+        return __builtin_bswap32(value);
+    }
+};
 
 std::string UpperAscii(std::string_view text);
 
@@ -14,10 +47,10 @@ bool IsShortName(std::string_view hostName);
 
 // The numbered short name built from a host name's basis: "a.tar.gz" with
 // number 1 gives ATAR~1.GZ. Empty when the number does not fit.
-std::string NumberedShortName(std::string_view hostName, unsigned number);
+DosName NumberedShortName(std::string_view hostName, unsigned number);
 
 // The DOS names of one directory's host names ("." and ".." left out),
 // index for index. The result depends only on the set of names, not on
 // their order. A name that cannot be given one (numbers exhausted) gets
-// an empty DOS name.
-std::vector<std::string> MapDosNames(const std::vector<std::string_view>& hostNames);
+// an empty DOS name. Linear in the names but for sorting them.
+std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);

@@ -174,11 +174,8 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     SearchSetup setup;
     setup.Directory = HostFd(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!setup.Directory.IsOpen()) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : FileNotFound;
-    auto listing = std::make_shared<DirectoryListing>();
-    if (ReadListing(setup.Directory.Get(), *listing) != 0) return FileNotFound;
     struct stat identity {};
-    if (fstat(setup.Directory.Get(), &identity) == 0) listings_.Put(resolved.HostPath, identity, listing);
-
+    const bool identified = fstat(setup.Directory.Get(), &identity) == 0;
     const DosDrive& drive = drives_[resolved.Drive];
     setup.HostDirectory = resolved.HostPath;
     if (!resolved.Names.empty()) {
@@ -186,11 +183,13 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
         parent.pop_back();
         setup.ParentHostDirectory = JoinHostPath(drive.Root, parent);
     }
-    setup.Listing = std::move(listing);
     setup.Pattern = std::string(name);
     setup.Attribute = attribute;
     setup.Label = drive.Label;
     auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_);
+    // A directory that cannot be read is no missing path.
+    if (search->Read() != 0) return FileNotFound;
+    if (identified) listings_.Put(resolved.HostPath, identity, search->Listing());
     const int result = search->Next(record);
     record.State = std::move(search);
     return result;

@@ -13,16 +13,22 @@ struct NameCase {
     std::vector<std::string> Dos;  // index for index
 };
 
+std::vector<std::string> Mapped(const std::vector<std::string_view>& host) {
+    std::vector<std::string> names;
+    for (const DosName& name : MapDosNames(host)) names.emplace_back(name.View());
+    return names;
+}
+
 class MapDosNamesTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MapDosNamesTest, GivesEachHostNameItsDosName) {
     const NameCase& c = GetParam();
     std::vector<std::string_view> host(c.Host.begin(), c.Host.end());
-    EXPECT_EQ(MapDosNames(host), c.Dos);
+    EXPECT_EQ(Mapped(host), c.Dos);
     // The same set in another order gives every name the same DOS name.
     std::vector<std::string_view> reversed(host.rbegin(), host.rend());
     std::vector<std::string> expected(c.Dos.rbegin(), c.Dos.rend());
-    EXPECT_EQ(MapDosNames(reversed), expected);
+    EXPECT_EQ(Mapped(reversed), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +56,7 @@ TEST(MapDosNamesTest, NumbersPastNineShortenTheBasisAndStayUnique) {
     std::vector<std::string> host;
     for (int i = 0; i < 1200; ++i) host.push_back("report-" + std::to_string(1000 + i) + ".text");
     std::vector<std::string_view> views(host.begin(), host.end());
-    const std::vector<std::string> dos = MapDosNames(views);
+    const std::vector<std::string> dos = Mapped(views);
     EXPECT_EQ(dos[0], "REPORT~1.TEX");
     EXPECT_EQ(dos[9], "REPOR~10.TEX");
     EXPECT_EQ(dos[99], "REPO~100.TEX");
