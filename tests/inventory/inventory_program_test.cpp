@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,10 +123,11 @@ void Tree(const fs::path& root) {
 
 void FullBody(const fs::path& root) {
     for (int i = 1; i <= 120; ++i) {
-        std::string name = std::to_string(i);
-        MakeFile(root / ("f" + std::string(3 - name.size(), '0') + name + ".dat"), i);
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.dat", i);
+        MakeFile(root / name, i);
     }
-    for (int i = 1; i <= 4; ++i) fs::create_directories(root / ("d" + std::to_string(i)));
+    for (const char* name : {"d1", "d2", "d3", "d4"}) fs::create_directories(root / name);
 }
 
 TEST(InventoryCatalogue, FixtureTreesPrintTheExpectedBytes) {
