@@ -128,26 +128,40 @@ TEST(MenuTerminal, EscClimbsAndEndsAtTheRoot) {
     ExpectCleanEnd(term);
 }
 
-TEST(MenuTerminal, RunsAScriptAndSavesDescriptions) {
+TEST(MenuTerminal, RunsAScriptThroughTheInterpreter) {
     Fixture fixture;
     fixture.File("HELLO.BAT", "#!/bin/sh\necho \"Hello from the script: $*\"\n", 0755);
+    fixture.File("OTHER.BAT");
+    fixture.File("MENU.SYS", "Scripts\r\nOTHER.BAT\r\np\r\n\r\n\r\n\r\nHELLO.BAT\r\np\r\nSays hello\r\n\r\n\r\n");
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    term.SendKey(NamedKey::Down);
+    ASSERT_TRUE(term.WaitForText("Says hello")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Enter Parameters >")) << term.ScreenText();
+    term.SendText("one two");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    EXPECT_NE(term.ScreenText().find("Hello from the script: one two"), std::string::npos) << term.ScreenText();
+    term.SendChar(U'k');
+    ASSERT_TRUE(term.WaitForText("F10:exit to DOS")) << term.ScreenText();
+    ASSERT_TRUE(term.WaitStable(200));
+    // Redrawn with the same selection.
+    EXPECT_EQ(Glyphs(term, 28, 13, 9), "HELLO.BAT");
+    EXPECT_NE(term.CellAt(28, 13).Background, term.CellAt(28, 12).Background);
+    EXPECT_EQ(Glyphs(term, 1, 25, 10), "Says hello");
+    term.SendKey(NamedKey::F10);
+    ExpectCleanEnd(term);
+}
+
+TEST(MenuTerminal, SavesDescriptionsThatARestartShows) {
+    Fixture fixture;
+    fixture.File("HELLO.BAT", "", 0755);
     {
         VtermTerminal term;
         ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
         ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
-        term.SendKey(NamedKey::Enter);
-        ASSERT_TRUE(term.WaitForText("Enter Parameters >")) << term.ScreenText();
-        term.SendText("one two");
-        term.SendKey(NamedKey::Enter);
-        ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
-        EXPECT_NE(term.ScreenText().find("Hello from the script: one two"), std::string::npos) << term.ScreenText();
-        term.WaitStable(500);
-        term.SendChar(U'k');
-        ASSERT_TRUE(term.WaitForText("F10:exit to DOS")) << term.ScreenText();
-        ASSERT_TRUE(term.WaitStable(200));
-        EXPECT_EQ(Glyphs(term, 28, 13, 9), "HELLO.BAT");
-        EXPECT_NE(term.CellAt(28, 13).Background, term.CellAt(28, 14).Background) << "still selected";
-
         term.SendKey(NamedKey::F4);
         ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
         term.SendKey(NamedKey::F1);
@@ -163,6 +177,7 @@ TEST(MenuTerminal, RunsAScriptAndSavesDescriptions) {
         term.SendKey(NamedKey::F10);
         ExpectCleanEnd(term);
     }
+    // CR LF lines, five per entry, nothing after the last.
     EXPECT_EQ(fixture.Read("MENU.SYS"), "C:\\\r\nHELLO.BAT\r\np\r\nGreets whoever is named\r\n\r\n\r\n");
 
     VtermTerminal again;
