@@ -17,15 +17,17 @@ char KindOf(const SearchRecord& record) {
 }
 }  // namespace
 
-std::string CurrentDirectoryPath(DosServices& dos) {
+std::string FullDirectoryPath(DosServices& dos) {
     std::string path;
     dos.GetCurrentDirectory(0, path);
     std::string full;
     full += static_cast<char>('A' + dos.CurrentDrive());
     full += ":\\";
     full += path;
-    return full.substr(0, 60);
+    return full;
 }
+
+std::string CurrentDirectoryPath(DosServices& dos) { return FullDirectoryPath(dos).substr(0, 60); }
 
 int32_t MeasureFreeKilobytes(DosServices& dos) {
     const int64_t bytes = dos.FreeSpace(0);
@@ -41,9 +43,11 @@ void ScanDirectory(MenuProgram& program) {
     program.DiskName.Clear();
     program.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
     program.EntryCount = 0;
-    program.CurrentPath = CurrentDirectoryPath(program.Dos);
-    BoundedString<60> pattern = program.CurrentPath.view();
-    pattern.Append(program.CurrentPath.view().ends_with('\\') ? "*.*" : "\\*.*");
+    // The search takes the whole path: one cut to 60 characters could name
+    // a parent directory and list its entries as if they were here.
+    std::string pattern = FullDirectoryPath(program.Dos);
+    program.CurrentPath = pattern;
+    pattern += pattern.ends_with('\\') ? "*.*" : "\\*.*";
 
     SearchRecord record;
     int error = program.Dos.FindFirst(pattern, ScanAttributes, record);

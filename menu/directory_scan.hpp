@@ -9,7 +9,9 @@
 struct MenuProgram;
 
 // Drive letter, colon, backslash and the current directory of the current
-// drive, cut to 60 characters.
+// drive, whole.
+std::string FullDirectoryPath(DosServices& dos);
+// The same cut to 60 characters, as the screens show it.
 std::string CurrentDirectoryPath(DosServices& dos);
 // Free space of the current drive in kilobytes; 0 for an invalid drive.
 int32_t MeasureFreeKilobytes(DosServices& dos);
