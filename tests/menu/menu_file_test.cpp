@@ -169,9 +169,10 @@ TEST(DirectoryScan, KindsAndPlaceholder) {
     drive.File("B/TOOLS.COM/X.TXT");  // a directory with a program's extension counts as a program
     drive.File("B/LIB/X.TXT");
     drive.File("B/README");
+    drive.File("B/.secret.bat");  // hidden, and listed
     for (const auto& [start, expected] : {std::pair<std::string, std::set<std::string>>{
                                               "A", {std::string("| |") + PlaceholderDescription + "||"}},
-                                          {"B", {"RUN.EXE|p|||", "TOOLS.COM|p|||", "LIB|d|||"}}}) {
+                                          {"B", {"RUN.EXE|p|||", "TOOLS.COM|p|||", "LIB|d|||", "SECRET~1.BAT|p|||"}}}) {
         MenuRunOptions options;
         options.Start = start;
         MenuRig rig(drive, options);
