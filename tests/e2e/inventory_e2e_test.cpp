@@ -90,4 +90,34 @@ TEST(InventoryEndToEnd, TwoDrivesThenEsc) {
     EXPECT_EQ(Count(text, "\r\n"), 2u * (1 + 38 + 2));
 }
 
+// A catalogue of a large disk takes a while: Ctrl-C must end it there and
+// then, not after the whole disk has been walked.
+TEST(InventoryEndToEnd, CtrlCEndsALongCatalogue) {
+    TempDir temp;
+    for (int i = 0; i < 50; ++i) {
+        for (int k = 0; k < 100; ++k) fs::create_directories(temp.Path / "disk" / std::to_string(i) / std::to_string(k));
+    }
+    const fs::path printer = temp.Path / "printer.prn";
+
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
+                            .Env = {"DOS_LPT1=" + printer.string(), "DOS_DRIVES=D=" + (temp.Path / "disk").string()},
+                            .Cwd = temp.Path.string()}))
+        << term.Error();
+    ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
+    term.SendText("d");
+    ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitUntil([&] { return fs::exists(printer) && fs::file_size(printer) > 0; }));
+    term.SendChar('c', Ctrl);
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 255");
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
+    std::ifstream in(printer, std::ios::binary);
+    std::stringstream printed;
+    printed << in.rdbuf();
+    EXPECT_EQ(Count(printed.str(), "\x0C\r\n"), 0u) << "the walk ran to its end";
+}
+
 }  // namespace
