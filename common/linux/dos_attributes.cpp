@@ -63,10 +63,15 @@ std::vector<dev_t> PseudoFileSystemDevices() {
     return devices;
 }
 
-void PackDosDateTime(timespec when, uint16_t& date, uint16_t& time) {
-    tm local{};
-    const time_t seconds = when.tv_sec;
-    if (!localtime_r(&seconds, &local) || local.tm_year < 80) {
+void DosClockPacker::Pack(timespec when, uint16_t& date, uint16_t& time) {
+    const time_t start = when.tv_sec - ((when.tv_sec % Quarter) + Quarter) % Quarter;
+    if (start != quarterStart_) {
+        quarterStart_ = start;
+        quarterValid_ = localtime_r(&start, &quarterLocal_) != nullptr;
+    }
+    const int into = static_cast<int>(when.tv_sec - start);
+    const tm& local = quarterLocal_;
+    if (!quarterValid_ || local.tm_year < 80) {
         date = (1 << 5) | 1;
         time = 0;
         return;
@@ -76,8 +81,11 @@ void PackDosDateTime(timespec when, uint16_t& date, uint16_t& time) {
         time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
         return;
     }
+    // A quarter starts on a minute, so only its minutes and seconds move.
+    const int minute = local.tm_min + into / 60;
+    const int second = local.tm_sec + into % 60;
     date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (minute << 5) | (second / 2));
 }
 
 EntryInspector::EntryInspector(int dirFd, std::string hostDirectory, const HostUser& user,

@@ -27,9 +27,20 @@ struct EntryFacts {
     timespec Modified{};
 };
 
-// DOS packed date and time of a host time in local time, held to the
-// range DOS can show (1980 to 2107).
-void PackDosDateTime(timespec when, uint16_t& date, uint16_t& time);
+// DOS packed date and time of host times in local time, held to the range
+// DOS can show (1980 to 2107). Files of one directory mostly share their
+// quarter of an hour, so the local time of the last one is kept: time
+// zones change their offsets only at such quarters.
+class DosClockPacker {
+public:
+    void Pack(timespec when, uint16_t& date, uint16_t& time);
+
+private:
+    static constexpr time_t Quarter = 15 * 60;
+    time_t quarterStart_ = -1;
+    tm quarterLocal_{};
+    bool quarterValid_ = false;
+};
 
 // The facts of the entries of one directory being searched.
 class EntryInspector {

@@ -154,11 +154,11 @@ int DirectorySearch::Read() {
     return 0;
 }
 
-void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record) const {
+void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record) {
     record.Attribute = facts.Attribute;
     record.Size = facts.Size;
     record.Name = std::string(name);
-    PackDosDateTime(facts.Modified, record.Date, record.Time);
+    clock_.Pack(facts.Modified, record.Date, record.Time);
 }
 
 int DirectorySearch::Next(SearchRecord& record) {

@@ -43,7 +43,7 @@ public:
     int Next(SearchRecord& record);
 
 private:
-    void Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record) const;
+    void Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record);
 
     SearchSetup setup_;
     FcbName pattern_;
@@ -55,4 +55,5 @@ private:
     // Facts looked at ahead, by the entries' host order (empty when none).
     std::vector<EntryFacts> facts_;
     std::vector<uint8_t> present_;  // still there when looked at
+    DosClockPacker clock_;
 };

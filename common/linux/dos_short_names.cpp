@@ -236,7 +236,7 @@ std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames)
               [&](uint32_t a, uint32_t b) { return hostNames[a] < hostNames[b]; });
     // The next number worth trying per basis, so a long run of similar
     // names is numbered in linear time.
-    NameTable nextNumber(numbered.size());
+    NameTable nextNumber(64);  // bases are few; it grows when they are not
     for (uint32_t i : numbered) {
         const Basis basis = BasisOf(hostNames[i]);
         unsigned& number = nextNumber.At(BasisKey(basis), 1);
