@@ -8,9 +8,9 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 dir="$top/build/run"
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
-if [ ! -x "$dir/menu/menu" ]; then
+if [ ! -x "$dir/bin/menu" ]; then
     echo "Built the suite in $dir; menu itself is not part of it yet."
     exit 0
 fi
 cd "$here"
-exec "$dir/menu/menu" "$@"
+exec "$dir/bin/menu" "$@"
