@@ -127,7 +127,7 @@ int LinuxDos::GetCurrentDirectory(int drive, std::string& path) {
 
 int LinuxDos::ChangeDirectory(std::string_view path) {
     DosPathParts parts;
-    if (!SplitDosPath(path, parts)) return PathNotFound;
+    if (path.empty() || !SplitDosPath(path, parts)) return PathNotFound;
     if (parts.Drive >= 0) {
         if (parts.Drive >= DriveLetters || !drives_[parts.Drive].Mapped) return DosInvalidDrive;
         SelectDisk(parts.Drive);

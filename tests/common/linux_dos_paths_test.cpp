@@ -71,6 +71,7 @@ TEST_F(LinuxDosPathsTest, ChangeDirectoryFollowsDosNamesInAnyCase) {
         {"\\", 0, ""},
         {"..", 3, ""},                        // the root has no parent
         {"NOSUCH", 3, ""},
+        {"", 3, ""},
         {"Games\\README", 3, ""},             // a file is no directory
         {"C:/My Documents/Letters", 0, "MYDOCU~1\\LETTERS"},  // long names and slashes
         {"Q:\\", 15, "MYDOCU~1\\LETTERS"},     // a drive without mapping

@@ -96,7 +96,10 @@ TEST(LinuxDosExecuteTest, HandsTheTailAsOneArgumentInTheCurrentDirectory) {
     Executable(tree, "bin/report.sh",
                "#!/bin/sh\n"
                "out=\"$(dirname \"$0\")/report.out\"\n"
-               "{ echo \"$#:$1\"; pwd; echo \"$GREETING\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status; } > \"$out\"\n"
+               // Read by the shell itself, so its own signal state shows.
+               "{ echo \"$#:$1\"; pwd; echo \"$GREETING\";\n"
+               "  while read -r line; do case $line in SigBlk*|SigIgn*) echo \"$line\";; esac; done < /proc/$$/status\n"
+               "} > \"$out\"\n"
                "exit 9\n");
     LinuxDosConfig config = tree.Config("Work Dir");
     config.Environment = {"PATH=/usr/bin:/bin", "GREETING=hello there"};

@@ -86,6 +86,34 @@ TEST_F(LinuxDosSearchTest, ReportsEachEntrysAttributeByte) {
     }
 }
 
+TEST(LinuxDosNamesReachTest, EveryNameASearchShowsReachesItsFile) {
+    TestTree tree;
+    const std::vector<std::string> hostNames = {
+        "Makefile", "makefile", "README", "readme", "Readme.md", "a.tar.gz", "a.tar.bz2", ".bashrc",
+        "My Long File Name.txt", "My Long File Name 2.txt", "caf\xc3\xa9.txt", "x+y=z", "UPPER.TXT", "DOCUME~1",
+        "Documents", "documents.old", "v1.2.3", "file.", "report-2024-final.docx"};
+    for (const std::string& name : hostNames) tree.File("work/" + name, name);
+    LinuxDos dos(tree.Config("work"));
+    const Names shown = SearchNames(dos, "*.*", AttrHidden);
+    ASSERT_EQ(shown.size(), hostNames.size());
+    std::vector<std::string> reached;
+    for (const std::string& name : shown) {
+        TextFile file;
+        ASSERT_EQ(dos.OpenRead(name, file), 0) << name;
+        reached.push_back(file.ReadLine(255));
+        std::string host;
+        ASSERT_EQ(dos.HostPathOf(name, host), 0);
+        EXPECT_EQ(tree.Read(host.substr(tree.Root().size() + 1)), reached.back());
+    }
+    std::sort(reached.begin(), reached.end());
+    std::vector<std::string> expected = hostNames;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reached, expected);  // each file once
+    // The same directory shows the same names to every program.
+    LinuxDos again(tree.Config("work"));
+    EXPECT_EQ(SearchNames(again, "*.*", AttrHidden), shown);
+}
+
 TEST(HostUserTest, ReadOnlyIsWhatTheUserMayNotWrite) {
     const HostUser user{1000, {1000, 20}};
     struct Case {
