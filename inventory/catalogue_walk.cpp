@@ -21,10 +21,15 @@ bool NameBefore(std::string_view a, std::string_view b) {
     return a.compare(b) < 0;
 }
 
-void SortFileList(std::vector<FileNode>& files) {
+void FileNode::SetName(std::string_view name) {
+    NameLength = static_cast<uint8_t>(std::min(name.size(), NameBytes.size()));
+    std::copy_n(name.begin(), NameLength, NameBytes.begin());
+}
+
+void SortFileList(FileList& files) {
     std::sort(files.begin(), files.end(), [](const FileNode& a, const FileNode& b) {
-        if (NameBefore(a.Name, b.Name)) return true;
-        if (NameBefore(b.Name, a.Name)) return false;
+        if (NameBefore(a.Name(), b.Name())) return true;
+        if (NameBefore(b.Name(), a.Name())) return false;
         return a.Arrival > b.Arrival;
     });
 }
@@ -36,7 +41,7 @@ void ReadDirectory(InventoryProgram& program, const std::string& path, Directory
              found = program.Dos.FindNext(record)) {
             if ((record.Attribute & AttrDirectory) == 0) {
                 FileNode node;
-                node.Name = record.Name;
+                node.SetName(record.Name);
                 node.Size = record.Size;
                 node.Arrival = static_cast<uint32_t>(contents.Files.size());
                 contents.Files.push_back(std::move(node));
@@ -49,7 +54,7 @@ void ReadDirectory(InventoryProgram& program, const std::string& path, Directory
     }
 }
 
-void PrintDirectoryFiles(InventoryProgram& program, std::vector<FileNode>& files) {
+void PrintDirectoryFiles(InventoryProgram& program, FileList& files) {
     SortFileList(files);
     // Columns read top to bottom: column c starts rows * c names down the list.
     const std::size_t rows = (files.size() + FilesPerRow - 1) / FilesPerRow;
@@ -59,7 +64,7 @@ void PrintDirectoryFiles(InventoryProgram& program, std::vector<FileNode>& files
         for (std::size_t column = 0; column < FilesPerRow; ++column) {
             const std::size_t index = column * rows + row;
             if (index < files.size()) {
-                AppendFileCell(line, files[index].Name, files[index].Size);
+                AppendFileCell(line, files[index].Name(), files[index].Size);
             } else {
                 AppendEmptyCell(line);
             }
@@ -67,7 +72,7 @@ void PrintDirectoryFiles(InventoryProgram& program, std::vector<FileNode>& files
         line += FileRowEnd;
         PrintFrameLine(program, line);
     }
-    std::vector<FileNode>().swap(files);
+    FileList().swap(files);
 }
 
 void WalkDirectory(InventoryProgram& program, const std::string& path) {

@@ -1,25 +1,36 @@
 #pragma once
 // The body of a catalogue: every directory of the disk, depth first, each
 // with its heading and its files sorted by name, four to a row.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bounded_string.hpp"
 #include "inventory_program.hpp"
 
+// The name is held inline, not on the heap: a directory may hold a
+// hundred thousand files, and only their names and sizes are needed.
 struct FileNode {
-    BoundedString<12> Name;
     uint64_t Size = 0;
     uint32_t Arrival = 0;  // search order, which decides between equal names
+    std::array<char, 12> NameBytes{};
+    uint8_t NameLength = 0;
+
+    std::string_view Name() const { return {NameBytes.data(), NameLength}; }
+    // Keeps at most 12 characters.
+    void SetName(std::string_view name);
 };
+
+// Chunked, so a large directory's list grows without being copied.
+using FileList = std::deque<FileNode>;
 
 // What one search of a directory finds: its files (ordinary, read-only,
 // archive and hidden, never system) and the names of its subdirectories
 // (neither hidden nor system) in the order the search returns them.
 struct DirectoryContents {
-    std::vector<FileNode> Files;
+    FileList Files;
     std::vector<std::string> Subdirectories;
 };
 
@@ -29,7 +40,7 @@ bool NameBefore(std::string_view a, std::string_view b);
 // Ascending by name; equal names end up latest found first, just as an
 // insertion before the first name not less than the new one leaves them,
 // but in O(n log n).
-void SortFileList(std::vector<FileNode>& files);
+void SortFileList(FileList& files);
 
 // A directory that cannot be searched has no contents.
 void ReadDirectory(InventoryProgram& program, const std::string& path, DirectoryContents& contents);
@@ -39,4 +50,4 @@ void ReadDirectory(InventoryProgram& program, const std::string& path, Directory
 void WalkDirectory(InventoryProgram& program, const std::string& path);
 // Sorts and prints the files, four to a row (nothing for none), and
 // releases them, so the walk goes on holding no file of this directory.
-void PrintDirectoryFiles(InventoryProgram& program, std::vector<FileNode>& files);
+void PrintDirectoryFiles(InventoryProgram& program, FileList& files);

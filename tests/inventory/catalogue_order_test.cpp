@@ -29,10 +29,10 @@ TEST(FileOrder, NameComparison) {
 TEST(FileOrder, SortGivesTheInsertionOrder) {
     // Equal names: each new one goes in front of those already listed.
     const char* found[] = {"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"};
-    std::vector<FileNode> files;
+    FileList files;
     for (const char* name : found) {
         FileNode node;
-        node.Name = name;
+        node.SetName(name);
         node.Size = files.size();
         node.Arrival = static_cast<uint32_t>(files.size());
         files.push_back(node);
@@ -41,7 +41,7 @@ TEST(FileOrder, SortGivesTheInsertionOrder) {
     std::vector<std::string> names;
     std::vector<uint64_t> sizes;
     for (const auto& f : files) {
-        names.push_back(f.Name.str());
+        names.push_back(std::string(f.Name()));
         sizes.push_back(f.Size);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"}));
