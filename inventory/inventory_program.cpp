@@ -15,6 +15,20 @@ bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' &&
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The drive prompt's key: a letter as typed, or ESC. Everything else,
+// extended keys with their scan codes included, is dropped unseen.
+uint8_t ReadDriveKey(Console& console) {
+    for (;;) {
+        const uint8_t key = console.ReadKey();
+        if (key == 0) {
+            // The scan code of an extended key may look like a letter (Up is 48h, "H").
+            console.ReadKey();
+        } else if (key == EscKey || IsLetter(key)) {
+            return key;
+        }
+    }
+}
+
 BoundedString<TitleWidth> ReadTitle(Console& console) {
     console.Write("Enter Title:");
     std::string title = console.ReadLine();
@@ -42,18 +56,6 @@ void ReportPrinterFailure(InventoryProgram& program) {
 }
 
 }  // namespace
-
-uint8_t ReadDriveKey(Console& console) {
-    for (;;) {
-        const uint8_t key = console.ReadKey();
-        if (key == 0) {
-            // The scan code of an extended key may look like a letter (Up is 48h, "H").
-            console.ReadKey();
-        } else if (key == EscKey || IsLetter(key)) {
-            return key;
-        }
-    }
-}
 
 void RunInventoryProgram(Console& console, DosServices& dos) {
     InventoryProgram program{console, dos};

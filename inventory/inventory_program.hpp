@@ -25,7 +25,3 @@ struct InventoryProgram {
 
 // Start-up, then catalogues drive after drive until ESC; ends the program.
 [[noreturn]] void RunInventoryProgram(Console& console, DosServices& dos);
-
-// The drive prompt's key: a letter as typed, or ESC (1Bh). Everything else,
-// extended keys with their scan codes included, is dropped unseen.
-uint8_t ReadDriveKey(Console& console);
