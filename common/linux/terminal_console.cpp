@@ -237,7 +237,7 @@ void TerminalBackend::Teletype(std::string_view bytes, uint8_t attribute) {
     // Text in the terminal's own attribute goes without colour codes, so
     // the terminal's colours show.
     const bool plain = attribute == TerminalAttribute;
-    if (!plain && !plainUndoRecorded_) {
+    if (!plain && !plainUndoRecorded_ && mode_ == ConsoleMode::Line) {
         SetTerminalMode("", caps.LineDrawingOff + caps.Reset);
         plainUndoRecorded_ = true;
     }

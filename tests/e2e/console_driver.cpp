@@ -15,7 +15,8 @@
 //   paint     (benchmark) a key: a full screen in 16 colours; a key: two
 //             labels and a 60-character line change; a key ends
 //   child C   a key: runs the shell command C as a child program, then
-//             "Press any key to continue..."; back on the full screen, a key ends
+//             "Press any key to continue..." in yellow on blue; back on the
+//             full screen, a key ends
 //   line      line mode: plain, coloured and box-drawing lines, then ends
 //   line-key  line mode: waits for a key and writes what it got
 #include <signal.h>
@@ -119,6 +120,7 @@ void Child(Console& console, const char* command) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
+    console.SetTextColour(0x1E);  // not the terminal's own colours
     console.Write("Press any key to continue...");
     console.ReadKey();
     console.EndChildSession();

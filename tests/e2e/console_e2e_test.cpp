@@ -316,6 +316,9 @@ TEST(ConsoleE2E, LineModeReadsAKeyAndGivesTheModesBack) {
     VtermTerminal term;
     ASSERT_TRUE(term.Start(Driver({"line-key"}))) << term.Error();
     ASSERT_TRUE(term.WaitForText("press a key:"));
+    // Until the program reads a key the terminal edits lines, and a
+    // Backspace typed then would be the line editor's.
+    term.WaitStable(100);
     term.SendKey(NamedKey::Backspace);
     ASSERT_TRUE(term.WaitExit());
     EXPECT_EQ(term.RowText(1), "press a key: got 08");
@@ -345,7 +348,7 @@ TEST(ConsoleE2E, LineModeWithoutATerminalWritesStandardOutput) {
 
 TEST(ConsoleE2E, ChildSessionGetsTheOrdinaryTerminal) {
     VtermTerminal term;
-    StartReady(term, Driver({"child", "echo child says hello; sleep 30"}));
+    StartReady(term, Driver({"child", "echo child says hello; exec sleep 30"}));
     const termios fullScreenModes = term.ModesNow();
     EXPECT_FALSE(SameModes(term.ModesBefore(), fullScreenModes));
     term.SendBytes("x");
@@ -354,10 +357,15 @@ TEST(ConsoleE2E, ChildSessionGetsTheOrdinaryTerminal) {
     EXPECT_TRUE(term.CursorVisible());
     EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
-    // Ctrl-C ends the child, not the program.
+    // Ctrl-C ends the child, not the program (once the shell has become
+    // the sleep, so that the shell's own signal handling plays no part).
+    term.WaitStable(100);
     term.SendBytes("\x03");
     ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
     EXPECT_TRUE(term.Running());
+    const auto promptColumn = term.RowText(term.CursorRow()).find("Press");
+    ASSERT_NE(promptColumn, std::string::npos);
+    EXPECT_EQ(term.CellAt(static_cast<int>(promptColumn) + 1, term.CursorRow()).Foreground.Index, 11);
     term.SendBytes("y");
     ASSERT_TRUE(term.WaitForText("back")) << term.ScreenText();
     EXPECT_TRUE(term.AltScreen());
