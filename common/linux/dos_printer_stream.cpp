@@ -93,12 +93,21 @@ int OpenCommand(const std::string& command, std::unique_ptr<ByteStream>& stream)
     return 0;
 }
 
+std::string PrinterFile(const std::string& setting, const std::string& startDirectory) {
+    return NormalHostPath(setting.empty() ? DefaultPrinterFile : setting, startDirectory);
+}
+
 }  // namespace
+
+std::unique_ptr<ByteStream> PrinterReadStream(const std::string& setting, const std::string& startDirectory) {
+    const bool command = !setting.empty() && setting[0] == '|';
+    return std::make_unique<PrinterStream>(HostFd(), -1, command ? setting : PrinterFile(setting, startDirectory));
+}
 
 int OpenPrinterStream(const std::string& setting, const std::string& startDirectory,
                       std::unique_ptr<ByteStream>& stream) {
     if (!setting.empty() && setting[0] == '|') return OpenCommand(setting.substr(1), stream);
-    const std::string path = NormalHostPath(setting.empty() ? DefaultPrinterFile : setting, startDirectory);
+    const std::string path = PrinterFile(setting, startDirectory);
     // Not blocking in the open: a FIFO without a reader is a printer that is not ready.
     HostFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!fd.IsOpen()) return DosErrorFromErrno(errno, HostOperation::Write);

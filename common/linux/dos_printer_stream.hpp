@@ -12,3 +12,5 @@
 // Relative paths are taken from startDirectory. 0 when opened.
 int OpenPrinterStream(const std::string& setting, const std::string& startDirectory,
                       std::unique_ptr<ByteStream>& stream);
+// The printer opened for reading gives nothing and touches no target.
+std::unique_ptr<ByteStream> PrinterReadStream(const std::string& setting, const std::string& startDirectory);

@@ -218,8 +218,7 @@ DosTime LinuxDos::GetTime() {
 int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file) {
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
-        if (int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream)) return error;
-        file.Attach(std::move(stream), false);
+        file.Attach(PrinterReadStream(config_.Printer, config_.StartDirectory), false);
         return 0;
     }
     ResolvedPath resolved;

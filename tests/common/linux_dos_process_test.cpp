@@ -36,6 +36,12 @@ TEST(LinuxDosPrinterTest, AppendsToLpt1PrnInTheStartDirectoryByDefault) {
     printer.WriteLine("line");
     EXPECT_EQ(tree.Read("start/LPT1.PRN"), "earlier\r\nline\r\n");  // out at once, appended
     EXPECT_NE(printer.Describe().find(tree.Path("start/LPT1.PRN")), std::string::npos);
+
+    // Read, the printer gives nothing and leaves its file alone.
+    TextFile reading;
+    ASSERT_EQ(dos.OpenRead("LPT1", reading), 0);
+    EXPECT_TRUE(reading.AtEnd());
+    EXPECT_EQ(tree.Read("start/LPT1.PRN"), "earlier\r\nline\r\n");
 }
 
 TEST(LinuxDosPrinterTest, SendsToAFileOrACommand) {
