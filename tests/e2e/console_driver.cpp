@@ -17,6 +17,8 @@
 //   child C   a key: runs the shell command C as a child program, then
 //             "Press any key to continue..." in yellow on blue; back on the
 //             full screen, a key ends
+//   steps N   changes 1 to N of a fixed series drawn at once, then one
+//             more change for every key (nothing shows "ready")
 //   line      line mode: plain, coloured and box-drawing lines, then ends
 //   line-key  line mode: waits for a key and writes what it got
 #include <signal.h>
@@ -108,6 +110,31 @@ void PaintChange(Console& console) {
     Show(console, 1, 25, std::string(60, 'd'), 0x0A);
 }
 
+// Step n of a fixed series of changes: a run of cells and a few scattered
+// ones with any character and attribute, and the cursor somewhere.
+void Step(Console& console, int n) {
+    uint32_t seed = static_cast<uint32_t>(n) * 2654435761u + 1;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 8);
+    };
+    const int count = 1 + next() % 40;
+    const int start = next() % (80 * 25);
+    for (int i = 0; i < count; ++i) {
+        const int index = next() % 3 == 0 ? next() % (80 * 25) : (start + i) % (80 * 25);
+        console.StoreCell(index, static_cast<uint8_t>(next()), static_cast<uint8_t>(next()));
+    }
+    console.MoveCursor(1 + next() % 80, 1 + next() % 25);
+}
+
+void Steps(Console& console, int first) {
+    for (int n = 1; n <= first; ++n) Step(console, n);
+    for (int n = first + 1;; ++n) {
+        console.ReadKey();
+        Step(console, n);
+    }
+}
+
 void Child(Console& console, const char* command) {
     Ready(console);
     console.ReadKey();
@@ -179,6 +206,7 @@ int main(int argc, char** argv) {
         Child(console, argument);
         ExitProgram(0);
     }
+    if (mode == "steps") Steps(console, std::atoi(argument));
     if (mode == "cursor") {
         console.MoveCursor(10, 5);
         Ready(console);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -228,7 +229,10 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         VtermTerminal term;
-        StartReady(term, Driver({c.mode}));
+        // Under AddressSanitizer the fault goes on to the sanitizer's report;
+        // here it is to end the program as it does in a plain build.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        StartReady(term, Driver({c.mode}, {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"}));
         ASSERT_TRUE(term.AltScreen());
         ASSERT_TRUE(term.WaitStable(50));
         term.ClearOutput();
@@ -248,6 +252,45 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
             EXPECT_NE(term.ScreenText().find(c.lastWords), std::string::npos) << term.ScreenText();
         }
         EXPECT_EQ(term.ScreenText().find("ready"), std::string::npos) << "the full screen stayed";
+    }
+}
+
+// What the terminal shows after a series of changes, each sent as the
+// difference from the last, is what drawing the end state at once shows,
+// in every kind of terminal (the pen carried from cell to cell differs).
+TEST(ConsoleE2E, ChangesDrawnAsDifferencesMatchAFreshDrawing) {
+    const std::vector<std::string> kinds[] = {{}, {"COLORTERM=truecolor"}, {"NO_COLOR=1"}, {"LANG=C"}};
+    for (int kind = 0; kind < 5; ++kind) {
+        SpawnOptions options = Driver({"steps", "0"}, kind < 4 ? kinds[kind] : std::vector<std::string>{});
+        if (kind == 4) options.Term = "xterm";  // 8 colours
+        SCOPED_TRACE("terminal kind " + std::to_string(kind));
+        VtermTerminal changed;
+        ASSERT_TRUE(changed.Start(options)) << changed.Error();
+        ASSERT_TRUE(changed.WaitStable(100));
+        int done = 0;
+        for (int step : {1, 3, 6, 10, 15}) {
+            while (done < step) {
+                changed.SendBytes("x");
+                ++done;
+                ASSERT_TRUE(changed.WaitStable(30));
+            }
+            VtermTerminal fresh;
+            SpawnOptions freshOptions = options;
+            freshOptions.Args = {"steps", std::to_string(step)};
+            ASSERT_TRUE(fresh.Start(freshOptions)) << fresh.Error();
+            ASSERT_TRUE(fresh.WaitStable(100));
+            for (int row = 1; row <= 25; ++row) {
+                for (int column = 1; column <= 80; ++column) {
+                    const VtCell a = changed.CellAt(column, row), b = fresh.CellAt(column, row);
+                    ASSERT_TRUE(a.Glyph == b.Glyph && a.Foreground == b.Foreground && a.Background == b.Background &&
+                                a.Bold == b.Bold && a.Underline == b.Underline && a.Blink == b.Blink &&
+                                a.Reverse == b.Reverse)
+                        << "step " << step << ", column " << column << ", row " << row;
+                }
+            }
+            EXPECT_EQ(changed.CursorColumn(), fresh.CursorColumn()) << "step " << step;
+            EXPECT_EQ(changed.CursorRow(), fresh.CursorRow()) << "step " << step;
+        }
     }
 }
 
