@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Find First / Find Next with 8.3 name mapping over one directory of 10,000
 # and of 100,000 entries, beside ls -f and ls -l on the same directory.
-# Each figure is the best of several whole runs (process start included).
+# Each figure is the best of several whole runs (process start included);
+# "dos again" is the best repeated search inside one running program (a
+# rescan), without process start and first-touch costs.
 set -euo pipefail
 search="${BENCH_BIN:?BENCH_BIN must name the release bin folder}/dos_search"
 work=$(mktemp -d /tmp/bench_dos.XXXXXX)
@@ -24,7 +26,7 @@ best_ms() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 declare -A dos lsf
-printf '%-10s %10s %10s %10s %12s\n' entries "dos ms" "ls -f ms" "ls -l ms" "dos / ls -f"
+printf '%-10s %10s %12s %10s %10s %12s\n' entries "dos ms" "dos again ms" "ls -f ms" "ls -l ms" "dos / ls -f"
 for count in 10000 100000; do
     dir="$work/d$count"
     "$search" create "$dir" "$count"
@@ -36,7 +38,9 @@ for count in 10000 100000; do
     dos[$count]=$(best_ms "$search" list "$dir" 1)
     lsf[$count]=$(best_ms ls -f "$dir")
     lsl=$(best_ms ls -l "$dir")
-    printf '%-10s %10s %10s %10s %12s\n' "$count" "${dos[$count]}" "${lsf[$count]}" "$lsl" "$(ratio "${dos[$count]}" "${lsf[$count]}")"
+    again=$("$search" list "$dir" "$runs" | cut -d' ' -f2)
+    printf '%-10s %10s %12s %10s %10s %12s\n' "$count" "${dos[$count]}" "$again" "${lsf[$count]}" "$lsl" \
+        "$(ratio "${dos[$count]}" "${lsf[$count]}")"
 done
 echo "growth 10,000 -> 100,000: dos $(ratio "${dos[100000]}" "${dos[10000]}")x, ls -f $(ratio "${lsf[100000]}" "${lsf[10000]}")x"
 echo "targets: dos / ls -f at most 2.00 at 100,000; dos growth under 12x"
