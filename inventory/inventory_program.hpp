@@ -1,6 +1,7 @@
 #pragma once
 // The state of one run of inventory and its entry procedure.
 #include <cstdint>
+#include <string>
 
 #include "colour_set.hpp"
 #include "console.hpp"
@@ -21,6 +22,8 @@ struct InventoryProgram {
     // Lines printed inside the frame of the current catalogue. Wide, because
     // a whole Linux disk holds far more lines than a 16-bit count.
     long long LineCount = 0;
+    // Lines not yet sent to the printer.
+    std::string PrinterLines;
 };
 
 // Start-up, then catalogues drive after drive until ESC; ends the program.
