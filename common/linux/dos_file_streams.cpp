@@ -166,8 +166,9 @@ int WriteAllToHost(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     if (error == EPIPE && !sigismember(&previous, SIGPIPE)) {
-        const timespec now{};
-        sigtimedwait(&pipeSignal, nullptr, &now);
+        // Takes the pending signal away before it is unblocked.
+        const timespec noWait{};
+        sigtimedwait(&pipeSignal, nullptr, &noWait);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return error;
