@@ -29,7 +29,7 @@ ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys
 run_catalogue() { DOS_DRIVES="C=$1" DOS_LPT1="$2" "$catalogue" C; }
 
 # 1. A real tree.
-cp -a /usr/share "$work/share"
+cp -a /usr/share "$work/share" 2>/dev/null || true  # unreadable entries are left behind
 files=$(find "$work/share" -type f | wc -l)
 dirs=$(find "$work/share" -type d | wc -l)
 run_catalogue "$work/share" "$work/share.prn"
