@@ -3,7 +3,7 @@
 #  1. a copy of /usr/share as drive C: against `tree -a -s -n` and
 #     `find -printf '%s %p\n'`, time and peak memory;
 #  2. one directory of 100,000 files against `ls -l`.
-# All output goes to /dev/null; the catalogue's lines are checked once.
+# All output goes to /dev/null, after one catalogue to a file for its line count.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BENCH_BIN:-$top/build/bench/bin}
