@@ -24,9 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t TerminalAttribute = 0x07;
+constexpr uint8_t TerminalAttribute = 0x07;  // light grey on black: the terminal's own colours
 constexpr int GatheredWaitMs = 10;
-static_assert(sizeof(Screen) == 2 * ScreenColumns * ScreenRows, "screens are compared as bytes");  // light grey on black: the terminal's own colours
+static_assert(sizeof(Screen) == 2 * ScreenColumns * ScreenRows, "screens are compared as bytes");
 
 int MsSince(Clock::time_point then) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
@@ -54,15 +54,6 @@ termios RawModes(termios modes) {
     modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     modes.c_cflag |= CS8;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    return modes;
-}
-
-// Line-mode key reads: output untouched, input per key without echo.
-termios KeyModes(termios modes) {
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
@@ -103,11 +94,11 @@ private:
     ConsoleMode mode_;
     int fd_;            // the terminal, -1 without one
     int inputFd_;       // where keys come from
+    bool utf8_;         // the locale's character set
     TerminalPainter painter_;
     KeyDecoder decoder_;
     int exitHook_ = 0;
     bool childSession_ = false;
-    bool keyModes_ = false;       // line mode: set for key reads
     bool plainUndoRecorded_ = false;
     int pendingSignal_ = 0;
     bool inputEnded_ = false;     // end of input without a terminal
@@ -133,6 +124,7 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, int fd, TerminalInfo info)
     : mode_(mode),
       fd_(fd),
       inputFd_(fd >= 0 ? fd : 0),
+      utf8_(info.Utf8),
       painter_(info.Capabilities),
       decoder_(std::move(info.Keys), info.Utf8) {
     BeginModeRecord(fd_);
@@ -213,14 +205,13 @@ void TerminalBackend::ServiceSignals() {
 
 void TerminalBackend::TeletypeToStream(std::string_view bytes) {
     // No terminal: text for a file or a pipe, lines ending in LF.
-    const bool utf8 = LocaleIsUtf8();
     std::string out;
     for (char c : bytes) {
         const auto byte = static_cast<uint8_t>(c);
         if (heldReturn_ && byte != 0x0A) out += '\r';
         heldReturn_ = byte == 0x0D;
         if (byte == 0x0D || byte == 0x07) continue;
-        if (byte == 0x0A || byte == 0x08 || !utf8) {
+        if (byte == 0x0A || byte == 0x08 || !utf8_) {
             out += c;
         } else {
             AppendUtf8(out, Cp437(byte).Unicode);
@@ -254,7 +245,15 @@ void TerminalBackend::Teletype(std::string_view bytes, uint8_t attribute) {
                 out += '\r';
                 teletypeColumn_ = 0;
                 break;
-            case 0x0A: out += '\n'; break;
+            case 0x0A:
+                // A line the terminal scrolls in takes the current colours:
+                // it is to take the terminal's own.
+                if (plain) {
+                    out += '\n';
+                } else {
+                    out += painter_.Plain() + '\n' + painter_.Style(attribute);
+                }
+                break;
             default:
                 out += painter_.Glyph(byte);
                 if (++teletypeColumn_ == ScreenColumns) {
@@ -274,13 +273,9 @@ void TerminalBackend::Beep() {
 }
 
 void TerminalBackend::EnsureKeyModes() {
-    if (fd_ < 0) return;
-    if (childSession_) return BeginKeyRead();
-    if (mode_ == ConsoleMode::Line && !keyModes_) {
-        termios original{};
-        if (tcgetattr(fd_, &original) == 0) SetTerminalModes(KeyModes(original));
-        keyModes_ = true;
-    }
+    // Outside the full screen the terminal stays in its own modes but while
+    // a key is read.
+    if (fd_ >= 0 && (childSession_ || mode_ == ConsoleMode::Line)) BeginKeyRead();
 }
 
 void TerminalBackend::ReadInput() {
@@ -329,7 +324,7 @@ KeyEvent TerminalBackend::NextKey() {
         if (pendingSignal_ != 0 || inputEnded_) return KeyEvent{0x0D, 0x1C};
     }
     const KeyEvent key = decoder_.Pop();
-    if (childSession_) EndKeyRead();
+    if (childSession_ || mode_ == ConsoleMode::Line) EndKeyRead();
     return key;
 }
 

@@ -275,7 +275,7 @@ bool TerminalModesApplied() { return record.Applied; }
 
 void BeginKeyRead() {
     SignalsBlocked blocked;
-    if (record.KeyRead || record.Applied || !record.HaveModes) return;
+    if (record.KeyRead || !record.HaveModes) return;
     termios modes = record.Original;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);

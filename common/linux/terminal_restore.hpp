@@ -27,8 +27,9 @@ void RestoreTerminal();
 void ReapplyTerminal();
 bool TerminalModesApplied();
 
-// For reading one key while the terminal is in its original modes (a child
-// session): non-canonical input without echo, and back.
+// For reading a key while the terminal is otherwise left in its original
+// modes (line mode, a child session): input per key without echo, and back.
+// Not for use while the full-screen modes are set.
 void BeginKeyRead();
 void EndKeyRead();
 
