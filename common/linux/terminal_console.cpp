@@ -135,8 +135,9 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, int fd, TerminalInfo info)
     const TerminalCapabilities& caps = painter_.Capabilities();
     if (!caps.AlternateScreenOn.empty()) SetTerminalMode(caps.AlternateScreenOn, caps.AlternateScreenOff);
     // Whatever the screen showed last, the normal screen gets the
-    // terminal's own colours and a visible cursor.
-    SetTerminalMode("", caps.LineDrawingOff + caps.Reset + caps.ShowCursor);
+    // terminal's own colours and a visible cursor. CAN first ends an escape
+    // sequence that a signal may have cut short.
+    SetTerminalMode("", "\x18" + caps.LineDrawingOff + caps.Reset + caps.ShowCursor);
     HoldStandardError();
     CheckSize();
 }

@@ -389,6 +389,29 @@ TEST(ConsoleE2E, LineModeWithoutATerminalWritesStandardOutput) {
     unlink(path);
 }
 
+TEST(ConsoleE2E, FullScreenWithoutAUsableTerminalSaysWhy) {
+    struct {
+        bool detached;
+        const char* term;
+        const char* message;
+    } const cases[] = {
+        {true, "xterm-256color", "needs a terminal"},
+        {false, "dumb", "cannot show a full screen (TERM=dumb)"},
+    };
+    for (const auto& c : cases) {
+        VtermTerminal term;
+        SpawnOptions options = Driver({"wait"});
+        options.NoControllingTerminal = c.detached;
+        options.Term = c.term;
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        const auto end = term.WaitExit();
+        ASSERT_TRUE(end);
+        EXPECT_EQ(Describe(*end), "exit 1") << c.message;
+        EXPECT_NE(term.ScreenText().find(c.message), std::string::npos) << term.ScreenText();
+        EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
+    }
+}
+
 TEST(ConsoleE2E, ChildSessionGetsTheOrdinaryTerminal) {
     VtermTerminal term;
     StartReady(term, Driver({"child", "echo child says hello; exec sleep 30"}));
