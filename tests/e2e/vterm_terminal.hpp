@@ -17,6 +17,11 @@
 // encoded by the emulator itself, so they arrive as a real terminal of the
 // given TERM would send them (cursor keys follow the program's keypad mode).
 // Nothing here depends on a test framework, so benchmarks use it too.
+//
+// Timing: a key sent before the program reads keys waits in the pty; a
+// line-mode program (or a child session's "Press any key") leaves the
+// terminal editing lines until it asks for a key, so there a Backspace sent
+// too early belongs to the line editor: WaitStable() before typing.
 #include <termios.h>
 #include <sys/types.h>
 
