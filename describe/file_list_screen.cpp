@@ -4,6 +4,7 @@
 #include <string>
 
 #include "describe_program.hpp"
+#include "description_page.hpp"
 #include "field_editor.hpp"
 #include "info_file.hpp"
 #include "run_file.hpp"
@@ -21,8 +22,6 @@ constexpr uint8_t F10Scan = 0x44;
 constexpr std::string_view ChoiceLine = "1. Exit to DOS  2. Save Descriptions 3. Edit Descriptions         ";
 constexpr std::string_view SelectionPrompt =
     "Press ESC to return to menu, SPACE to edit the description, RETURN to run file ";
-
-const std::string SeparatorLine(78, '\xCD');
 
 std::string Blanks(std::size_t used, std::size_t width) {
     return std::string(width > used ? width - used : 1, ' ');
@@ -106,42 +105,14 @@ void DrawFilePage(const DescribeProgram& program, Console& console) {
     console.Write(Blanks(program.DiskName.size(), 78));
     console.LineEnd();
     console.SetTextColour(colours.BodyColour);
-    console.WriteLine(SeparatorLine);
+    WriteSeparatorLine(console);
 
     for (int k = 1; k <= shown; ++k, entry = entry->Next.get()) {
-        console.SetTextColour(colours.KeyLabelColour);
-        console.Write("F");
-        console.WriteNumber(k, 2);
-        console.Write(" ");
-        console.SetTextColour(colours.NameColour);
-        console.WriteRight(entry->Name, 12);
-        console.Write("  ");
-        console.SetTextColour(colours.BodyColour);
-        console.Write(entry->Description);
-        console.Write(Blanks(entry->Description.size(), 60));
-        console.LineEnd();
-        console.WriteLine(SeparatorLine);
+        // A full description still gets its one blank.
+        const std::string description = entry->Description.str() + Blanks(entry->Description.size(), 60);
+        DrawDescribedEntry(console, colours, k, entry->Name, description);
     }
-
-    console.MoveCursor(1, 25);
-    console.SetTextColour(colours.LegendColour);
-    console.Write("Press ");
-    console.SetTextColour(colours.LegendKeyColour);
-    console.Write("F1");
-    console.SetTextColour(colours.LegendColour);
-    console.Write(" to ");
-    console.SetTextColour(colours.LegendKeyColour);
-    console.Write("F");
-    console.WriteNumber(shown, 2);
-    console.SetTextColour(colours.LegendColour);
-    console.Write(" to select file. Press PgUp or PgDn To Page,ESC To QUIT.");
-
-    console.MoveCursor(32, 24);
-    console.Write("Page#");
-    console.WriteNumber(program.PageNumber);
-    console.Write(" of ");
-    console.WriteNumber(PageCount(program));
-    console.LineEnd();
+    DrawPageLegend(console, colours, shown, program.PageNumber, PageCount(program));
 }
 
 void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "description_page.hpp"
 #include "directory_scan.hpp"
 #include "field_editor.hpp"
 #include "menu_file.hpp"
@@ -14,7 +15,6 @@ namespace {
 constexpr uint8_t PageUpKey = 0x49;
 constexpr uint8_t PageDownKey = 0x51;
 constexpr int PageSize = 10;
-const std::string DoubleLine(78, static_cast<char>(205));
 
 struct PageBounds {
     int First = 1;
@@ -56,7 +56,7 @@ void DrawHeader(MenuProgram& program) {
     console.Write(std::string(78 - program.DiskName.size(), ' '));
     console.LineEnd();
     console.SetTextColour(colours.BodyColour);
-    console.WriteLine(DoubleLine);
+    WriteSeparatorLine(console);
 }
 
 void DrawPage(MenuProgram& program) {
@@ -68,37 +68,11 @@ void DrawPage(MenuProgram& program) {
     const MenuEntry* entry = EntryAt(program.List, page.First);
     const int count = page.Last - page.First + 1;
     for (int k = 1; k <= count && entry != nullptr; ++k, entry = entry->Next.get()) {
-        console.SetTextColour(colours.KeyLabelColour);
-        console.Write("F");
-        console.WriteNumber(k, 2);
-        console.Write(" ");
-        console.SetTextColour(colours.NameColour);
-        console.WriteRight(entry->Name, 12);
-        console.Write("  ");
-        console.SetTextColour(colours.BodyColour);
         std::string description = entry->Description.str();
         description.resize(60, ' ');
-        console.WriteLine(description);
-        console.WriteLine(DoubleLine);
+        DrawDescribedEntry(console, colours, k, entry->Name, description);
     }
-    console.MoveCursor(1, 25);
-    console.SetTextColour(colours.LegendColour);
-    console.Write("Press ");
-    console.SetTextColour(colours.LegendKeyColour);
-    console.Write("F1");
-    console.SetTextColour(colours.LegendColour);
-    console.Write(" to ");
-    console.SetTextColour(colours.LegendKeyColour);
-    console.Write("F");
-    console.WriteNumber(count, 2);
-    console.SetTextColour(colours.LegendColour);
-    console.Write(" to select file. Press PgUp or PgDn To Page,ESC To QUIT.");
-    console.MoveCursor(32, 24);
-    console.Write("Page#");
-    console.WriteNumber(program.Layout.CurrentPage);
-    console.Write(" of ");
-    console.WriteNumber(program.Layout.PageCount);
-    console.LineEnd();
+    DrawPageLegend(console, colours, count, program.Layout.CurrentPage, program.Layout.PageCount);
 }
 
 // True when the editor is to end.

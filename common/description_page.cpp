@@ -1,0 +1,43 @@
+#include "description_page.hpp"
+
+#include <string>
+
+void WriteSeparatorLine(Console& console) {
+    static const std::string line(78, '\xCD');
+    console.WriteLine(line);
+}
+
+void DrawDescribedEntry(Console& console, const ColourSet& colours, int k, std::string_view name,
+                        std::string_view paddedDescription) {
+    console.SetTextColour(colours.KeyLabelColour);
+    console.Write("F");
+    console.WriteNumber(k, 2);
+    console.Write(" ");
+    console.SetTextColour(colours.NameColour);
+    console.WriteRight(name, 12);
+    console.Write("  ");
+    console.SetTextColour(colours.BodyColour);
+    console.WriteLine(paddedDescription);
+    WriteSeparatorLine(console);
+}
+
+void DrawPageLegend(Console& console, const ColourSet& colours, int shown, int page, int pageCount) {
+    console.MoveCursor(1, 25);
+    console.SetTextColour(colours.LegendColour);
+    console.Write("Press ");
+    console.SetTextColour(colours.LegendKeyColour);
+    console.Write("F1");
+    console.SetTextColour(colours.LegendColour);
+    console.Write(" to ");
+    console.SetTextColour(colours.LegendKeyColour);
+    console.Write("F");
+    console.WriteNumber(shown, 2);
+    console.SetTextColour(colours.LegendColour);
+    console.Write(" to select file. Press PgUp or PgDn To Page,ESC To QUIT.");
+    console.MoveCursor(32, 24);
+    console.Write("Page#");
+    console.WriteNumber(page);
+    console.Write(" of ");
+    console.WriteNumber(pageCount);
+    console.LineEnd();
+}
