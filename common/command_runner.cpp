@@ -126,6 +126,15 @@ void EndIfHeapLost(int result) {
     if (result == RunRegrowRefused) RunTimeError(HeapLostError);
 }
 
+void ShowRunFailure(Console& console, int result) {
+    if (result == 0) return;
+    console.MoveCursor(1, 25);
+    console.Write(RunResultMessage(result));
+    console.Write(" - press any key");
+    if (console.ReadKey() == 0) console.ReadKey();
+    EndIfHeapLost(result);
+}
+
 std::string GetEnvironmentValue(const std::vector<std::string>& environment, std::string_view name) {
     if (name.empty()) return {};
     for (const auto& entry : environment) {

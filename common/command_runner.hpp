@@ -39,5 +39,8 @@ std::string_view RunResultMessage(int result);
 // program ends with run-time error 204 (terminal restored); any other
 // result returns.
 void EndIfHeapLost(int result);
+// After a non-zero result: its message and " - press any key" from row 25,
+// column 1, one whole key press, then EndIfHeapLost. Nothing for 0.
+void ShowRunFailure(Console& console, int result);
 // Exact, case-sensitive, first match of NAME=; empty when none.
 std::string GetEnvironmentValue(const std::vector<std::string>& environment, std::string_view name);

@@ -14,10 +14,5 @@ void RunFileEntry(DescribeProgram& program, Console& console, DosServices& dos, 
     // of the process or along its search path.
     const std::string command = entry.Name.str() + " " + program.Parameters.str();
     const int result = RunCommand(program.Runner, console, dos, command);
-    if (result == 0) return;
-    console.MoveCursor(1, 25);
-    console.Write(RunResultMessage(result));
-    console.Write(" - press any key");
-    if (console.ReadKey() == 0) console.ReadKey();
-    EndIfHeapLost(result);
+    ShowRunFailure(console, result);
 }

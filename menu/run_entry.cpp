@@ -28,13 +28,7 @@ void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
     console.SetCursorShape(program.SavedCursorShape);
     const std::string command = entry.Name.str() + " " + parameters.str();
     const int result = RunCommand(program.Runner, console, program.Dos, command);
-    if (result != 0) {
-        console.MoveCursor(1, 25);
-        console.Write(RunResultMessage(result));
-        console.Write(" - press any key");
-        if (console.ReadKey() == 0) console.ReadKey();
-        EndIfHeapLost(result);
-    }
+    ShowRunFailure(console, result);
     console.SetCursorShape(HiddenCursorShape);
     DrawMenuScreen(program);
 }

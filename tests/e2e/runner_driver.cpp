@@ -25,13 +25,7 @@ int main(int argc, char** argv) {
     console.Write("Runner driver: ");
     console.Write(command);
     const int result = RunCommand(runner, console, dos, command);
-    if (result != 0) {
-        console.MoveCursor(1, 25);
-        console.Write(RunResultMessage(result));
-        console.Write(" - press any key");
-        if (console.ReadKey() == 0) console.ReadKey();
-        EndIfHeapLost(result);
-    }
+    ShowRunFailure(console, result);
     console.MoveCursor(1, 2);
     console.Write("Back with result ");
     console.WriteNumber(result);
