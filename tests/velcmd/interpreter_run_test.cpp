@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "velcmd_fixture.hpp"
+#include "temp_tree.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct Outcome {
     std::string Errors;  // standard error
 };
 
-Outcome RunInterpreter(const ScratchTree& tree, const std::string& tail) {
+Outcome RunInterpreter(const TempTree& tree, const std::string& tail) {
     const std::string interpreter = SUITE_BINARY_DIR "/bin/velcmd";
     const std::string out = tree.Path(".stdout"), err = tree.Path(".stderr");
     const pid_t pid = fork();
@@ -41,7 +41,7 @@ Outcome RunInterpreter(const ScratchTree& tree, const std::string& tail) {
 }
 
 TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
-    ScratchTree tree;
+    TempTree tree;
     tree.File("WORK/HELLO.BAT", "echo \"hello $1 $2\"\n", 0755);
     tree.File("WORK/ARGS.BAT", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done\n", 0755);
     tree.File("WORK/FAIL.BAT", "exit 3\n", 0755);

@@ -4,12 +4,12 @@
 
 #include "linux_dos.hpp"
 #include "linux_dos_names.hpp"
-#include "velcmd_fixture.hpp"
+#include "temp_tree.hpp"
 
 namespace {
 
 TEST(ProgramLookup, DosNamesThenHostSearchPath) {
-    ScratchTree tree;
+    TempTree tree;
     tree.File("WORK/CHESS.EXE", "", 0755);
     tree.File("WORK/GAME.COM", "", 0755);
     tree.File("WORK/GAME.EXE", "", 0755);
@@ -18,7 +18,7 @@ TEST(ProgramLookup, DosNamesThenHostSearchPath) {
     tree.File("WORK/ONLY.EXE", "", 0755);
     tree.File("WORK/Start The Game.bat", "", 0755);
     tree.File("WORK/DATA.TXT", "");
-    tree.Directory("WORK/SUBDIR.EXE");
+    tree.Dir("WORK/SUBDIR.EXE");
     tree.File("BIN/TOOL.COM", "", 0755);
     tree.File("path1/vim", "", 0755);
     tree.File("path1/notexec", "");

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh host directory for one test, removed with all it holds when the
+// test is done. Paths given to it are relative to its root.
+#include <sys/types.h>
+
+#include <string>
+
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& Root() const { return root_; }
+    // "" is the root itself.
+    std::string Path(const std::string& relative) const;
+    // With any directories above it.
+    void Dir(const std::string& relative) const;
+    // Exactly these bytes, in a file with this mode, with any directories above it.
+    void File(const std::string& relative, const std::string& bytes = "", mode_t mode = 0644) const;
+    // "" when there is no such file.
+    std::string Read(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+private:
+    std::string root_;
+};
