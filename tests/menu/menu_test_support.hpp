@@ -2,9 +2,6 @@
 // Shared by the menu's tests: a temporary drive on the host, DOS services
 // with a fixed clock and a recorded program start, and the whole program
 // run on the headless console.
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,38 +13,16 @@
 #include "linux_memory.hpp"
 #include "menu_program.hpp"
 #include "program_harness.hpp"
+#include "temp_tree.hpp"
 
-// A host directory that stands in as drive C and is removed afterwards.
-class TempDrive {
+// The log of program starts lies beside the drive, out of its listings.
+inline std::string StartLogPath(const TempTree& drive) { return drive.Root() + ".starts"; }
+
+// A host directory that stands in as drive C; it and its start log are
+// removed afterwards.
+class TempDrive : public TempTree {
 public:
-    TempDrive() {
-        char name[] = "/tmp/menu_test_XXXXXX";
-        root_ = mkdtemp(name);
-    }
-    ~TempDrive() {
-        std::filesystem::remove_all(root_);
-        std::filesystem::remove(root_ + ".starts");
-    }
-    TempDrive(const TempDrive&) = delete;
-    TempDrive& operator=(const TempDrive&) = delete;
-
-    const std::string& Root() const { return root_; }
-    std::string Path(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
-    void Dir(const std::string& relative) const { std::filesystem::create_directories(Path(relative)); }
-    void File(const std::string& relative, const std::string& bytes = "", mode_t mode = 0644) const {
-        const std::string path = Path(relative);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        chmod(path.c_str(), mode);
-    }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(Path(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
-
-private:
-    std::string root_;
+    ~TempDrive() { std::filesystem::remove(StartLogPath(*this)); }
 };
 
 // LinuxDos with the clock and the free space fixed, and program starts
@@ -94,8 +69,6 @@ inline MenuRunOptions StartIn(const std::string& directory, const std::string& d
     options.Drives = drives;
     return options;
 }
-
-inline std::string StartLogPath(const TempDrive& drive) { return drive.Root() + ".starts"; }
 
 inline LinuxDosConfig MenuConfig(const TempDrive& drive, const MenuRunOptions& options) {
     LinuxDosConfig config;
