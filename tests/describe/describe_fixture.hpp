@@ -1,13 +1,11 @@
 #pragma once
-// What the describe tests share: a host directory standing for drive C, the
-// Linux DOS services on it with a fixed free space and the few answers a
-// test steers, and a whole describe run on the headless console.
+// What the describe tests share: the Linux DOS services on a temporary host
+// directory standing for drive C, with a fixed free space and the few answers
+// a test steers, and a whole describe run on the headless console.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,33 +13,7 @@
 #include "linux_dos.hpp"
 #include "linux_memory.hpp"
 #include "program_harness.hpp"
-
-class HostDrive {
-public:
-    HostDrive() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "describe-XXXXXX").string();
-        Root = mkdtemp(pattern.data());
-    }
-    ~HostDrive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Root, ignored);
-    }
-    HostDrive(const HostDrive&) = delete;
-    HostDrive& operator=(const HostDrive&) = delete;
-
-    void Put(const std::string& relative, const std::string& bytes = "") const {
-        const auto path = Root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(Root / relative, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool Exists(const std::string& relative) const { return std::filesystem::exists(Root / relative); }
-
-    std::filesystem::path Root;
-};
+#include "temp_tree.hpp"
 
 // Hands writes on to a real save and then fails them, as a full disk would:
 // the save is never committed.
@@ -78,11 +50,10 @@ class TestDos : public LinuxDos {
 public:
     static constexpr int64_t FreeBytes = 1234 * 1024 + 1023;
 
-    TestDos(const HostDrive& drive, DosTweaks tweaks = {})
-        : LinuxDos(LinuxDosConfig{"C=" + drive.Root.string(), drive.Root.string(), "", tweaks.Arguments,
-                                  tweaks.Environment}),
+    TestDos(const TempTree& drive, DosTweaks tweaks = {})
+        : LinuxDos(LinuxDosConfig{"C=" + drive.Root(), drive.Root(), "", tweaks.Arguments, tweaks.Environment}),
           tweaks_(std::move(tweaks)),
-          runLog_((drive.Root / "run.log").string()) {}
+          runLog_(drive.Path("run.log")) {}
 
     int64_t FreeSpace(int) override { return FreeBytes; }
     int SelectDisk(int drive) override {
@@ -128,7 +99,7 @@ inline KeyScript StartKeys(std::string_view answer) {
 }
 
 // describe from start-up on drive C, with the keys after the prompts' answers.
-inline ProgramRun RunDescribe(const HostDrive& drive, std::string_view answer, const KeyScript& keys,
+inline ProgramRun RunDescribe(const TempTree& drive, std::string_view answer, const KeyScript& keys,
                               DosTweaks tweaks = {}) {
     KeyScript all = StartKeys(answer);
     for (const ScriptStep& step : keys.Steps()) all.Add(step);

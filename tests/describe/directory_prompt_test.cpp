@@ -28,7 +28,7 @@ TEST(DescribeDirectoryPrompt, AnswerGivesListPathAndSearchPattern) {
         // Only the first 60 typed characters count, and ListPath keeps 60.
         {std::string(70, 'e'), "C:\\" + std::string(57, 'e'), "C:\\" + std::string(57, 'e')},
     };
-    HostDrive drive;
+    TempTree drive;
     for (const auto& c : cases) {
         HeadlessBackend backend(StartKeys(c.answer));
         Console console(backend, ConsoleMode::FullScreen);
@@ -54,7 +54,7 @@ TEST(DescribeDirectoryPrompt, DriveKeysAreReadOneByteAtATime) {
         {"Left arrow's scan code is a K", 11, {Ext(0x4B)}, 'K'},
         {"scan code past the last drive ignored", 5, {Ext(0x4B), Key('e')}, 'E'},
     };
-    HostDrive drive;
+    TempTree drive;
     for (const auto& c : cases) {
         KeyScript keys = c.keys;
         keys.Add(Enter());
@@ -72,7 +72,7 @@ TEST(DescribeDirectoryPrompt, DriveKeysAreReadOneByteAtATime) {
 }
 
 TEST(DescribeDirectoryPrompt, PromptsStandOnLinesOfTheirOwn) {
-    HostDrive drive;
+    TempTree drive;
     HeadlessBackend backend(StartKeys("sub"));
     Console console(backend, ConsoleMode::FullScreen);
     TestDos dos(drive);

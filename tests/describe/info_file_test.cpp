@@ -50,8 +50,8 @@ TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
         {"Ctrl-Z ends the file", true, "Disk\r\nA.TXT\r\na\r\n\x1A" "B.TXT\r\nb\r\n", "Disk", {"a", d, d}},
     };
     for (const auto& c : cases) {
-        HostDrive drive;
-        if (c.exists) drive.Put("INFO.DIR", c.bytes);
+        TempTree drive;
+        if (c.exists) drive.File("INFO.DIR", c.bytes);
         TestDos dos(drive);
         DescribeProgram program;
         ListNames(program);
@@ -63,9 +63,9 @@ TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
 }
 
 TEST(DescribeInfoFile, InfoFileLivesInTheListedDirectory) {
-    HostDrive drive;
-    drive.Put("SUB/INFO.DIR", "Sub disk\r\nA.TXT\r\nin sub\r\n");
-    drive.Put("INFO.DIR", "Root disk\r\nA.TXT\r\nin root\r\n");
+    TempTree drive;
+    drive.File("SUB/INFO.DIR", "Sub disk\r\nA.TXT\r\nin sub\r\n");
+    drive.File("INFO.DIR", "Root disk\r\nA.TXT\r\nin root\r\n");
     TestDos dos(drive);
     DescribeProgram program;
     program.ListPath = "C:\\SUB\\";
@@ -76,7 +76,7 @@ TEST(DescribeInfoFile, InfoFileLivesInTheListedDirectory) {
 }
 
 // Saves in a child process, where a failed save may end the program.
-ProgramRun Save(const HostDrive& drive, const KeyScript& keys, std::string diskName, bool withFiles,
+ProgramRun Save(const TempTree& drive, const KeyScript& keys, std::string diskName, bool withFiles,
                 DosTweaks tweaks = {}) {
     return RunProgram(keys, [&](Console& console, HeadlessBackend&) {
         TestDos dos(drive, tweaks);
@@ -95,8 +95,8 @@ ProgramRun Save(const HostDrive& drive, const KeyScript& keys, std::string diskN
 }
 
 TEST(DescribeInfoFile, SaveWritesEveryListedFileAndReadsBackTheSame) {
-    HostDrive drive;
-    drive.Put("INFO.DIR", "Old\r\nGONE.TXT\r\nno longer listed\r\n");
+    TempTree drive;
+    drive.File("INFO.DIR", "Old\r\nGONE.TXT\r\nno longer listed\r\n");
     const ProgramRun run = Save(drive, {}, "My disk", true);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     EXPECT_EQ(drive.Read("INFO.DIR"), "My disk\r\nA.TXT\r\nabout a\r\nB.TXT\r\n -- \r\nLONGNAME.TXT\r\n\r\n");
@@ -125,7 +125,7 @@ TEST(DescribeInfoFile, DiskNameIsAskedForOnlyWhileASingleBlank) {
         {"a name already given", "Kept", {}, "Kept", false},
     };
     for (const auto& c : cases) {
-        HostDrive drive;
+        TempTree drive;
         const ProgramRun run = Save(drive, c.keys, c.diskName, false);
         ASSERT_EQ(run.ExitCode, 0) << c.name << ": " << run.LastWords;
         EXPECT_EQ(drive.Read("INFO.DIR"), c.firstLine + "\r\n") << c.name;
@@ -138,8 +138,8 @@ TEST(DescribeInfoFile, DiskNameIsAskedForOnlyWhileASingleBlank) {
 }
 
 TEST(DescribeInfoFile, FailedCreateEndsTheProgramBeforeThePrompt) {
-    HostDrive drive;
-    drive.Put("INFO.DIR", "Old\r\n");
+    TempTree drive;
+    drive.File("INFO.DIR", "Old\r\n");
     DosTweaks tweaks;
     tweaks.CreateError = 5;
     const ProgramRun run = Save(drive, {}, " ", true, tweaks);
@@ -150,8 +150,8 @@ TEST(DescribeInfoFile, FailedCreateEndsTheProgramBeforeThePrompt) {
 }
 
 TEST(DescribeInfoFile, FailedWriteLeavesTheOldFile) {
-    HostDrive drive;
-    drive.Put("INFO.DIR", "Old\r\n");
+    TempTree drive;
+    drive.File("INFO.DIR", "Old\r\n");
     DosTweaks tweaks;
     tweaks.WriteError = 101;
     const ProgramRun run = Save(drive, {}, "New", true, tweaks);
@@ -159,7 +159,7 @@ TEST(DescribeInfoFile, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(run.LastWords.substr(0, 21), "Runtime error 101 at ");
     EXPECT_EQ(drive.Read("INFO.DIR"), "Old\r\n");
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(drive.Root)) left.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(drive.Root())) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"INFO.DIR"}) << "no half-written save stays behind";
 }
 

@@ -23,9 +23,9 @@ std::string Name(int i) {
 }
 
 // SUB holds n files F01.TXT ... in that order.
-void PutFiles(const HostDrive& drive, int n) {
-    std::filesystem::create_directories(drive.Root / "SUB");
-    for (int i = 1; i <= n; ++i) drive.Put("SUB/" + Name(i));
+void PutFiles(const TempTree& drive, int n) {
+    drive.Dir("SUB");
+    for (int i = 1; i <= n; ++i) drive.File("SUB/" + Name(i));
 }
 
 // Columns 1-16 of the k-th row of a page: key label and name.
@@ -40,7 +40,7 @@ KeyScript Keys(const Steps&... steps) {
 }
 
 TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 1);
     DosTweaks tweaks;
     tweaks.Drives = 5;
@@ -85,7 +85,7 @@ TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
 }
 
 TEST(DescribeListScreen, MonochromeColoursWithTheOption) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 1);
     DosTweaks tweaks;
     tweaks.Arguments = {"x/Bx"};
@@ -96,7 +96,7 @@ TEST(DescribeListScreen, MonochromeColoursWithTheOption) {
 }
 
 TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 25);
     const ProgramRun run = RunDescribe(
         drive, "SUB", Keys(Ext(PgDn), Ext(PgDn), Snap(), Ext(PgDn), Snap(), Ext(F1 + 5), Ext(F1 + 9), Snap()));
@@ -114,7 +114,7 @@ TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {
 }
 
 TEST(DescribeListScreen, PgUpOnPageOneDrawsItAgain) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 11);
     const ProgramRun run = RunDescribe(drive, "SUB", Keys(Ext(PgUp), Snap(), Ext(PgDn), Ext(PgUp), Snap()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
@@ -126,7 +126,7 @@ TEST(DescribeListScreen, PgUpOnPageOneDrawsItAgain) {
 }
 
 TEST(DescribeListScreen, KeysWithoutAMeaningDrawNothing) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 2);
     const ProgramRun run = RunDescribe(drive, "SUB",
                                        Keys(Snap(), Key('x'), Enter(), Key(' '), Ext(0x48), Ext(F1 + 2), Snap(),
@@ -141,7 +141,7 @@ TEST(DescribeListScreen, KeysWithoutAMeaningDrawNothing) {
 }
 
 TEST(DescribeListScreen, SelectedFileWaitsForEscSpaceOrReturn) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 2);
     const ProgramRun run =
         RunDescribe(drive, "SUB", Keys(Ext(F1 + 1), Snap(), Key('x'), Ext(0x48), Key('1'), Snap(), Esc()));
@@ -171,7 +171,7 @@ TEST(DescribeListScreen, NextClearTakesTheLastColourSet) {
         {"after giving up a selection", {Ext(F1), Esc(), Snap()}, Colours.BodyColour},
         {"after an edit", {Ext(F1), Key(' '), Esc(), Snap()}, Colours.BodyColour},
     };
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 12);
     for (const auto& c : cases) {
         KeyScript keys = c.keys;
@@ -184,10 +184,10 @@ TEST(DescribeListScreen, NextClearTakesTheLastColourSet) {
 }
 
 TEST(DescribeListScreen, LongPathAndFullDescriptionKeepTheirColumns) {
-    HostDrive drive;
+    TempTree drive;
     const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCC\\D";  // ListPath of 31 characters
-    drive.Put("AAAAAAAA/BBBBBBBB/CCCCCCC/D/A.TXT");  // listed before INFO.DIR itself
-    drive.Put("AAAAAAAA/BBBBBBBB/CCCCCCC/D/INFO.DIR", "Disk\r\nA.TXT\r\n" + std::string(60, 'd') + "\r\n");
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCC/D/A.TXT");  // listed before INFO.DIR itself
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCC/D/INFO.DIR", "Disk\r\nA.TXT\r\n" + std::string(60, 'd') + "\r\n");
     const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
     ASSERT_EQ(run.Snapshots.size(), 1u);
     const Screen& page = run.Snapshots[0];
@@ -201,9 +201,9 @@ TEST(DescribeListScreen, LongPathAndFullDescriptionKeepTheirColumns) {
 }
 
 TEST(DescribeListScreen, HeaderOfAVeryLongPathStaysOnRowOne) {
-    HostDrive drive;
+    TempTree drive;
     const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFF";
-    drive.Put("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/X.TXT");
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/X.TXT");
     const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
     ASSERT_EQ(run.Snapshots.size(), 1u);
     const Screen& page = run.Snapshots[0];
@@ -213,9 +213,9 @@ TEST(DescribeListScreen, HeaderOfAVeryLongPathStaysOnRowOne) {
 }
 
 TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 2);
-    drive.Put("SUB/INFO.DIR", "Disk\r\nF01.TXT\r\nold\r\n");
+    drive.File("SUB/INFO.DIR", "Disk\r\nF01.TXT\r\nold\r\n");
     // SPACE then ESC; Alt+D (scan code 20h) acting as SPACE, then Enter.
     const ProgramRun run =
         RunDescribe(drive, "SUB",
@@ -230,7 +230,7 @@ TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
 }
 
 TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 2);
     const ProgramRun run = RunDescribe(
         drive, "SUB",
@@ -243,8 +243,8 @@ TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
 }
 
 TEST(DescribeListScreen, EmptyListShowsPageOneOfNone) {
-    HostDrive drive;
-    std::filesystem::create_directories(drive.Root / "EMPTY");
+    TempTree drive;
+    drive.Dir("EMPTY");
     const ProgramRun run = RunDescribe(
         drive, "EMPTY", Keys(Snap(), Ext(F1), Ext(PgDn), Snap(), Esc(), Key('2'), Text("E"), Enter()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
@@ -260,7 +260,7 @@ TEST(DescribeListScreen, EmptyListShowsPageOneOfNone) {
 }
 
 TEST(DescribeListScreen, DirectoryDosCannotFindOrReadEndsTheProgram) {
-    HostDrive drive;
+    TempTree drive;
     for (const int code : {0, DosFileNotFound}) {
         DosTweaks tweaks;
         tweaks.FindFirstCode = code;  // 0: the missing directory as the Linux DOS reports it
@@ -274,7 +274,7 @@ TEST(DescribeListScreen, DirectoryDosCannotFindOrReadEndsTheProgram) {
 }
 
 TEST(DescribeListScreen, OtherSearchFailuresListNothing) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 3);
     DosTweaks tweaks;
     tweaks.FindFirstCode = 5;
@@ -284,7 +284,7 @@ TEST(DescribeListScreen, OtherSearchFailuresListNothing) {
 }
 
 TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 1);
     DosTweaks tweaks;
     tweaks.Environment = {"COMSPEC=C:\\VELCMD.EXE"};
@@ -303,7 +303,7 @@ TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
 }
 
 TEST(DescribeListScreen, FailedRunShowsItsMessage) {
-    HostDrive drive;
+    TempTree drive;
     PutFiles(drive, 1);
     // Scan code 1Bh would be an ESC if only the zero byte of the key were taken.
     const ProgramRun run =
