@@ -1,39 +1,23 @@
 // The whole program on the headless console in line mode: what it shows is
 // the teletype transcript, line by line after the title.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "linux_dos.hpp"
 #include "program_harness.hpp"
+#include "temp_tree.hpp"
 #include "topic_printer.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class TellProgramTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/tell_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void PutFile(const std::string& name, const std::string& text) {
-        fs::create_directories((dir_ / name).parent_path());
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-
     ProgramRun Tell(const std::vector<std::string>& words, const std::string& moreDrives = "") {
         LinuxDosConfig config;
-        config.Drives = "C=" + dir_.string() + moreDrives;
-        config.StartDirectory = dir_.string();
+        config.Drives = "C=" + tree_.Root() + moreDrives;
+        config.StartDirectory = tree_.Root();
         config.Arguments = words;
         return RunProgram(
             {},
@@ -55,7 +39,7 @@ protected:
         EXPECT_EQ(run.LastWords, "") << label;
     }
 
-    fs::path dir_;
+    TempTree tree_;
 };
 
 const std::string Sample =
@@ -106,14 +90,14 @@ TEST_F(TellProgramTest, ShowsTheChosenTopicOfTheDefaultFile) {
         {"topic word with an at sign", "o\r\n@@AT\r\nbody\r\n@B\r\n", {"@at"}, {"@AT", "body"}},
     };
     for (const TellCase& c : cases) {
-        PutFile("@TELL.TXT", c.File);
+        tree_.File("@TELL.TXT", c.File);
         ExpectShown(c.Words, c.Shown, c.Name);
     }
 }
 
 TEST_F(TellProgramTest, TwoWordsNameTheFileAsTyped) {
-    PutFile("@TELL.TXT", "o\r\n@B\r\nfrom the default file\r\n");
-    PutFile("docs/other.txt", "o\r\nintro\r\n@BETA\r\nfrom the other file\r\n");
+    tree_.File("@TELL.TXT", "o\r\n@B\r\nfrom the default file\r\n");
+    tree_.File("docs/other.txt", "o\r\nintro\r\n@BETA\r\nfrom the other file\r\n");
     ExpectShown({"docs/other.txt", "b"}, {"BETA", "from the other file"}, "path");
     ExpectShown({"docs/missing.txt", "b"}, {"Cannot open file docs/missing.txt"}, "missing with path");
     ExpectShown({"docs", "b"}, {"Cannot open file docs"}, "a directory");
