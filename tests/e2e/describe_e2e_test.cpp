@@ -1,49 +1,29 @@
 // describe in a real terminal: the prompts, the first page with its glyphs
 // and colours, an edit, a save and the end; and a directory that is not there.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path Path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "describe-e2e-XXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(Path); }
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool Reddish(const VtColour& c) { return c.Red > 100 && c.Green < 60 && c.Blue < 60; }
 bool Greenish(const VtColour& c) { return c.Green > 150 && c.Red < 150 && c.Blue < 150; }
 
-SpawnOptions DescribeOptions(const TempDir& temp) {
+SpawnOptions DescribeOptions(const TempTree& temp) {
     return {.Path = ProgramPath("describe"),
-            .Env = {"DOS_DRIVES=C=" + temp.Path.string()},
-            .Cwd = temp.Path.string()};
+            .Env = {"DOS_DRIVES=C=" + temp.Root()},
+            .Cwd = temp.Root()};
 }
 
 TEST(DescribeEndToEnd, EditSaveAndLeave) {
-    TempDir temp;
-    fs::create_directories(temp.Path / "WORK");
-    std::ofstream(temp.Path / "WORK" / "ALPHA.TXT") << "a";
-    std::ofstream(temp.Path / "WORK" / "BETA.TXT") << "b";
-    std::ofstream(temp.Path / "WORK" / "INFO.DIR", std::ios::binary) << " \r\nALPHA.TXT\r\nfirst letter\r\n";
+    TempTree temp;
+    temp.File("WORK/ALPHA.TXT", "a");
+    temp.File("WORK/BETA.TXT", "b");
+    temp.File("WORK/INFO.DIR", " \r\nALPHA.TXT\r\nfirst letter\r\n");
 
     VtermTerminal term;
     ASSERT_TRUE(term.Start(DescribeOptions(temp))) << term.Error();
@@ -93,7 +73,7 @@ TEST(DescribeEndToEnd, EditSaveAndLeave) {
     term.SendKey(NamedKey::Enter);
     ASSERT_TRUE(term.WaitForText("Press F1 to F 3")) << term.ScreenText();
     EXPECT_EQ(term.RowText(2), "Fixture disk");
-    EXPECT_EQ(ReadBytes(temp.Path / "WORK" / "INFO.DIR"),
+    EXPECT_EQ(temp.Read("WORK/INFO.DIR"),
               "Fixture disk\r\nALPHA.TXT\r\nfirst letter\r\nBETA.TXT\r\nsecond letter\r\nINFO.DIR\r\n -- \r\n");
 
     term.SendKey(NamedKey::Escape);
@@ -108,7 +88,7 @@ TEST(DescribeEndToEnd, EditSaveAndLeave) {
 }
 
 TEST(DescribeEndToEnd, MissingDirectoryStaysReadable) {
-    TempDir temp;
+    TempTree temp;
     VtermTerminal term;
     ASSERT_TRUE(term.Start(DescribeOptions(temp))) << term.Error();
     ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();

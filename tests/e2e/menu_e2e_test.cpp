@@ -1,47 +1,23 @@
 // menu in a pseudo-terminal: the grid as a terminal shows it, the clock,
 // running a script through the command interpreter and saving MENU.SYS.
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {
 
-class Fixture {
+// Drive C on the host, and the menu started on it.
+class Fixture : public TempTree {
 public:
-    Fixture() {
-        char name[] = "/tmp/menu_e2e_XXXXXX";
-        root_ = mkdtemp(name);
-    }
-    ~Fixture() { std::filesystem::remove_all(root_); }
-    const std::string& Root() const { return root_; }
-    void File(const std::string& name, const std::string& bytes = "", mode_t mode = 0644) const {
-        const std::string path = root_ + "/" + name;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        chmod(path.c_str(), mode);
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(root_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     SpawnOptions Menu(const std::string& start = "") const {
-        return SpawnOptions{.Path = ProgramPath("menu"),
-                            .Env = {"DOS_DRIVES=C=" + root_, "COMSPEC"},
-                            .Cwd = start.empty() ? root_ : root_ + "/" + start};
+        return SpawnOptions{
+            .Path = ProgramPath("menu"), .Env = {"DOS_DRIVES=C=" + Root(), "COMSPEC"}, .Cwd = Path(start)};
     }
-
-private:
-    std::string root_;
 };
 
 std::string Glyphs(const VtermTerminal& term, int column, int row, int length) {

@@ -2,33 +2,14 @@
 // child's output on the normal screen with the closing prompt below it, the
 // full screen back afterwards, and a COMSPEC that names nothing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path Path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "runner-e2e-XXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(Path); }
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The first row (1-based) that contains text, 0 when none.
 int RowWith(const VtermTerminal& term, const std::string& text) {
@@ -50,17 +31,16 @@ TEST(RunnerEndToEnd, ChildOutputThenPromptOnTheNormalScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        TempDir temp;
-        std::ofstream(temp.Path / "HELLO.BAT") << "echo \"hello $1 $2\"\n";
-        fs::permissions(temp.Path / "HELLO.BAT", fs::perms::owner_all | fs::perms::group_read);
-        std::ofstream(temp.Path / "DATA.TXT") << "data\n";
+        TempTree temp;
+        temp.File("HELLO.BAT", "echo \"hello $1 $2\"\n", 0740);
+        temp.File("DATA.TXT", "data\n");
 
         VtermTerminal term;
         // Without COMSPEC the suite's interpreter beside the program is used.
         ASSERT_TRUE(term.Start({.Path = ProgramPath("runner_driver"),
                                 .Args = {c.command},
-                                .Env = {"COMSPEC", "DOS_DRIVES=C=" + temp.Path.string()},
-                                .Cwd = temp.Path.string()}))
+                                .Env = {"COMSPEC", "DOS_DRIVES=C=" + temp.Root()},
+                                .Cwd = temp.Root()}))
             << term.Error();
         ASSERT_TRUE(term.WaitForText(Prompt)) << term.ScreenText();
         term.WaitStable();
@@ -71,7 +51,7 @@ TEST(RunnerEndToEnd, ChildOutputThenPromptOnTheNormalScreen) {
             EXPECT_GT(shownRow, 0) << term.ScreenText();
             EXPECT_LT(shownRow, promptRow) << term.ScreenText();
         } else {
-            EXPECT_EQ(ReadBytes(temp.Path / "OUT.TXT"), "hello a b\n");
+            EXPECT_EQ(temp.Read("OUT.TXT"), "hello a b\n");
             EXPECT_EQ(RowWith(term, "hello"), 0) << term.ScreenText();
         }
 
@@ -89,12 +69,12 @@ TEST(RunnerEndToEnd, ChildOutputThenPromptOnTheNormalScreen) {
 }
 
 TEST(RunnerEndToEnd, EmptyComspecCannotFindTheInterpreter) {
-    TempDir temp;
+    TempTree temp;
     VtermTerminal term;
     ASSERT_TRUE(term.Start({.Path = ProgramPath("runner_driver"),
                             .Args = {"HELLO.BAT"},
-                            .Env = {"COMSPEC=", "DOS_DRIVES=C=" + temp.Path.string()},
-                            .Cwd = temp.Path.string()}))
+                            .Env = {"COMSPEC=", "DOS_DRIVES=C=" + temp.Root()},
+                            .Cwd = temp.Root()}))
         << term.Error();
     // The start service was reached, so its own prompt comes first.
     ASSERT_TRUE(term.WaitForText(Prompt)) << term.ScreenText();

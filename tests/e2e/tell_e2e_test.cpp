@@ -1,31 +1,22 @@
 // tell from a shell in a real terminal: its lines follow the shell's output
 // at the cursor, in the terminal's own colours, and stay in the scrollback.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class TellEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/tell_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-        std::ofstream(dir_ / "@TELL.TXT", std::ios::binary)
-            << "/G options\r\nopening\r\n@USAGE of tell\r\n" << std::string(90, 'w') << "\r\nlast usage line\r\n"
-            << "@OTHER\r\nnot shown\r\n";
+        tree_.File("@TELL.TXT", "/G options\r\nopening\r\n@USAGE of tell\r\n" + std::string(90, 'w') +
+                                    "\r\nlast usage line\r\n@OTHER\r\nnot shown\r\n");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // A shell that has written `earlier` lines and an echoed command line,
     // then runs tell and reports its exit code.
@@ -34,10 +25,10 @@ protected:
         script << "i=1; while [ $i -le " << earlier << " ]; do echo \"earlier $i\"; i=$((i+1)); done; "
                << "echo '$ tell " << args << "'; '" << ProgramPath("tell") << "' " << args
                << "; echo \"exit=$?\"; exec sleep 30";
-        return {.Path = "/bin/sh", .Args = {"-c", script.str()}, .Cwd = dir_.string(), .Columns = columns};
+        return {.Path = "/bin/sh", .Args = {"-c", script.str()}, .Cwd = tree_.Root(), .Columns = columns};
     }
 
-    fs::path dir_;
+    TempTree tree_;
 };
 
 TEST_F(TellEndToEnd, WritesBelowEarlierOutputAndLeavesItInPlace) {
@@ -77,18 +68,17 @@ TEST_F(TellEndToEnd, LinesScrolledOffStayInTheScrollback) {
 
 TEST_F(TellEndToEnd, WithoutATerminalWritesToStandardOutput) {
     VtermTerminal term;
-    const std::string out = (dir_ / "out.txt").string();
+    const std::string out = tree_.Path("out.txt");
     ASSERT_TRUE(term.Start({.Path = ProgramPath("tell"),
                             .Args = {"other"},
-                            .Cwd = dir_.string(),
+                            .Cwd = tree_.Root(),
                             .StdoutPath = out,
                             .NoControllingTerminal = true}))
         << term.Error();
     const auto end = term.WaitExit();
     ASSERT_TRUE(end);
     EXPECT_EQ(Describe(*end), "exit 0");
-    std::ifstream file(out, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text = tree_.Read("out.txt");
     std::erase(text, '\r');
     EXPECT_EQ(text, "TELL Information\n\n\nOTHER\nnot shown\n");
 }
