@@ -123,9 +123,9 @@ TEST(MenuTerminal, RunsAScriptThroughTheInterpreter) {
     term.SendChar(U'k');
     ASSERT_TRUE(term.WaitForText("F10:exit to DOS")) << term.ScreenText();
     ASSERT_TRUE(term.WaitStable(200));
-    // Redrawn with the same selection.
-    EXPECT_EQ(Glyphs(term, 28, 13, 9), "HELLO.BAT");
-    EXPECT_NE(term.CellAt(28, 13).Background, term.CellAt(28, 12).Background);
+    // Redrawn with the same selection: the second of two entries, on row 14.
+    EXPECT_EQ(Glyphs(term, 28, 14, 9), "HELLO.BAT");
+    EXPECT_NE(term.CellAt(28, 14).Background, term.CellAt(28, 13).Background);
     EXPECT_EQ(Glyphs(term, 1, 25, 10), "Says hello");
     term.SendKey(NamedKey::F10);
     ExpectCleanEnd(term);
