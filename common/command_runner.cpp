@@ -60,6 +60,9 @@ void AwaitKey(Console& console) {
     console.LineEnd();
     console.Write("Press any key to continue...");
     if (console.ReadKey() == 0) console.ReadKey();
+    // The normal screen outlives the program: leave it on a fresh line, so
+    // what comes next there (another run, the shell) does not join the prompt.
+    console.LineEnd();
     console.EndChildSession();
 }
 

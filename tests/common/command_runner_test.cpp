@@ -46,7 +46,7 @@ public:
 };
 
 constexpr uint32_t Top = 0x90000;  // the table start at InitCommandRunner
-const std::string Prompt = "\r\nPress any key to continue...";
+const std::string Prompt = "\r\nPress any key to continue...\r\n";
 const std::string Start = "Execute C:\\VELCMD.EXE|/C HELLO.BAT a b";
 
 struct Scenario {
