@@ -250,10 +250,13 @@ void TerminalBackend::Teletype(std::string_view bytes, uint8_t attribute) {
                 // A line the terminal scrolls in takes the current colours:
                 // it is to take the terminal's own.
                 if (plain) {
-                    out += '\n';
+                    out += "\r\n";
                 } else {
-                    out += painter_.Plain() + '\n' + painter_.Style(attribute);
+                    out += painter_.Plain() + "\r\n" + painter_.Style(attribute);
                 }
+                // A line feed alone keeps the column on the PC; the terminal's
+                // own line-end setting must not take it back to column 1.
+                if (teletypeColumn_ > 0) out += "\x1b[" + std::to_string(teletypeColumn_) + "C";
                 break;
             default:
                 out += painter_.Glyph(byte);

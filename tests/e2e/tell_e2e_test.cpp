@@ -15,7 +15,7 @@ class TellEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         tree_.File("@TELL.TXT", "/G options\r\nopening\r\n@USAGE of tell\r\n" + std::string(90, 'w') +
-                                    "\r\nlast usage line\r\n@OTHER\r\nnot shown\r\n");
+                                    "\r\nlast usage\nline\r\n@OTHER\r\nnot shown\r\n");
     }
 
     // A shell that has written `earlier` lines and an echoed command line,
@@ -40,7 +40,8 @@ TEST_F(TellEndToEnd, WritesBelowEarlierOutputAndLeavesItInPlace) {
     const std::string rows[] = {
         "earlier 1", "earlier 2", "earlier 3", "earlier 4", "earlier 5", "$ tell usage",
         "TELL Information", "", "", "USAGE of tell",
-        std::string(80, 'w'), std::string(10, 'w'), "last usage line", "exit=0",
+        // A lone line feed keeps the column, as on the PC.
+        std::string(80, 'w'), std::string(10, 'w'), "last usage", "          line", "exit=0",
     };
     for (int row = 1; row <= static_cast<int>(std::size(rows)); ++row) {
         EXPECT_EQ(term.RowText(row), rows[row - 1]) << "row " << row << "\n" << term.ScreenText();
