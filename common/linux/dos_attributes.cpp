@@ -2,15 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string_view>
 
 #include "dos_services.hpp"
@@ -42,23 +41,24 @@ std::vector<dev_t> PseudoFileSystemDevices() {
         "selinuxfs", "rpc_pipefs", "nsfs", "autofs", "nfsd",
     };
     std::vector<dev_t> devices;
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mounts, line)) {
+    // Read with stdio: a C++ stream would set up the locale machinery and
+    // cost every program half a megabyte of memory at start.
+    std::unique_ptr<FILE, int (*)(FILE*)> mounts(std::fopen("/proc/self/mountinfo", "re"), std::fclose);
+    if (!mounts) return devices;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (getline(&line, &capacity, mounts.get()) > 0) {
         // id parent major:minor root mount-point options... - type source ...
-        std::istringstream fields(line);
-        std::string id, parent, numbers, field;
-        fields >> id >> parent >> numbers;
-        while (fields >> field && field != "-") {
-        }
-        std::string type;
-        fields >> type;
         unsigned major = 0, minor = 0;
-        if (std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) continue;
-        if (std::find(std::begin(PseudoTypes), std::end(PseudoTypes), type) != std::end(PseudoTypes)) {
+        const char* separator = std::strstr(line, " - ");
+        if (!separator || std::sscanf(line, "%*s %*s %u:%u", &major, &minor) != 2) continue;
+        const char* type = separator + 3;
+        const std::string_view typeName(type, std::strcspn(type, " \n"));
+        if (std::find(std::begin(PseudoTypes), std::end(PseudoTypes), typeName) != std::end(PseudoTypes)) {
             devices.push_back(makedev(major, minor));
         }
     }
+    std::free(line);
     std::sort(devices.begin(), devices.end());
     return devices;
 }
@@ -88,24 +88,17 @@ void DosClockPacker::Pack(timespec when, uint16_t& date, uint16_t& time) {
     time = static_cast<uint16_t>((local.tm_hour << 11) | (minute << 5) | (second / 2));
 }
 
-EntryInspector::EntryInspector(int dirFd, std::string hostDirectory, const HostUser& user,
-                               const std::vector<dev_t>& pseudo)
-    : dirFd_(dirFd), hostDirectory_(std::move(hostDirectory)), user_(user), pseudo_(pseudo) {
-    struct stat st {};
-    if (fstat(dirFd_, &st) == 0) device_ = st.st_dev;
-    struct statvfs fs {};
-    if (fstatvfs(dirFd_, &fs) == 0) readOnlyFileSystem_ = (fs.f_flag & ST_RDONLY) != 0;
-    std::string path = hostDirectory_;
-    for (;;) {
-        struct stat ancestor {};
-        if (stat(path.empty() ? "/" : path.c_str(), &ancestor) == 0) ancestors_.emplace_back(ancestor.st_dev, ancestor.st_ino);
-        if (path.empty() || path == "/") break;
-        path.erase(path.rfind('/'));
-    }
-}
+EntryInspector::EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem, std::vector<HostIdentity> ancestors,
+                               const HostUser& user, const std::vector<dev_t>& pseudo)
+    : dirFd_(dirFd),
+      device_(device),
+      readOnlyFileSystem_(readOnlyFileSystem),
+      ancestors_(std::move(ancestors)),
+      user_(user),
+      pseudo_(pseudo) {}
 
 bool EntryInspector::LeadsToAncestor(const struct stat& target) const {
-    return std::find(ancestors_.begin(), ancestors_.end(), std::make_pair(target.st_dev, target.st_ino)) !=
+    return std::find(ancestors_.begin(), ancestors_.end(), HostIdentity(target.st_dev, target.st_ino)) !=
            ancestors_.end();
 }
 
@@ -141,12 +134,5 @@ bool EntryInspector::Inspect(const char* hostName, unsigned char type, EntryFact
         facts.Attribute |= AttrSystem;
     }
     if (readOnlyFileSystem_ || !user_.MayWrite(st)) facts.Attribute |= AttrReadOnly;
-    return true;
-}
-
-bool EntryInspector::InspectDirectory(const std::string& hostPath, EntryFacts& facts) const {
-    struct stat st {};
-    if (stat(hostPath.c_str(), &st) != 0) return false;
-    facts = {AttrDirectory, 0, st.st_mtim};
     return true;
 }

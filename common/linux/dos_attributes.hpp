@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct HostUser {
@@ -42,25 +43,26 @@ private:
     bool quarterValid_ = false;
 };
 
+// A directory's identity, for the check whether a link leads back up.
+using HostIdentity = std::pair<dev_t, ino_t>;
+
 // The facts of the entries of one directory being searched.
 class EntryInspector {
 public:
-    EntryInspector(int dirFd, std::string hostDirectory, const HostUser& user, const std::vector<dev_t>& pseudo);
+    // ancestors: the directory itself and every directory above it, up to /.
+    EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem, std::vector<HostIdentity> ancestors,
+                   const HostUser& user, const std::vector<dev_t>& pseudo);
 
     // False when the entry is gone. Safe to call from several threads.
     bool Inspect(const char* hostName, unsigned char type, EntryFacts& facts) const;
-    // The directory itself or its parent (".", "..").
-    bool InspectDirectory(const std::string& hostPath, EntryFacts& facts) const;
 
 private:
     bool LeadsToAncestor(const struct stat& target) const;
 
     int dirFd_;
-    std::string hostDirectory_;
+    dev_t device_;
+    bool readOnlyFileSystem_;
+    std::vector<HostIdentity> ancestors_;
     const HostUser& user_;
     const std::vector<dev_t>& pseudo_;
-    dev_t device_ = 0;
-    bool readOnlyFileSystem_ = false;
-    // The directory and every directory above it, for the loop check.
-    std::vector<std::pair<dev_t, ino_t>> ancestors_;
 };

@@ -2,166 +2,131 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
+#include <ctime>
 
 #include "dos_host_fd.hpp"
-#include "dos_short_names.hpp"
 
-namespace {
+bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
+    return Device == other.Device && Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+           Modified.tv_nsec == other.Modified.tv_nsec && Changed.tv_sec == other.Changed.tv_sec &&
+           Changed.tv_nsec == other.Changed.tv_nsec;
+}
 
-constexpr std::size_t NameBlockSize = 64 * 1024;
-
-// Host names packed into large blocks: one allocation per block, not per name.
-class NameStore {
-public:
-    explicit NameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
-    std::string_view Add(std::string_view name) {
-        const std::size_t need = name.size() + 1;
-        if (blocks_.empty() || used_ + need > capacity_) {
-            capacity_ = std::max(NameBlockSize, need);
-            blocks_.push_back(std::make_unique<char[]>(capacity_));
-            used_ = 0;
-        }
-        char* at = blocks_.back().get() + used_;
-        std::memcpy(at, name.data(), name.size());
-        at[name.size()] = '\0';
-        used_ += need;
-        return {at, name.size()};
-    }
-
-private:
-    std::vector<std::unique_ptr<char[]>>& blocks_;
-    std::size_t used_ = 0;
-    std::size_t capacity_ = 0;
-};
-
-}  // namespace
-
-const ListingEntry* DirectoryListing::FindComponent(std::string_view component) const {
+long DirectoryListing::FindComponent(std::string_view component) const {
     if (component.size() <= 12) {
         const DosName dosName = DosName::From(UpperAscii(component));
-        auto it = std::lower_bound(Entries.begin(), Entries.end(), dosName,
-                                   [](const ListingEntry& e, const DosName& name) { return e.Dos < name; });
-        if (it != Entries.end() && it->Dos == dosName) return &*it;
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), dosName,
+                                   [&](uint32_t index, const DosName& name) { return dos_[index] < name; });
+        if (it != sorted_.end() && dos_[*it] == dosName) return *it;
     }
-    const ListingEntry* folded = nullptr;
-    for (const ListingEntry& entry : Entries) {
-        if (entry.HostName.size() != component.size()) continue;
-        if (entry.HostName == component) return &entry;
-        if (strncasecmp(entry.HostName.data(), component.data(), component.size()) == 0 &&
-            (!folded || entry.HostName < folded->HostName)) {
-            folded = &entry;
+    long folded = -1;
+    for (uint32_t index : sorted_) {
+        const std::string_view host = At(index);
+        if (host.size() != component.size()) continue;
+        if (host == component) return index;
+        if (strncasecmp(host.data(), component.data(), component.size()) == 0 && (folded < 0 || host < At(folded))) {
+            folded = index;
         }
     }
     return folded;
 }
 
 std::string DirectoryListing::DosNameOf(std::string_view hostName) const {
-    for (const ListingEntry& entry : Entries) {
-        if (entry.HostName == hostName) return std::string(entry.Dos.View());
+    for (uint32_t index : sorted_) {
+        if (At(index) == hostName) return std::string(dos_[index].View());
     }
     return {};
 }
 
-int ReadHostNames(int dirFd, DirectoryListing& listing) {
-    // fdopendir takes over the descriptor it is given.
-    HostFd own(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
-    if (!own.IsOpen()) return errno;
-    if (lseek(own.Get(), 0, SEEK_SET) < 0) return errno;
-    DIR* dir = fdopendir(own.Get());
-    if (!dir) return errno;
-    own.Release();
-
-    listing.Entries.clear();
-    listing.NameBlocks.clear();
-    NameStore store(listing.NameBlocks);
-    int error = 0;
+int DirectoryListing::ReadHostNames(int dirFd) {
+    names_.Clear();
+    entries_.Clear();
+    dos_.clear();
+    sorted_.clear();
+    mayHoldDirectories_ = false;
+    // getdents64 on the descriptor itself: no second descriptor and no
+    // directory stream buffer per directory read.
+    alignas(dirent64) char buffer[32 * 1024];
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
+        const ssize_t got = getdents64(dirFd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == ".." || name.size() > UINT8_MAX) continue;
+            const auto nameAt = static_cast<uint32_t>(names_.Size());
+            char* text = names_.Extend(name.size() + 1);
+            std::memcpy(text, name.data(), name.size());
+            text[name.size()] = '\0';
+            *entries_.Extend(1) = {nameAt, static_cast<uint8_t>(name.size()), entry->d_type};
+            if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                mayHoldDirectories_ = true;
+            }
         }
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        const auto order = static_cast<uint32_t>(listing.Entries.size());
-        listing.Entries.push_back({store.Add(name), {}, entry->d_type, order});
     }
-    closedir(dir);
-    return error;
 }
 
-void AssignDosNames(DirectoryListing& listing) {
-    std::vector<ListingEntry>& entries = listing.Entries;
-    std::vector<std::string_view> names;
-    names.reserve(entries.size());
-    for (const ListingEntry& entry : entries) names.push_back(entry.HostName);
-    const std::vector<DosName> dosNames = MapDosNames(names);
-
-    // Sorted by keys that compare as two numbers, then moved into place once.
-    struct Keyed {
-        uint64_t High;
-        uint32_t Low;
-        uint32_t Index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!dosNames[i].Empty()) keys.push_back({dosNames[i].High(), dosNames[i].Low(), static_cast<uint32_t>(i)});
+void DirectoryListing::AssignDosNames() {
+    dos_ = MapDosNames(*this);
+    std::vector<NameOrderKey> keys;
+    keys.reserve(dos_.size());
+    for (std::size_t i = 0; i < dos_.size(); ++i) {
+        if (!dos_[i].Empty()) keys.push_back(OrderKey(dos_[i], static_cast<uint32_t>(i)));
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const Keyed& a, const Keyed& b) { return a.High != b.High ? a.High < b.High : a.Low < b.Low; });
-    std::vector<ListingEntry> sorted;
-    sorted.reserve(keys.size());
-    for (const Keyed& key : keys) {
-        sorted.push_back(entries[key.Index]);
-        sorted.back().Dos = dosNames[key.Index];
-    }
-    entries = std::move(sorted);
+    std::sort(keys.begin(), keys.end());
+    sorted_.resize(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) sorted_[k] = IndexOf(keys[k]);
 }
 
 int ReadListing(int dirFd, DirectoryListing& listing) {
-    if (int error = ReadHostNames(dirFd, listing)) return error;
-    AssignDosNames(listing);
+    if (int error = listing.ReadHostNames(dirFd)) return error;
+    listing.AssignDosNames();
     return 0;
 }
 
-bool ListingCache::Stamp::operator==(const Stamp& other) const {
-    return Device == other.Device && Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
-           Modified.tv_nsec == other.Modified.tv_nsec && Changed.tv_sec == other.Changed.tv_sec &&
-           Changed.tv_nsec == other.Changed.tv_nsec;
-}
-
-ListingCache::Stamp ListingCache::StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+bool ListingCache::Settled(const DirectoryStamp& stamp) {
+    constexpr time_t Tick = 2;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - stamp.Modified.tv_sec > Tick;
 }
 
 void ListingCache::Remember(Cached cached) {
     entries_.remove_if([&](const Cached& c) { return c.Directory == cached.Directory; });
+    if (!cached.Listing || !Settled(cached.Stamp)) return;
     entries_.push_front(std::move(cached));
     if (entries_.size() > Capacity) entries_.pop_back();
 }
 
-int ListingCache::Get(const std::string& hostDirectory, std::shared_ptr<const DirectoryListing>& listing) {
-    HostFd dir(open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.IsOpen()) return errno;
+int ListingCache::Get(const std::string& hostDirectory, std::shared_ptr<const DirectoryListing>& listing,
+                      DirectoryStamp& stamp) {
+    // A stat tells whether a listing is still good; only a new one needs
+    // the directory opened.
     struct stat st {};
-    if (fstat(dir.Get(), &st) != 0) return errno;
-    const Stamp stamp = StampOf(st);
+    if (stat(hostDirectory.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    stamp = DirectoryStamp::Of(st);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->Directory == hostDirectory && it->Identity == stamp) {
+        if (it->Directory == hostDirectory && it->Stamp == stamp) {
             entries_.splice(entries_.begin(), entries_, it);
             listing = entries_.front().Listing;
             return 0;
         }
     }
+    HostFd dir(open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen()) return errno;
+    // The stamp of what is read: the directory may have changed since.
+    if (fstat(dir.Get(), &st) != 0) return errno;
+    stamp = DirectoryStamp::Of(st);
     auto fresh = std::make_shared<DirectoryListing>();
     if (int error = ReadListing(dir.Get(), *fresh)) return error;
     listing = fresh;
@@ -169,7 +134,8 @@ int ListingCache::Get(const std::string& hostDirectory, std::shared_ptr<const Di
     return 0;
 }
 
-void ListingCache::Put(const std::string& hostDirectory, const struct stat& identity,
+void ListingCache::Put(const std::string& hostDirectory, const DirectoryStamp& stamp,
                        std::shared_ptr<const DirectoryListing> listing) {
-    Remember({hostDirectory, StampOf(identity), std::move(listing)});
+    if (!listing->MayHoldDirectories()) listing.reset();
+    Remember({hostDirectory, stamp, std::move(listing)});
 }

@@ -24,14 +24,17 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-// The host name that a DOS name stands for in directory, or empty. A
-// directory that may be entered but not read is tried with the name as
-// written, in upper and in lower case.
+// The host name that a DOS name stands for in directory, or empty; the
+// directory's stamp when its listing was used. A directory that may be
+// entered but not read is tried with the name as written, in upper and
+// in lower case.
 std::string FindHostName(ListingCache& listings, const std::string& directory, std::string_view name,
-                         int& error) {
+                         int& error, std::optional<DirectoryStamp>& holder) {
     error = 0;
+    holder.reset();
     std::shared_ptr<const DirectoryListing> listing;
-    if (int host = listings.Get(directory, listing)) {
+    DirectoryStamp stamp;
+    if (int host = listings.Get(directory, listing, stamp)) {
         if (host == ENOENT || host == ENOTDIR) {
             error = PathNotFound;
             return {};
@@ -44,8 +47,9 @@ std::string FindHostName(ListingCache& listings, const std::string& directory, s
         }
         return {};
     }
-    const ListingEntry* entry = listing->FindComponent(name);
-    return entry ? std::string(entry->HostName) : std::string();
+    holder = stamp;
+    const long index = listing->FindComponent(name);
+    return index < 0 ? std::string() : std::string(listing->At(static_cast<std::size_t>(index)));
 }
 
 bool IsDirectory(const std::string& hostPath) {
@@ -61,6 +65,7 @@ int WalkNames(PathContext context, const DosPathParts& parts, std::size_t keep, 
     const DosDrive& dosDrive = context.Drives[drive];
     resolved.Drive = drive;
     resolved.Names = parts.Absolute ? std::vector<std::string>() : dosDrive.Current;
+    resolved.Holders.assign(resolved.Names.size(), std::nullopt);
     resolved.Exists = true;
     const std::size_t walk = parts.Names.size() - keep;
     for (std::size_t i = 0; i < walk; ++i) {
@@ -69,13 +74,17 @@ int WalkNames(PathContext context, const DosPathParts& parts, std::size_t keep, 
         if (name == "..") {
             if (resolved.Names.empty()) return PathNotFound;
             resolved.Names.pop_back();
+            resolved.Holders.pop_back();
             continue;
         }
         if (HasWildcard(name)) return PathNotFound;
         int error = 0;
-        std::string host = FindHostName(context.Listings, JoinHostPath(dosDrive.Root, resolved.Names), name, error);
+        std::optional<DirectoryStamp> holder;
+        std::string host =
+            FindHostName(context.Listings, JoinHostPath(dosDrive.Root, resolved.Names), name, error, holder);
         if (host.empty()) return PathNotFound;
         resolved.Names.push_back(std::move(host));
+        resolved.Holders.push_back(holder);
     }
     resolved.HostPath = JoinHostPath(dosDrive.Root, resolved.Names);
     return 0;
@@ -102,6 +111,10 @@ bool SplitDosPath(std::string_view path, DosPathParts& parts) {
     return true;
 }
 
+int ResolveNames(PathContext context, const DosPathParts& parts, ResolvedPath& resolved) {
+    return WalkNames(context, parts, 0, resolved);
+}
+
 int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPath& resolved) {
     if (int error = WalkNames(context, parts, 0, resolved)) return error;
     return IsDirectory(resolved.HostPath) ? 0 : PathNotFound;
@@ -118,10 +131,12 @@ int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& re
     if (!IsDirectory(resolved.HostPath)) return PathNotFound;
     if (HasWildcard(last)) return FileNotFound;
     int error = 0;
-    std::string host = FindHostName(context.Listings, resolved.HostPath, last, error);
+    std::optional<DirectoryStamp> holder;
+    std::string host = FindHostName(context.Listings, resolved.HostPath, last, error, holder);
     if (error) return error;
     if (host.empty()) return FileNotFound;
     resolved.Names.push_back(std::move(host));
+    resolved.Holders.push_back(holder);
     resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
     return 0;
 }
@@ -136,10 +151,12 @@ int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& r
     if (int error = WalkNames(context, parts, 1, resolved)) return error;
     if (!IsDirectory(resolved.HostPath)) return PathNotFound;
     int error = 0;
-    std::string host = FindHostName(context.Listings, resolved.HostPath, last, error);
+    std::optional<DirectoryStamp> holder;
+    std::string host = FindHostName(context.Listings, resolved.HostPath, last, error, holder);
     if (error) return error;
     resolved.Exists = !host.empty();
     resolved.Names.push_back(resolved.Exists ? std::move(host) : UpperAscii(last));
+    resolved.Holders.push_back(holder);
     resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
     return 0;
 }
@@ -149,8 +166,9 @@ std::string DosFormOfCurrent(const DosDrive& drive, ListingCache& listings) {
     std::vector<std::string> parent;
     for (const std::string& name : drive.Current) {
         std::shared_ptr<const DirectoryListing> listing;
+        DirectoryStamp stamp;
         std::string dosName;
-        if (listings.Get(JoinHostPath(drive.Root, parent), listing) == 0) dosName = listing->DosNameOf(name);
+        if (listings.Get(JoinHostPath(drive.Root, parent), listing, stamp) == 0) dosName = listing->DosNameOf(name);
         if (dosName.empty()) dosName = UpperAscii(name);
         if (!path.empty()) path += '\\';
         path += dosName;

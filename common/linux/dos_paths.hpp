@@ -2,6 +2,7 @@
 // DOS paths ("C:\GAMES\CHESS.EXE", "..\games", "D:MENU.SYS") resolved to
 // host paths through the DOS names of each directory on the way,
 // case-insensitively.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct ResolvedPath {
     std::vector<std::string> Names;  // host names below the drive's root
     std::string HostPath;
     bool Exists = true;  // false for a file about to be created
+    // Per name, the stamp of the directory that holds it, as it stood when
+    // the name was looked up there; none for names taken as they were (a
+    // drive's current directory).
+    std::vector<std::optional<DirectoryStamp>> Holders;
 };
 
 struct PathContext {
@@ -35,6 +40,9 @@ struct PathContext {
 
 // Results are DOS error codes: 15 for a drive without mapping, 3 for a
 // missing directory on the way, 2 for a missing last name.
+// ResolveNames looks up every name but leaves it to the caller to find
+// out whether the last one is a directory.
+int ResolveNames(PathContext context, const DosPathParts& parts, ResolvedPath& resolved);
 int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPath& resolved);
 int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& resolved);
 // The parent must exist; the last name reuses an existing entry that it

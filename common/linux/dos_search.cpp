@@ -48,26 +48,28 @@ bool AttributeMatches(uint8_t entry, uint8_t search) {
 }
 
 // Looks at some of a listing's entries on a few threads; the results are
-// kept by the entries' host order. Joined at the latest when destroyed.
+// kept by host index. The threads read only the host names, which stay
+// as they are while the DOS names are assigned. Joined at the latest when
+// destroyed.
 class AheadInspection {
 public:
-    AheadInspection(const EntryInspector& inspector, std::vector<EntryFacts>& facts, std::vector<uint8_t>& present)
-        : inspector_(inspector), facts_(facts), present_(present) {}
+    using Facts = DirectorySearch::Facts;
+    AheadInspection(const EntryInspector& inspector, const DirectoryListing& listing, std::vector<Facts>& facts)
+        : inspector_(inspector), listing_(listing), facts_(facts) {}
     ~AheadInspection() { Wait(); }
     AheadInspection(const AheadInspection&) = delete;
     AheadInspection& operator=(const AheadInspection&) = delete;
 
-    // The entries are copied: the caller may reorder its own meanwhile.
-    void Start(const std::vector<ListingEntry>& entries, std::size_t hostCount) {
-        facts_.assign(hostCount, EntryFacts{});
-        present_.assign(hostCount, 0);
-        work_.clear();
-        for (const ListingEntry& entry : entries) work_.push_back({entry.HostName.data(), entry.Type, entry.Order});
+    // The entries at the given host indices, or every entry when null.
+    void Start(const std::vector<uint32_t>* indices) {
+        indices_ = indices;
+        const std::size_t count = indices ? indices->size() : listing_.Count();
+        facts_.assign(listing_.Count(), Facts{});
         const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxThreads);
-        const std::size_t parts = std::min<std::size_t>(threads, work_.size() / EntriesPerThread + 1);
-        const std::size_t share = (work_.size() + parts - 1) / parts;
-        for (std::size_t from = 0; from < work_.size(); from += share) {
-            const std::size_t to = std::min(work_.size(), from + share);
+        const std::size_t parts = std::min<std::size_t>(threads, count / EntriesPerThread + 1);
+        const std::size_t share = (count + parts - 1) / parts;
+        for (std::size_t from = 0; from < count; from += share) {
+            const std::size_t to = std::min(count, from + share);
             try {
                 workers_.emplace_back([this, from, to] { Inspect(from, to); });
             } catch (const std::system_error&) {
@@ -81,22 +83,23 @@ public:
     }
 
 private:
-    struct Work {
-        const char* Name;
-        unsigned char Type;
-        uint32_t Order;
-    };
     void Inspect(std::size_t from, std::size_t to) {
+        DosClockPacker clock;  // one per thread
         for (std::size_t k = from; k < to; ++k) {
-            const Work& work = work_[k];
-            present_[work.Order] = inspector_.Inspect(work.Name, work.Type, facts_[work.Order]);
+            const uint32_t index = indices_ ? (*indices_)[k] : static_cast<uint32_t>(k);
+            EntryFacts facts;
+            Facts& packed = facts_[index];
+            packed.Present = inspector_.Inspect(listing_.NameOf(index), listing_.TypeOf(index), facts);
+            packed.Size = facts.Size;
+            packed.Attribute = facts.Attribute;
+            clock.Pack(facts.Modified, packed.Date, packed.Time);
         }
     }
 
     const EntryInspector& inspector_;
-    std::vector<EntryFacts>& facts_;
-    std::vector<uint8_t>& present_;
-    std::vector<Work> work_;
+    const DirectoryListing& listing_;
+    std::vector<Facts>& facts_;
+    const std::vector<uint32_t>* indices_ = nullptr;
     std::vector<std::thread> workers_;
 };
 
@@ -124,31 +127,29 @@ std::string VolumeLabelName(std::string_view label) {
 DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo)
     : setup_(std::move(setup)),
       pattern_(FcbPattern(setup_.Pattern)),
-      inspector_(setup_.Directory.Get(), setup_.HostDirectory, user, pseudo) {}
+      inspector_(setup_.Directory.Get(), setup_.Self.Device, setup_.ReadOnlyFileSystem, std::move(setup_.Ancestors),
+                 user, pseudo) {}
 
 DirectorySearch::~DirectorySearch() = default;
 
 int DirectorySearch::Read() {
     auto listing = std::make_shared<DirectoryListing>();
-    if (int error = ReadHostNames(setup_.Directory.Get(), *listing)) return error;
-    const std::size_t hostCount = listing->Entries.size();
+    if (int error = listing->ReadHostNames(setup_.Directory.Get())) return error;
+    const std::size_t hostCount = listing->Count();
     const bool wantsEntries = setup_.Attribute != AttrVolume;
-    const bool everyName = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
+    everyName_ = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
 
-    AheadInspection ahead(inspector_, facts_, present_);
+    AheadInspection ahead(inspector_, *listing, facts_);
     // Every entry is wanted: looked at while the names are mapped.
-    if (wantsEntries && everyName && hostCount >= InspectAhead) ahead.Start(listing->Entries, hostCount);
-    AssignDosNames(*listing);
-    if (wantsEntries) {
-        std::vector<ListingEntry> matching;
-        for (std::size_t i = 0; i < listing->Entries.size(); ++i) {
-            if (FcbMatches(pattern_, FcbForm(listing->Entries[i].Dos.View()))) {
-                matches_.push_back(static_cast<uint32_t>(i));
-                if (!everyName) matching.push_back(listing->Entries[i]);
-            }
+    if (wantsEntries && everyName_ && hostCount >= InspectAhead) ahead.Start(nullptr);
+    listing->AssignDosNames();
+    if (wantsEntries && !everyName_) {
+        for (uint32_t index : listing->ByDosName()) {
+            if (FcbMatches(pattern_, FcbForm(listing->DosNameAt(index).View()))) matches_.push_back(index);
         }
-        if (!everyName && matching.size() >= InspectAhead) ahead.Start(matching, hostCount);
+        if (matches_.size() >= InspectAhead) ahead.Start(&matches_);
     }
+    if (!wantsEntries) everyName_ = false;  // the label at most
     ahead.Wait();
     listing_ = std::move(listing);
     return 0;
@@ -157,48 +158,58 @@ int DirectorySearch::Read() {
 void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record) {
     record.Attribute = facts.Attribute;
     record.Size = facts.Size;
-    record.Name = std::string(name);
+    record.Name.assign(name);
     clock_.Pack(facts.Modified, record.Date, record.Time);
+}
+
+void DirectorySearch::Release() {
+    listing_.reset();
+    std::vector<uint32_t>().swap(matches_);
+    std::vector<Facts>().swap(facts_);
+    setup_.Directory.Reset();
 }
 
 int DirectorySearch::Next(SearchRecord& record) {
     if (!listing_) return DosNoMoreFiles;
-    const bool root = setup_.ParentHostDirectory.empty();
     for (;;) {
         const std::size_t position = position_++;
-        EntryFacts facts;
         if (position == 0) {
-            if (!root || !(setup_.Attribute & AttrVolume) || setup_.Label.empty()) continue;
+            if (!setup_.Root || !(setup_.Attribute & AttrVolume) || setup_.Label.empty()) continue;
             const std::string name = VolumeLabelName(setup_.Label);
             if (!FcbMatches(pattern_, FcbForm(name))) continue;
-            if (!inspector_.InspectDirectory(setup_.HostDirectory, facts)) continue;
-            facts.Attribute = AttrVolume;
-            Offer(name, facts, record);
+            Offer(name, {AttrVolume, 0, setup_.Self.Modified}, record);
             return 0;
         }
         if (position < FirstEntry) {
-            if (root || !(setup_.Attribute & AttrDirectory)) continue;
+            if (setup_.Root || !(setup_.Attribute & AttrDirectory)) continue;
             const char* name = position == 1 ? "." : "..";
             if (!FcbMatches(pattern_, FcbForm(name))) continue;
-            const std::string& path = position == 1 ? setup_.HostDirectory : setup_.ParentHostDirectory;
-            if (!inspector_.InspectDirectory(path, facts)) continue;
-            Offer(name, facts, record);
+            Offer(name, {AttrDirectory, 0, position == 1 ? setup_.Self.Modified : setup_.Parent.Modified}, record);
             return 0;
         }
+        const std::vector<uint32_t>& order = everyName_ ? listing_->ByDosName() : matches_;
         const std::size_t match = position - FirstEntry;
-        if (match >= matches_.size()) {
+        if (match >= order.size()) {
             position_ = position;  // stays at the end
+            Release();
             return DosNoMoreFiles;
         }
-        const ListingEntry& entry = listing_->Entries[matches_[match]];
-        if (facts_.empty()) {
-            if (!inspector_.Inspect(entry.HostName.data(), entry.Type, facts)) continue;
-        } else {
-            if (!present_[entry.Order]) continue;
-            facts = facts_[entry.Order];
+        const uint32_t index = order[match];
+        const std::string_view name = listing_->DosNameAt(index).View();
+        if (!facts_.empty()) {
+            const Facts& facts = facts_[index];
+            if (!facts.Present || !AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
+            record.Attribute = facts.Attribute;
+            record.Size = facts.Size;
+            record.Name.assign(name);
+            record.Date = facts.Date;
+            record.Time = facts.Time;
+            return 0;
         }
+        EntryFacts facts;
+        if (!inspector_.Inspect(listing_->NameOf(index), listing_->TypeOf(index), facts)) continue;
         if (!AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
-        Offer(entry.Dos.View(), facts, record);
+        Offer(name, facts, record);
         return 0;
     }
 }

@@ -24,14 +24,17 @@ std::string VolumeLabelName(std::string_view label);
 
 struct SearchSetup {
     HostFd Directory;
-    std::string HostDirectory;
-    std::string ParentHostDirectory;  // empty in a drive's root
-    std::string Pattern;              // the last part of the DOS pattern
+    DirectoryStamp Self;         // "." and the label's time
+    bool Root = false;           // a drive's root: no "." and ".."
+    DirectoryStamp Parent;       // ".." below a root
+    std::string Pattern;         // the last part of the DOS pattern
     uint8_t Attribute = 0;
-    std::string Label;  // the drive's label, searched for in its root only
+    std::string Label;           // the drive's label, searched for in its root only
+    bool ReadOnlyFileSystem = false;
+    std::vector<HostIdentity> Ancestors;  // the directory and all above it
 };
 
-class DirectorySearch : public SearchState {
+class DirectorySearch final : public SearchState {
 public:
     DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo);
     ~DirectorySearch() override;
@@ -39,11 +42,22 @@ public:
     // Reads the directory; 0 or an errno.
     int Read();
     const std::shared_ptr<const DirectoryListing>& Listing() const { return listing_; }
-    // 0 with the record filled, or 18 at the end.
+    // 0 with the record filled, or 18 at the end. At the end the search
+    // lets go of its listing and its directory.
     int Next(SearchRecord& record);
+
+    // What was looked at ahead for one entry, its time already packed.
+    struct Facts {
+        uint64_t Size = 0;
+        uint16_t Date = 0;
+        uint16_t Time = 0;
+        uint8_t Attribute = 0;
+        bool Present = false;  // still there when looked at
+    };
 
 private:
     void Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record);
+    void Release();
 
     SearchSetup setup_;
     FcbName pattern_;
@@ -51,9 +65,9 @@ private:
     std::shared_ptr<const DirectoryListing> listing_;
     // 0 label, 1 ".", 2 "..", then the matching entries from 3 on.
     std::size_t position_ = 0;
-    std::vector<uint32_t> matches_;  // entries whose names match, in order
-    // Facts looked at ahead, by the entries' host order (empty when none).
-    std::vector<EntryFacts> facts_;
-    std::vector<uint8_t> present_;  // still there when looked at
+    bool everyName_ = false;         // every DOS name matches: the listing's own order
+    std::vector<uint32_t> matches_;  // else the entries whose names match, in order
+    // Facts looked at ahead, by host index (empty when none).
+    std::vector<Facts> facts_;
     DosClockPacker clock_;
 };

@@ -100,58 +100,108 @@ DosName BasisKey(const Basis& basis) {
     return key;
 }
 
-// An open-addressing table of DOS names: a directory of 100,000 entries
-// is mapped without a node allocation per name.
-class NameTable {
+std::size_t HashOf(const DosName& name) {
+    const uint64_t h = (name.High() ^ (name.Low() * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+// An open-addressing set of indices into a vector of DOS names, looked up
+// by name: four bytes a slot, so a directory of 100,000 entries is mapped
+// without a node allocation per name and without copies of the names.
+class IndexTable {
 public:
-    explicit NameTable(std::size_t expected) {
+    IndexTable(const std::vector<DosName>& names, std::size_t expected) : names_(names) {
         std::size_t capacity = 16;
         while (capacity < expected * 2) capacity *= 2;
-        slots_.resize(capacity);
+        slots_.assign(capacity, Empty);
     }
-    // The value stored for name, inserted as value when missing.
-    unsigned& At(const DosName& name, unsigned value) {
-        std::size_t i = Hash(name) & (slots_.size() - 1);
-        while (slots_[i].Used && !(slots_[i].Name == name)) i = (i + 1) & (slots_.size() - 1);
-        if (!slots_[i].Used) {
-            slots_[i] = {name, value, true};
-            if (++count_ * 2 > slots_.size()) {
-                Grow();
-                return At(name, value);
-            }
+    // The index whose name equals name, or Empty.
+    uint32_t Find(const DosName& name) const {
+        for (std::size_t i = HashOf(name) & Mask();; i = (i + 1) & Mask()) {
+            if (slots_[i] == Empty || names_[slots_[i]] == name) return slots_[i];
         }
-        return slots_[i].Value;
     }
-    bool Contains(const DosName& name) const {
-        std::size_t i = Hash(name) & (slots_.size() - 1);
-        while (slots_[i].Used) {
-            if (slots_[i].Name == name) return true;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        return false;
+    // names[index] must not be in the table yet.
+    void Insert(uint32_t index) {
+        if (++count_ * 2 > slots_.size()) Grow();
+        Place(index);
     }
+    static constexpr uint32_t Empty = UINT32_MAX;
 
 private:
-    struct Slot {
-        DosName Name;
-        unsigned Value = 0;
-        bool Used = false;
-    };
-    static std::size_t Hash(const DosName& name) {
-        const uint64_t h = (name.High() ^ (name.Low() * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
-        return static_cast<std::size_t>(h ^ (h >> 31));
+    std::size_t Mask() const { return slots_.size() - 1; }
+    void Place(uint32_t index) {
+        std::size_t i = HashOf(names_[index]) & Mask();
+        while (slots_[i] != Empty) i = (i + 1) & Mask();
+        slots_[i] = index;
     }
     void Grow() {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<uint32_t> old(slots_.size() * 2, Empty);
         old.swap(slots_);
-        count_ = 0;
-        for (const Slot& slot : old) {
-            if (slot.Used) At(slot.Name, slot.Value);
+        for (uint32_t index : old) {
+            if (index != Empty) Place(index);
         }
     }
-    std::vector<Slot> slots_;
+    const std::vector<DosName>& names_;
+    std::vector<uint32_t> slots_;
     std::size_t count_ = 0;
 };
+
+class ViewSource : public HostNameSource {
+public:
+    explicit ViewSource(const std::vector<std::string_view>& names) : names_(names) {}
+    std::size_t Count() const override { return names_.size(); }
+    std::string_view At(std::size_t index) const override { return names_[index]; }
+
+private:
+    const std::vector<std::string_view>& names_;
+};
+
+// Eight bytes of text from offset on as one number in byte order, zero
+// padded: no host name holds a zero byte, so it orders as the text does.
+uint64_t KeyAt(std::string_view text, std::size_t offset) {
+    unsigned char bytes[8] = {};
+    if (offset < text.size()) std::memcpy(bytes, text.data() + offset, std::min<std::size_t>(8, text.size() - offset));
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return __builtin_bswap64(value);
+}
+
+// indices in byte order of their host names. Names are compared first by
+// eight bytes past the prefix that all of them share, which settles
+// nearly every comparison at once even for names that differ only late
+// ("Quarterly Report 000123.text").
+void SortByHostName(const HostNameSource& hostNames, std::vector<uint32_t>& indices) {
+    if (indices.size() < 2) return;
+    std::string_view first = hostNames.At(indices.front());
+    std::size_t common = first.size();
+    for (uint32_t i : indices) {
+        const std::string_view name = hostNames.At(i);
+        common = std::mismatch(first.begin(), first.begin() + std::min(common, name.size()), name.begin()).first -
+                 first.begin();
+    }
+    // The prefix key and the index in one number: sorted as numbers, then
+    // each run of equal keys by the rest of its names.
+    std::vector<NameOrderKey> keys;
+    keys.reserve(indices.size());
+    for (uint32_t i : indices) keys.push_back((NameOrderKey(KeyAt(hostNames.At(i), common)) << 32) | i);
+    std::sort(keys.begin(), keys.end());
+    const std::size_t rest = common + 8;
+    auto restOf = [&](NameOrderKey key) {
+        const std::string_view name = hostNames.At(IndexOf(key));
+        return name.substr(std::min(rest, name.size()));
+    };
+    for (std::size_t run = 0; run < keys.size();) {
+        std::size_t end = run + 1;
+        while (end < keys.size() && (keys[end] >> 32) == (keys[run] >> 32)) ++end;
+        if (end - run > 1) {
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(run), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](NameOrderKey a, NameOrderKey b) { return restOf(a) < restOf(b); });
+        }
+        run = end;
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = IndexOf(keys[k]);
+}
 
 }  // namespace
 
@@ -187,68 +237,81 @@ DosName NumberedShortName(std::string_view hostName, unsigned number) {
 }
 
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames) {
-    const std::size_t count = hostNames.size();
+    return MapDosNames(ViewSource(hostNames));
+}
+
+std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
+    const std::size_t count = hostNames.Count();
     std::vector<DosName> dosNames(count);
 
     // Short host names that agree in upper case form runs once sorted: one
     // written in upper case keeps its name; otherwise a name keeps it only
     // when it is alone.
-    struct Keyed {
-        uint64_t High;
-        uint32_t Low;
-        uint32_t Index;
-    };
-    std::vector<Keyed> shortNames;
+    std::vector<NameOrderKey> shortNames;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!IsShortName(hostNames[i])) continue;
+        const std::string_view host = hostNames.At(i);
+        if (!IsShortName(host)) continue;
         DosName& name = dosNames[i];
-        for (char c : hostNames[i]) name.Append(UpperChar(c));
-        shortNames.push_back({name.High(), name.Low(), static_cast<uint32_t>(i)});
+        for (char c : host) name.Append(UpperChar(c));
+        shortNames.push_back(OrderKey(name, static_cast<uint32_t>(i)));
     }
-    auto byName = [](const Keyed& a, const Keyed& b) { return a.High != b.High ? a.High < b.High : a.Low < b.Low; };
-    std::sort(shortNames.begin(), shortNames.end(), byName);
+    std::sort(shortNames.begin(), shortNames.end());
+    auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
     std::vector<bool> keeps(count);
     for (std::size_t run = 0; run < shortNames.size();) {
         std::size_t end = run + 1;
-        while (end < shortNames.size() && !byName(shortNames[run], shortNames[end])) ++end;
+        while (end < shortNames.size() && sameName(shortNames[run], shortNames[end])) ++end;
         if (end == run + 1) {
-            keeps[shortNames[run].Index] = true;
+            keeps[IndexOf(shortNames[run])] = true;
         } else {
             for (std::size_t k = run; k < end; ++k) {
-                const uint32_t i = shortNames[k].Index;
-                if (dosNames[i].View() == hostNames[i]) keeps[i] = true;
+                const uint32_t i = IndexOf(shortNames[k]);
+                if (dosNames[i].View() == hostNames.At(i)) keeps[i] = true;
             }
         }
         run = end;
     }
+    const std::size_t shortCount = shortNames.size();
+    std::vector<NameOrderKey>().swap(shortNames);
 
     // Every numbered name holds a "~"; a kept name without one can meet none.
-    NameTable taken(count - shortNames.size() + 16);
+    IndexTable taken(dosNames, count - shortCount + 16);
     std::vector<uint32_t> numbered;
     for (std::size_t i = 0; i < count; ++i) {
         if (keeps[i]) {
-            if (dosNames[i].View().find('~') != std::string_view::npos) taken.At(dosNames[i], 0);
+            if (dosNames[i].View().find('~') != std::string_view::npos) taken.Insert(static_cast<uint32_t>(i));
         } else {
+            dosNames[i] = DosName{};
             numbered.push_back(static_cast<uint32_t>(i));
         }
     }
-    std::sort(numbered.begin(), numbered.end(),
-              [&](uint32_t a, uint32_t b) { return hostNames[a] < hostNames[b]; });
+    SortByHostName(hostNames, numbered);
     // The next number worth trying per basis, so a long run of similar
     // names is numbered in linear time.
-    NameTable nextNumber(64);  // bases are few; it grows when they are not
+    std::vector<DosName> bases;
+    std::vector<unsigned> nextNumber;
+    IndexTable basisIndex(bases, 64);  // bases are few; it grows when they are not
     for (uint32_t i : numbered) {
-        const Basis basis = BasisOf(hostNames[i]);
-        unsigned& number = nextNumber.At(BasisKey(basis), 1);
+        const Basis basis = BasisOf(hostNames.At(i));
+        const DosName key = BasisKey(basis);
+        uint32_t at = basisIndex.Find(key);
+        if (at == IndexTable::Empty) {
+            at = static_cast<uint32_t>(bases.size());
+            bases.push_back(key);
+            nextNumber.push_back(1);
+            basisIndex.Insert(at);
+        }
+        unsigned number = nextNumber[at];
         DosName name;
         for (;; ++number) {
             name = Numbered(basis, number);
-            if (name.Empty() || !taken.Contains(name)) break;
+            if (name.Empty() || taken.Find(name) == IndexTable::Empty) break;
         }
-        dosNames[i] = name;
+        nextNumber[at] = number;
         if (name.Empty()) continue;
-        ++number;
-        taken.At(name, 0);
+        nextNumber[at] = number + 1;
+        dosNames[i] = name;
+        taken.Insert(i);
     }
     return dosNames;
 }

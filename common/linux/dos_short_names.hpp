@@ -40,6 +40,14 @@ struct DosName {
     }
 };
 
+// A DOS name and an index in one number that sorts by the name, then by
+// the index: sorting these is much quicker than sorting records.
+__extension__ typedef unsigned __int128 NameOrderKey;
+inline NameOrderKey OrderKey(const DosName& name, uint32_t index) {
+    return (NameOrderKey(name.High()) << 64) | (NameOrderKey(name.Low()) << 32) | index;
+}
+inline uint32_t IndexOf(NameOrderKey key) { return static_cast<uint32_t>(key); }
+
 std::string UpperAscii(std::string_view text);
 
 // 1-8 name characters, optionally a dot and 1-3 more, in any letter case.
@@ -49,8 +57,17 @@ bool IsShortName(std::string_view hostName);
 // number 1 gives ATAR~1.GZ. Empty when the number does not fit.
 DosName NumberedShortName(std::string_view hostName, unsigned number);
 
+// The host names of one directory, by index, read where they are kept.
+class HostNameSource {
+public:
+    virtual ~HostNameSource() = default;
+    virtual std::size_t Count() const = 0;
+    virtual std::string_view At(std::size_t index) const = 0;
+};
+
 // The DOS names of one directory's host names ("." and ".." left out),
 // index for index. The result depends only on the set of names, not on
 // their order. A name that cannot be given one (numbers exhausted) gets
 // an empty DOS name. Linear in the names but for sorting them.
+std::vector<DosName> MapDosNames(const HostNameSource& hostNames);
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);

@@ -1,12 +1,14 @@
 #include "linux_dos.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <typeinfo>
 
 #include "dos_errors.hpp"
 #include "dos_file_streams.hpp"
@@ -153,6 +155,47 @@ int64_t LinuxDos::FreeSpace(int drive) {
     return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
 }
 
+const std::vector<HostIdentity>& LinuxDos::AboveRoot(int drive, HostIdentity root) {
+    RootAncestry& ancestry = aboveRoots_[drive];
+    if (ancestry.Known && ancestry.Root == root) return ancestry.Above;
+    ancestry = RootAncestry{true, root, {}};
+    std::string path = drives_[drive].Root;
+    while (path != "/") {
+        path.erase(path.rfind('/'));
+        if (path.empty()) path = "/";
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) ancestry.Above.emplace_back(st.st_dev, st.st_ino);
+    }
+    return ancestry.Above;
+}
+
+std::vector<HostIdentity> LinuxDos::AncestorsOf(const ResolvedPath& resolved, const struct stat& self) {
+    // The resolution has just looked at the directories on the way; only
+    // those it took as they were (a current directory) are looked at here.
+    std::vector<HostIdentity> ancestors;
+    const std::size_t depth = resolved.Names.size();
+    ancestors.reserve(depth + 8);
+    ancestors.emplace_back(self.st_dev, self.st_ino);
+    HostIdentity root = ancestors.front();
+    std::vector<std::string> prefix;
+    for (std::size_t k = 0; k < depth; ++k) {
+        HostIdentity holder{};
+        if (const auto& stamp = resolved.Holders[k]) {
+            holder = {stamp->Device, stamp->Inode};
+        } else {
+            prefix.assign(resolved.Names.begin(), resolved.Names.begin() + static_cast<std::ptrdiff_t>(k));
+            struct stat st {};
+            if (stat(JoinHostPath(drives_[resolved.Drive].Root, prefix).c_str(), &st) != 0) continue;
+            holder = {st.st_dev, st.st_ino};
+        }
+        ancestors.push_back(holder);
+        if (k == 0) root = holder;
+    }
+    const std::vector<HostIdentity>& above = AboveRoot(resolved.Drive, root);
+    ancestors.insert(ancestors.end(), above.begin(), above.end());
+    return ancestors;
+}
+
 int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) {
     record.State.reset();
     const std::size_t split = pattern.find_last_of("\\/");
@@ -169,35 +212,50 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     DosPathParts parts;
     if (!SplitDosPath(directory, parts)) return PathNotFound;
     ResolvedPath resolved;
-    if (ResolveDirectory(Context(), parts, resolved) != 0) return PathNotFound;
+    if (ResolveNames(Context(), parts, resolved) != 0) return PathNotFound;
 
     SearchSetup setup;
     setup.Directory = HostFd(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!setup.Directory.IsOpen()) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : FileNotFound;
-    struct stat identity {};
-    const bool identified = fstat(setup.Directory.Get(), &identity) == 0;
-    const DosDrive& drive = drives_[resolved.Drive];
-    setup.HostDirectory = resolved.HostPath;
-    if (!resolved.Names.empty()) {
-        std::vector<std::string> parent = resolved.Names;
-        parent.pop_back();
-        setup.ParentHostDirectory = JoinHostPath(drive.Root, parent);
+    struct stat self {};
+    if (!setup.Directory.IsOpen() || fstat(setup.Directory.Get(), &self) != 0) {
+        const int error = errno;
+        struct stat st {};
+        const bool isDirectory = stat(resolved.HostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        // A directory that cannot be read is no missing path.
+        return !isDirectory || error == ENOENT || error == ENOTDIR ? PathNotFound : FileNotFound;
     }
+    const DosDrive& drive = drives_[resolved.Drive];
+    setup.Self = DirectoryStamp::Of(self);
+    setup.Root = resolved.Names.empty();
+    if (!setup.Root) {
+        if (const auto& holder = resolved.Holders.back()) {
+            setup.Parent = *holder;
+        } else {
+            std::vector<std::string> parent = resolved.Names;
+            parent.pop_back();
+            struct stat st {};
+            if (stat(JoinHostPath(drive.Root, parent).c_str(), &st) == 0) setup.Parent = DirectoryStamp::Of(st);
+        }
+    }
+    struct statvfs fs {};
+    setup.ReadOnlyFileSystem = fstatvfs(setup.Directory.Get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    setup.Ancestors = AncestorsOf(resolved, self);
     setup.Pattern = std::string(name);
     setup.Attribute = attribute;
     setup.Label = drive.Label;
     auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_);
-    // A directory that cannot be read is no missing path.
     if (search->Read() != 0) return FileNotFound;
-    if (identified) listings_.Put(resolved.HostPath, identity, search->Listing());
+    listings_.Put(resolved.HostPath, DirectoryStamp::Of(self), search->Listing());
     const int result = search->Next(record);
     record.State = std::move(search);
     return result;
 }
 
 int LinuxDos::FindNext(SearchRecord& record) {
-    auto* search = dynamic_cast<DirectorySearch*>(record.State.get());
-    return search ? search->Next(record) : DosNoMoreFiles;
+    // A record filled by another implementation holds state of another kind.
+    SearchState* state = record.State.get();
+    if (!state || typeid(*state) != typeid(DirectorySearch)) return DosNoMoreFiles;
+    return static_cast<DirectorySearch*>(state)->Next(record);
 }
 
 DosDate LinuxDos::GetDate() {

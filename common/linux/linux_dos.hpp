@@ -1,6 +1,7 @@
 #pragma once
 // DOS services on the Linux file system: drive letters map to host
 // directories, host names show as stable upper-case 8.3 names.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,11 @@ private:
     int OpenForReading(std::string_view name, bool trusted, TextFile& file);
     // The host working directory follows the current drive's directory.
     void FollowCurrentDirectory();
+    // The directories a search's links could lead back to: the searched
+    // one (self), every one on the way from its drive's root, and those
+    // above the root.
+    std::vector<HostIdentity> AncestorsOf(const ResolvedPath& resolved, const struct stat& self);
+    const std::vector<HostIdentity>& AboveRoot(int drive, HostIdentity root);
 
     LinuxDosConfig config_;
     DriveTable drives_;
@@ -67,4 +73,11 @@ private:
     ListingCache listings_;
     HostUser user_;
     std::vector<dev_t> pseudoDevices_;
+    // Per drive, the directories above its root, found once per root.
+    struct RootAncestry {
+        bool Known = false;
+        HostIdentity Root{};
+        std::vector<HostIdentity> Above;
+    };
+    std::array<RootAncestry, DriveLetters> aboveRoots_;
 };

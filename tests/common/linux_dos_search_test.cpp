@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -231,6 +232,70 @@ TEST_F(LinuxDosSearchTest, GivesWholeSizesAndDosTimes) {
     EXPECT_EQ(record.Size, (5ULL << 30) + 7);
     EXPECT_EQ(record.Date, ((1996 - 1980) << 9) | (7 << 5) | 14);
     EXPECT_EQ(record.Time, (13 << 11) | (45 << 5) | 15);
+}
+
+// Large directories are looked at ahead on several threads: each entry
+// must still get its own facts, whichever pattern chose it.
+TEST(LinuxDosLargeSearchTest, LooksAtEachEntryAhead) {
+    TestTree tree;
+    constexpr int Files = 2200;
+    char name[16];
+    for (int i = 0; i < Files; ++i) {
+        std::snprintf(name, sizeof name, "F%04d.TXT", i);
+        tree.File(std::string("big/") + name, std::string(static_cast<std::size_t>(i % 13), 'x'));
+    }
+    tree.Directory("big/sub");
+    tree.Link("big/up", "..");
+    tree.Fifo("big/pipe");
+    tree.File("big/.hidden", "abc");
+    tm local{};
+    local.tm_year = 2004 - 1900;
+    local.tm_mon = 1;
+    local.tm_mday = 29;
+    local.tm_hour = 8;
+    local.tm_min = 30;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("big/F1234.TXT").c_str(), times, 0), 0);
+    LinuxDos dos(tree.Config());
+
+    struct Case {
+        const char* Pattern;
+        uint8_t Attribute;
+        int Others;  // entries besides the files
+    };
+    for (const Case& c : {Case{"C:\\BIG\\*.*", AttrDirectory | AttrHidden | AttrSystem, 6}, Case{"C:\\BIG\\F*.*", 0, 0}}) {
+        SearchRecord record;
+        int files = 0;
+        int others = 0;
+        std::string previous;
+        for (int r = dos.FindFirst(c.Pattern, c.Attribute, record); r == 0; r = dos.FindNext(record)) {
+            EXPECT_LT(previous, record.Name) << c.Pattern;
+            previous = record.Name;
+            int number = 0;
+            if (std::sscanf(record.Name.c_str(), "F%4d.TXT", &number) != 1) {
+                ++others;
+                const std::pair<const char*, uint8_t> expected[] = {
+                    {".", AttrDirectory}, {"..", AttrDirectory}, {"HIDDEN~1", AttrArchive | AttrHidden},
+                    {"PIPE", AttrSystem}, {"SUB", AttrDirectory}, {"UP", AttrDirectory | AttrSystem}};
+                for (const auto& [other, attribute] : expected) {
+                    if (record.Name == other) {
+                        EXPECT_EQ(record.Attribute, attribute) << other;
+                    }
+                }
+                continue;
+            }
+            ++files;
+            EXPECT_EQ(record.Attribute, AttrArchive) << record.Name;
+            EXPECT_EQ(record.Size, static_cast<uint64_t>(number % 13)) << record.Name;
+            if (number == 1234) {
+                EXPECT_EQ(record.Date, ((2004 - 1980) << 9) | (2 << 5) | 29);
+                EXPECT_EQ(record.Time, (8 << 11) | (30 << 5));
+            }
+        }
+        EXPECT_EQ(files, Files) << c.Pattern;
+        EXPECT_EQ(others, c.Others) << c.Pattern;
+    }
 }
 
 TEST(LinuxDosSearchRootTest, KernelFileSystemsAreSystemEntries) {
