@@ -8,7 +8,7 @@
 
 #include "dos_services.hpp"
 
-// Epson codes, each sent as one line: condensed print and 1/8-inch spacing
+// Dot-matrix printer codes, each sent as one line: condensed print and 1/8-inch spacing
 // before a catalogue; a form feed after it, then normal print and 1/6 inch.
 constexpr std::string_view OpeningCodes = "\x0F\x1B\x30";
 constexpr std::string_view FormFeedCode = "\x0C";
