@@ -43,4 +43,4 @@ for count in 10000 100000; do
         "$(ratio "${dos[$count]}" "${lsf[$count]}")"
 done
 echo "growth 10,000 -> 100,000: dos $(ratio "${dos[100000]}" "${dos[10000]}")x, ls -f $(ratio "${lsf[100000]}" "${lsf[10000]}")x"
-echo "targets: dos / ls -f at most 2.00 at 100,000; dos growth under 12x"
+echo "targets: dos / ls -f at most 2.00 at 10,000 and at 100,000; dos growth under 12x"

@@ -76,7 +76,8 @@ TEST(LinuxDosCacheTest, ChangedDirectoryNamesReachTheirFiles) {
         const char* Dos;
         const char* Host;
     };
-    for (const Case& c : {Case{"C:\\DOCS\\REPORT~1.TXT", "docs/Report 0.txt"}, Case{"C:\\DOCS\\REPORT~2.TXT", "docs/Report one.txt"}}) {
+    const Case cases[] = {{"C:\\DOCS\\REPORT~1.TXT", "docs/Report 0.txt"}, {"C:\\DOCS\\REPORT~2.TXT", "docs/Report one.txt"}};
+    for (const Case& c : cases) {
         std::string host;
         ASSERT_EQ(dos.HostPathOf(c.Dos, host), 0) << c.Dos;
         EXPECT_EQ(host, tree.Path(c.Host)) << c.Dos;

@@ -264,7 +264,8 @@ TEST(LinuxDosLargeSearchTest, LooksAtEachEntryAhead) {
         uint8_t Attribute;
         int Others;  // entries besides the files
     };
-    for (const Case& c : {Case{"C:\\BIG\\*.*", AttrDirectory | AttrHidden | AttrSystem, 6}, Case{"C:\\BIG\\F*.*", 0, 0}}) {
+    const Case cases[] = {{"C:\\BIG\\*.*", AttrDirectory | AttrHidden | AttrSystem, 6}, {"C:\\BIG\\F*.*", 0, 0}};
+    for (const Case& c : cases) {
         SearchRecord record;
         int files = 0;
         int others = 0;
