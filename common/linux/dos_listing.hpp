@@ -47,16 +47,6 @@ public:
     const T* Data() const { return data_; }
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
-    bool Reserve(std::size_t count) {
-        if (size_ + count <= capacity_) return true;
-        std::size_t capacity = capacity_ < 64 ? 64 : capacity_ + capacity_ / 2;
-        if (capacity < size_ + count) capacity = size_ + count;
-        void* grown = std::realloc(data_, capacity * sizeof(T));
-        if (!grown) return false;
-        data_ = static_cast<T*>(grown);
-        capacity_ = capacity;
-        return true;
-    }
     // Appends count records (left as they are) and returns the first.
     T* Extend(std::size_t count) {
         if (!Reserve(count)) throw std::bad_alloc();
@@ -71,6 +61,17 @@ public:
     }
 
 private:
+    bool Reserve(std::size_t count) {
+        if (size_ + count <= capacity_) return true;
+        std::size_t capacity = capacity_ < 64 ? 64 : capacity_ + capacity_ / 2;
+        if (capacity < size_ + count) capacity = size_ + count;
+        void* grown = std::realloc(data_, capacity * sizeof(T));
+        if (!grown) return false;
+        data_ = static_cast<T*>(grown);
+        capacity_ = capacity;
+        return true;
+    }
+
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
