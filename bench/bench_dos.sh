@@ -8,6 +8,7 @@ set -euo pipefail
 search="${BENCH_BIN:?BENCH_BIN must name the release bin folder}/dos_search"
 work=$(mktemp -d /tmp/bench_dos.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/measure.sh"
 runs=7
 
 best_ms() {
@@ -22,8 +23,6 @@ best_ms() {
     done
     echo "$best"
 }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 declare -A dos lsf
 printf '%-10s %10s %12s %10s %10s %12s\n' entries "dos ms" "dos again ms" "ls -f ms" "ls -l ms" "dos / ls -f"

@@ -15,16 +15,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Mean seconds of one command, measured by hyperfine.
-mean() {
-    local json="$work/run.json"
-    hyperfine -N --warmup 2 --min-runs 5 --export-json "$json" "$1" >/dev/null 2>&1
-    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$json"
-}
-# Peak resident memory in KiB.
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+. "$(dirname "$0")/measure.sh"
 
 run_catalogue() { DOS_DRIVES="C=$1" DOS_LPT1="$2" "$catalogue" C; }
 
