@@ -99,6 +99,7 @@ private:
     KeyDecoder decoder_;
     int exitHook_ = 0;
     bool childSession_ = false;
+    bool childRunning_ = false;  // signals are the child's until its end
     bool plainUndoRecorded_ = false;
     int pendingSignal_ = 0;
     bool inputEnded_ = false;     // end of input without a terminal
@@ -279,7 +280,14 @@ void TerminalBackend::Beep() {
 void TerminalBackend::EnsureKeyModes() {
     // Outside the full screen the terminal stays in its own modes but while
     // a key is read.
-    if (fd_ >= 0 && (childSession_ || mode_ == ConsoleMode::Line)) BeginKeyRead();
+    if (fd_ < 0 || (!childSession_ && mode_ != ConsoleMode::Line)) return;
+    // A key is read in a child session only once the child has ended: from
+    // then on Ctrl-C is the program's own Ctrl-Break again.
+    if (childRunning_) {
+        ChildSessionSignals(false);
+        childRunning_ = false;
+    }
+    BeginKeyRead();
 }
 
 void TerminalBackend::ReadInput() {
@@ -380,6 +388,7 @@ void TerminalBackend::BeginChildSession() {
     decoder_.Clear();
     RestoreTerminal();
     ChildSessionSignals(true);
+    childRunning_ = true;
     teletypeColumn_ = 0;
 }
 

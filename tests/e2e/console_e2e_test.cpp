@@ -444,4 +444,16 @@ TEST(ConsoleE2E, ChildSessionGetsTheOrdinaryTerminal) {
     EXPECT_NE(term.ScreenText().find("child says hello"), std::string::npos) << "the child's output stays";
 }
 
+TEST(ConsoleE2E, CtrlCAfterTheChildEndedIsCtrlBreak) {
+    VtermTerminal term;
+    StartReady(term, Driver({"child", "true"}));
+    term.SendBytes("x");
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    term.SendBytes("\x03");
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 255");
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
+}
+
 }  // namespace
