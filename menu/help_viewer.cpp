@@ -23,9 +23,7 @@ uint8_t ReadOneKey(Console& console) {
 }  // namespace
 
 void ShowHelp(MenuProgram& program) {
-    BoundedString<68> path = program.HomeDirectory.view();
-    path.Append(HelpFileName);
-    ShowTextFile(program, path);
+    ShowTextFile(program, program.HomeDirectory + HelpFileName);
 }
 
 void ShowTextFile(MenuProgram& program, std::string_view fileName) {

@@ -115,9 +115,9 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     console.LineEnd();
     console.LineEnd();
 
-    program.HomeDirectory = CurrentDirectoryPath(dos);
+    program.HomeDirectory = FullDirectoryPath(dos);
     program.DiskName.Clear();
-    if (!program.HomeDirectory.view().ends_with('\\')) program.HomeDirectory.Append('\\');
+    if (!program.HomeDirectory.ends_with('\\')) program.HomeDirectory += '\\';
     ReadMenuFile(program);
 
     RunMenu(program);

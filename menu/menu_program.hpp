@@ -1,6 +1,7 @@
 #pragma once
 // The state of the menu program and its main loop.
 #include <cstdint>
+#include <string>
 
 #include "bounded_string.hpp"
 #include "colour_set.hpp"
@@ -20,7 +21,9 @@ struct MenuProgram {
     CommandRunner Runner;
 
     uint16_t SavedCursorShape = 0x0607;
-    BoundedString<60> HomeDirectory;  // always ends in a backslash
+    // Always ends in a backslash. Kept whole: a path cut short can name a
+    // parent directory, whose help file F1 would then show as this one's.
+    std::string HomeDirectory;
 
     int SelectedColumn = 1;
     int SelectedRow = 1;

@@ -85,4 +85,17 @@ TEST(HelpViewer, MissingFileMessageStaysUntilAKey) {
     EXPECT_EQ(RowText(run.Snapshots[2], 2, 2, 9), "Help of D");
 }
 
+TEST(HelpViewer, DeepStartDirectoryShowsItsOwnHelp) {
+    // The start directory's path is 65 characters; its first 60 name the parent.
+    TempDrive drive;
+    const std::string parent = "ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/AB";
+    drive.File(parent + "/@DIR.HLP", "Help of the parent\r\n");
+    drive.File(parent + "/CHILD/@DIR.HLP", "Help of the child\r\n");
+    drive.File(parent + "/CHILD/A.BAT");
+    const auto run = RunMenuOn(drive, KeyScript{Ext(F1), Snap(), Key(' '), Ext(F10)}, StartIn(parent + "/CHILD"));
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 2, 17), "Help of the child");
+}
+
 }  // namespace
