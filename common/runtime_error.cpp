@@ -1,6 +1,7 @@
 #include "runtime_error.hpp"
 
 #include <cstdio>
+#include <new>
 
 #include "program_exit.hpp"
 
@@ -15,4 +16,8 @@ void RunTimeError(int number) {
     // The caller's address stands in for the segment:offset of the fault.
     const auto location = reinterpret_cast<unsigned long>(__builtin_return_address(0));
     ExitProgram(number, RunTimeErrorText(number, location));
+}
+
+void EndProgramOnHeapOverflow() {
+    std::set_new_handler([] { RunTimeError(HeapOverflowError); });
 }

@@ -11,3 +11,7 @@ constexpr int HeapOverflowError = 203;
 std::string RunTimeErrorText(int number, unsigned long location);
 
 [[noreturn]] void RunTimeError(int number);
+
+// From the call on, an allocation that finds the heap exhausted ends the
+// program with run-time error 203 instead of throwing.
+void EndProgramOnHeapOverflow();

@@ -1,6 +1,5 @@
 #include "describe_program.hpp"
 
-#include <new>
 
 #include "directory_prompt.hpp"
 #include "file_list_screen.hpp"
@@ -9,9 +8,7 @@
 #include "screen_options.hpp"
 
 void RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
-    // Every allocation, the file list's above all, ends the program with the
-    // heap error when memory runs out, instead of an exception.
-    std::set_new_handler([] { RunTimeError(HeapOverflowError); });
+    EndProgramOnHeapOverflow();
 
     DescribeProgram program;
     InitCommandRunner(program.Runner, memory);

@@ -5,6 +5,7 @@
 #include "bounded_string.hpp"
 #include "catalogue.hpp"
 #include "catalogue_frame.hpp"
+#include "runtime_error.hpp"
 #include "screen_options.hpp"
 
 namespace {
@@ -58,6 +59,7 @@ void ReportPrinterFailure(InventoryProgram& program) {
 }  // namespace
 
 void RunInventoryProgram(Console& console, DosServices& dos) {
+    EndProgramOnHeapOverflow();
     InventoryProgram program{console, dos};
     OpenPrinter(program);
     ParseInventoryOptions(dos.CommandLine(), program.ScreenColour, console.Settings());

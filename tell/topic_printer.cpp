@@ -1,5 +1,6 @@
 #include "topic_printer.hpp"
 
+#include "runtime_error.hpp"
 #include "screen_options.hpp"
 
 namespace {
@@ -58,6 +59,7 @@ void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
 }  // namespace
 
 int RunTellProgram(Console& console, DosServices& dos) {
+    EndProgramOnHeapOverflow();
     TellProgram tell;
     ShowTopic(console, dos, tell);
     tell.TopicFile.Close();
