@@ -1,6 +1,5 @@
 #include "menu_program.hpp"
 
-#include <new>
 
 #include "description_editor.hpp"
 #include "directory_change.hpp"
@@ -103,7 +102,7 @@ void RunMenu(MenuProgram& program) {
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     MenuProgram program(console, dos);
     InitCommandRunner(program.Runner, memory);
-    std::set_new_handler([] { RunTimeError(HeapOverflowError); });
+    EndProgramOnHeapOverflow();
     ParseMenuOptions(dos.CommandLine(), console.GetVideoMode(), program.Colours, console.Settings());
 
     program.SavedCursorShape = console.GetCursorShape();
