@@ -1,6 +1,5 @@
 #include "menu_program.hpp"
 
-
 #include "description_editor.hpp"
 #include "directory_change.hpp"
 #include "directory_scan.hpp"
