@@ -21,9 +21,10 @@ TEST(RunTimeError, AnExhaustedHeapIsError203) {
 #else
     const ProgramRun run = RunProgram({}, [](Console&, HeadlessBackend&) {
         EndProgramOnHeapOverflow();
-        volatile std::size_t huge = static_cast<std::size_t>(-1) / 2;
-        char* never = new char[huge];
-        return never == nullptr ? 1 : 2;
+        // Called directly, the allocation cannot be optimised away.
+        void* never = ::operator new(static_cast<std::size_t>(-1) / 2);
+        ::operator delete(never);
+        return 1;
     });
     EXPECT_EQ(run.ExitCode, HeapOverflowError);
     EXPECT_EQ(run.LastWords.substr(0, 17), "Runtime error 203");
