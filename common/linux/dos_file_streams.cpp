@@ -197,6 +197,9 @@ int CreateSafeSaveStream(const std::string& hostPath, std::unique_ptr<ByteStream
     struct stat old {};
     const bool replacing = stat(target.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) return DosAccessDenied;
+    // The rename would replace a file the user may not write: DOS refuses
+    // to create over a read-only file, and so do we.
+    if (replacing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
 
     const std::size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

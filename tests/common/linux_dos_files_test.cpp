@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_errors.hpp"
 #include "linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
 #include "program_exit.hpp"
@@ -167,6 +168,31 @@ TEST(LinuxDosSaveTest, RefusesWhatCannotBeSaved) {
         EXPECT_EQ(dos.Create(c.Name, file), c.Result) << c.Name;
     }
     EXPECT_FALSE(HasTemporaryFiles(tree));
+}
+
+// As the user would run it: root may write anything, so root's tests run
+// the body as nobody.
+TEST(LinuxDosSaveTest, RefusesWhatTheUserMayNotWrite) {
+    TestTree tree;
+    chmod(tree.Root().c_str(), 0777);
+    tree.File("MENU.SYS", "old");
+    chmod(tree.Path("MENU.SYS").c_str(), 0444);
+    tree.Directory("locked");
+    chmod(tree.Path("locked").c_str(), 0555);
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+        LinuxDos dos(tree.Config());
+        int refused = 0;
+        for (const char* name : {"MENU.SYS", "LOCKED\\INFO.DIR"}) {
+            TextFile file;
+            if (dos.Create(name, file) == DosAccessDenied) ++refused;
+        }
+        return refused;
+    });
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(tree.Read("MENU.SYS"), "old");
+    EXPECT_FALSE(HasTemporaryFiles(tree));
+    EXPECT_TRUE(tree.Names("locked").empty());
 }
 
 TEST(LinuxDosSaveTest, ADroppedSaveLeavesTheOldFile) {
