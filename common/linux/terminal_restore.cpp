@@ -66,6 +66,25 @@ void WriteAll(int fd, const char* bytes, size_t length) {
     }
 }
 
+// A job in the background must not touch the terminal the shell now has:
+// it stops as such a job does and goes on once it is in the foreground.
+// Async-signal-safe; a process group whose stops are discarded (orphaned)
+// gives up after a few rounds.
+void AwaitForeground() {
+    struct sigaction ttou {};
+    if (record.Fd < 0 || sigaction(SIGTTOU, nullptr, &ttou) != 0 || ttou.sa_handler == SIG_IGN) return;
+    sigset_t only, before;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTTOU);
+    for (int round = 0; round < 100; ++round) {
+        const pid_t foreground = tcgetpgrp(record.Fd);
+        if (foreground < 0 || foreground == getpgrp()) return;
+        sigprocmask(SIG_UNBLOCK, &only, &before);
+        raise(SIGTTOU);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+}
+
 void Wake() {
     const int saved = errno;
     const char byte = 1;
@@ -214,6 +233,7 @@ private:
 void SetTerminalModes(const termios& modes) {
     SignalsBlocked blocked;
     if (!record.HaveModes) return;
+    AwaitForeground();
     record.Current = modes;
     tcsetattr(record.Fd, TCSANOW, &modes);
     record.Applied = 1;
@@ -261,6 +281,7 @@ void RestoreTerminal() {
 void ReapplyTerminal() {
     SignalsBlocked blocked;
     if (record.Applied || record.Fd < 0) return;
+    AwaitForeground();
     if (record.HaveModes) tcsetattr(record.Fd, TCSANOW, &record.Current);
     for (int i = 0; i < record.ModeCount && !record.HungUp; ++i)
         WriteAll(record.Fd, record.Modes[i].Set.Bytes, record.Modes[i].Set.Length);
@@ -276,6 +297,7 @@ bool TerminalModesApplied() { return record.Applied; }
 void BeginKeyRead() {
     SignalsBlocked blocked;
     if (record.KeyRead || !record.HaveModes) return;
+    AwaitForeground();
     termios modes = record.Original;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);

@@ -255,6 +255,46 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
     }
 }
 
+// Job control: a program in the background leaves the terminal to the
+// shell (it stops until it is brought back) and the foreground gets the
+// full screen back, redrawn.
+TEST(ConsoleE2E, BackgroundJobLeavesTheTerminalToTheShell) {
+    struct {
+        const char* what;
+        const char* script;  // $0 is the driver; the shell's read waits for the test
+        bool suspend;        // Ctrl-Z once the driver is ready
+    } const cases[] = {
+        {"Ctrl-Z, then fg", "set -m; \"$0\" wait; read -r line; fg", true},
+        {"Ctrl-Z, bg, then fg", "set -m; \"$0\" wait; bg; read -r line; fg", true},
+        {"started in the background", "set -m; \"$0\" wait & read -r line; fg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VtermTerminal term;
+        SpawnOptions options;
+        options.Path = "/bin/bash";
+        options.Args = {"-c", c.script, ConsoleDriverPath()};
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        if (c.suspend) {
+            ASSERT_TRUE(term.WaitForText("ready")) << term.ScreenText();
+            term.SendBytes("\x1a");
+        }
+        term.WaitStable(300);
+        EXPECT_FALSE(term.AltScreen());
+        EXPECT_TRUE(term.CursorVisible());
+        EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+            << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+        term.SendBytes("\n");
+        EXPECT_TRUE(term.WaitUntil([&] { return term.AltScreen() && term.ScreenText().find("ready") != std::string::npos; }))
+            << term.ScreenText();
+        term.SendBytes("x");
+        const auto end = term.WaitExit();
+        ASSERT_TRUE(end) << term.ScreenText();
+        EXPECT_EQ(Describe(*end), "exit 0");
+        EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
+    }
+}
+
 // What the terminal shows after a series of changes, each sent as the
 // difference from the last, is what drawing the end state at once shows,
 // in every kind of terminal (the pen carried from cell to cell differs).
