@@ -166,6 +166,20 @@ void OnFatal(int signal) {
 
 void OnChildSessionSignal(int) {}
 
+// A crash from an exhausted stack restores the terminal too: the crash
+// handler runs on a stack of its own (unless one is already set up).
+constexpr int FatalFlags = SA_RESTART | SA_NODEFER | SA_ONSTACK;
+alignas(16) char crashStack[64 * 1024];
+
+void UseCrashStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    stack_t stack{};
+    stack.ss_sp = crashStack;
+    stack.ss_size = sizeof crashStack;
+    sigaltstack(&stack, nullptr);
+}
+
 void AtExit() {
     RestoreTerminal();
     if (const int s = raiseAtExit) {
@@ -195,10 +209,11 @@ void InstallSignals() {
     if (!ignoredAtStart[SIGTSTP]) Install(SIGTSTP, OnSuspend);
     Install(SIGWINCH, OnResize);
     Install(SIGCONT, OnContinue);
+    UseCrashStack();
     for (int s : FatalSignals) {
         sigaction(s, nullptr, &previousAction[s]);
         if (previousAction[s].sa_handler == SIG_IGN) continue;
-        Install(s, OnFatal, SA_RESTART | SA_NODEFER);
+        Install(s, OnFatal, FatalFlags);
         fatalInstalled[s] = true;
     }
     std::atexit(AtExit);
@@ -337,7 +352,7 @@ void ChildSessionSignals(bool childRunning) {
         if (childRunning) {
             Install(SIGQUIT, OnChildSessionSignal);
         } else if (fatalInstalled[SIGQUIT]) {
-            Install(SIGQUIT, OnFatal, SA_RESTART | SA_NODEFER);
+            Install(SIGQUIT, OnFatal, FatalFlags);
         } else {
             signal(SIGQUIT, SIG_DFL);
         }

@@ -9,6 +9,7 @@
 //   stderr    writes to standard error, then waits for a key
 //   runtime   waits for a key, then a run-time error 201
 //   crash     waits for a key, then a segmentation fault signal
+//   overflow  waits for a key, then exhausts its stack
 //   cursor    cursor at column 10, row 5; a key hides it; a key ends
 //   idle S    polls the keyboard for S seconds, then writes the key tests
 //             per second to standard error and ends
@@ -156,6 +157,16 @@ void Child(Console& console, const char* command) {
     console.ReadKey();
 }
 
+// Deep enough to exhaust any stack; the limit only keeps the compiler from
+// calling the recursion endless.
+volatile int recursionLimit = 1 << 30;
+int Recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == recursionLimit) return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
 void Idle(Console& console, int seconds) {
     Show(console, 1, 1, "idle");
     console.Flush();
@@ -235,6 +246,7 @@ int main(int argc, char** argv) {
     console.ReadKey();
     if (mode == "runtime") RunTimeError(201);
     if (mode == "crash") raise(SIGSEGV);
+    if (mode == "overflow") return Recurse(0);
     if (mode == "wait") return 0;
     ExitProgram(0);
 }

@@ -224,6 +224,7 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
         {"SIGTERM", "wait", signal(SIGTERM), "signal 15", ""},
         {"SIGHUP", "wait", signal(SIGHUP), "signal 1", "", true},
         {"crash", "crash", key, "signal 11", ""},
+        {"stack overflow", "overflow", key, "signal 11", ""},
         {"SIGQUIT from outside", "wait", signal(SIGQUIT), "signal 3", ""},
     };
     for (const auto& c : cases) {
