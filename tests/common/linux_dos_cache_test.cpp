@@ -27,7 +27,7 @@ void Age(const TestTree& tree, const std::vector<std::string>& directories) {
 
 TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
     TestTree tree;
-    tree.Directory("a/b/old");
+    tree.Dir("a/b/old");
     tree.File("a/b/file.txt");
     Age(tree, {"", "a", "a/b", "a/b/old"});
     LinuxDos dos(tree.Config());
@@ -43,12 +43,12 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
         Names Found;
     };
     const Step steps[] = {
-        {"a directory created", [&] { tree.Directory("a/b/new"); }, "C:\\A\\B\\NEW\\*.*", 0, {".", ".."}},
+        {"a directory created", [&] { tree.Dir("a/b/new"); }, "C:\\A\\B\\NEW\\*.*", 0, {".", ".."}},
         {"a directory renamed", [&] { std::rename(tree.Path("a/b/old").c_str(), tree.Path("a/b/older").c_str()); },
          "C:\\A\\B\\OLD\\*.*", DosPathNotFound, {}},
         {"the new name", [] {}, "C:\\A\\B\\OLDER\\*.*", 0, {".", ".."}},
         // Two levels up: an upper-case twin takes the DOS name A from "a".
-        {"a twin in the root", [&] { tree.Directory("A"); }, "C:\\A\\B\\*.*", DosPathNotFound, {}},
+        {"a twin in the root", [&] { tree.Dir("A"); }, "C:\\A\\B\\*.*", DosPathNotFound, {}},
         {"the renumbered name", [] {}, "C:\\A~1\\B\\*.*", 0, {".", "..", "FILE.TXT", "NEW", "OLDER"}},
     };
     for (const Step& step : steps) {

@@ -60,7 +60,7 @@ TEST(LinuxDosReadTest, ReadsDosTextLines) {
 
 TEST(LinuxDosReadTest, OpensOnlyRegularFilesAndNeverBlocks) {
     TestTree tree;
-    tree.Directory("MENU.SYS");
+    tree.Dir("MENU.SYS");
     tree.Fifo("PIPE.SYS");
     tree.Link("NULL.SYS", "/dev/null");
     tree.Link("LOOP.SYS", "LOOP.SYS");
@@ -139,7 +139,7 @@ TEST(LinuxDosSaveTest, CreatesNewFilesInUpperCaseUnderTheUmask) {
 TEST(LinuxDosSaveTest, SavesThroughASymbolicLink) {
     TestTree tree;
     tree.File("shared/menu.txt", "old");
-    tree.Directory("work");
+    tree.Dir("work");
     tree.Link("work/MENU.SYS", "../shared/menu.txt");
     LinuxDos dos(tree.Config("work"));
     TextFile file;
@@ -155,7 +155,7 @@ TEST(LinuxDosSaveTest, SavesThroughASymbolicLink) {
 
 TEST(LinuxDosSaveTest, RefusesWhatCannotBeSaved) {
     TestTree tree;
-    tree.Directory("INFO.DIR");
+    tree.Dir("INFO.DIR");
     tree.Fifo("PIPE.SYS");
     LinuxDos dos(tree.Config());
     struct Case {
@@ -177,7 +177,7 @@ TEST(LinuxDosSaveTest, RefusesWhatTheUserMayNotWrite) {
     chmod(tree.Root().c_str(), 0777);
     tree.File("MENU.SYS", "old");
     chmod(tree.Path("MENU.SYS").c_str(), 0444);
-    tree.Directory("locked");
+    tree.Dir("locked");
     chmod(tree.Path("locked").c_str(), 0555);
     const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;

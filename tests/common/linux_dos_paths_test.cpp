@@ -24,9 +24,9 @@ std::string Current(LinuxDos& dos, int drive = 0) {
 class LinuxDosPathsTest : public ::testing::Test {
 protected:
     LinuxDosPathsTest() {
-        tree.Directory("Games/Chess");
-        tree.Directory("games2");
-        tree.Directory("My Documents/Letters");
+        tree.Dir("Games/Chess");
+        tree.Dir("games2");
+        tree.Dir("My Documents/Letters");
         tree.File("Games/Chess/Chess.exe", "x");
         tree.File("Games/readme", "lower");
         tree.File("Games/README", "upper");
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(LinuxDosPathsTest, StartsInTheDriveHoldingTheWorkingDirectory) {
     TestTree other;
-    other.Directory("deep/er");
+    other.Dir("deep/er");
     // The longest root wins: D: lies inside C:.
     LinuxDos dos(tree.Config("My Documents/Letters", "D=" + tree.Path("My Documents") + ":Papers"));
     EXPECT_EQ(dos.CurrentDrive(), 3);

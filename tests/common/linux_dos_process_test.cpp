@@ -25,7 +25,7 @@ void Executable(const TestTree& tree, const std::string& relative, const std::st
 
 TEST(LinuxDosPrinterTest, AppendsToLpt1PrnInTheStartDirectoryByDefault) {
     TestTree tree;
-    tree.Directory("start");
+    tree.Dir("start");
     tree.File("start/LPT1.PRN", "earlier\r\n");
     LinuxDosConfig config = tree.Config("start");
     config.Printer.clear();
@@ -98,7 +98,7 @@ TEST(LinuxDosPrinterTest, AFailingPrinterKeepsItsError) {
 
 TEST(LinuxDosExecuteTest, HandsTheTailAsOneArgumentInTheCurrentDirectory) {
     TestTree tree;
-    tree.Directory("Work Dir");
+    tree.Dir("Work Dir");
     Executable(tree, "bin/report.sh",
                "#!/bin/sh\n"
                "out=\"$(dirname \"$0\")/report.out\"\n"
@@ -133,7 +133,7 @@ TEST(LinuxDosExecuteTest, ReportsWhatCannotStart) {
     Executable(tree, "ok.sh", "#!/bin/sh\nexit 0\n");
     Executable(tree, "garbage.bin", "\x01\x02\x03 not a program");
     tree.File("plain.txt", "x");
-    tree.Directory("folder");
+    tree.Dir("folder");
     LinuxDos dos(tree.Config());
     struct Case {
         std::string Path;

@@ -22,9 +22,9 @@ using Names = std::vector<std::string>;
 class LinuxDosSearchTest : public ::testing::Test {
 protected:
     LinuxDosSearchTest() {
-        tree.Directory("sub/inner");
-        tree.Directory("sub/.cache");
-        tree.Directory("elsewhere");
+        tree.Dir("sub/inner");
+        tree.Dir("sub/.cache");
+        tree.Dir("elsewhere");
         tree.File("sub/chess.exe", "12345");
         tree.File("sub/notes", "");
         tree.File("sub/.profile", "");
@@ -244,7 +244,7 @@ TEST(LinuxDosLargeSearchTest, LooksAtEachEntryAhead) {
         std::snprintf(name, sizeof name, "F%04d.TXT", i);
         tree.File(std::string("big/") + name, std::string(static_cast<std::size_t>(i % 13), 'x'));
     }
-    tree.Directory("big/sub");
+    tree.Dir("big/sub");
     tree.Link("big/up", "..");
     tree.Fifo("big/pipe");
     tree.File("big/.hidden", "abc");

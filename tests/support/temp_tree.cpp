@@ -21,6 +21,11 @@ TempTree::TempTree() {
 
 TempTree::~TempTree() {
     std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
+    }
+    chmod(root_.c_str(), 0700);
     std::filesystem::remove_all(root_, ignored);
 }
 
@@ -42,4 +47,13 @@ std::string TempTree::Read(const std::string& relative) const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TempTree::Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
+bool TempTree::Exists(const std::string& relative) const {
+    struct stat st {};
+    return lstat(Path(relative).c_str(), &st) == 0;
+}
+
+void TempTree::Link(const std::string& relative, const std::string& target) const {
+    std::filesystem::create_symlink(target, Path(relative));
+}
+
+void TempTree::Fifo(const std::string& relative) const { mkfifo(Path(relative).c_str(), 0644); }

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh host directory for one test, removed with all it holds when the
-// test is done. Paths given to it are relative to its root.
+// A fresh host directory for one test, removed with all it holds (read-only
+// directories included) when the test is done. Paths given to it are
+// relative to its root.
 #include <sys/types.h>
 
 #include <string>
@@ -21,7 +22,10 @@ public:
     void File(const std::string& relative, const std::string& bytes = "", mode_t mode = 0644) const;
     // "" when there is no such file.
     std::string Read(const std::string& relative) const;
+    // True for a link too, whether or not it leads anywhere.
     bool Exists(const std::string& relative) const;
+    void Link(const std::string& relative, const std::string& target) const;
+    void Fifo(const std::string& relative) const;
 
 private:
     std::string root_;
