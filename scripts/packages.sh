@@ -28,3 +28,4 @@ ensure_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -26,9 +26,11 @@ bool ParseCommandLine(std::string_view text, Pipeline& pipeline) {
     bool inWord = false;  // a word has begun, even an empty quoted one
     Pending pending = Pending::Word;
     bool piped = false;   // a "|" came before the program being read
+    bool unnamed = false; // a redirection to an empty quoted name ("")
 
     auto endWord = [&]() {
         if (!inWord) return;
+        if (pending != Pending::Word && word.empty()) unnamed = true;
         switch (pending) {
             case Pending::Word: call.Words.push_back(word); break;
             case Pending::Input: call.Input = word; break;
@@ -78,7 +80,7 @@ bool ParseCommandLine(std::string_view text, Pipeline& pipeline) {
         }
     }
     endWord();
-    if (pending != Pending::Word) return false;
+    if (pending != Pending::Word || unnamed) return false;
     if (call.Words.empty()) {
         // Redirections alone, or a "|" with nothing after it, name no program.
         if (piped || !call.Input.empty() || !call.Output.empty()) return false;

@@ -141,6 +141,8 @@ Match MatchPlain(std::string_view b, bool expired, bool utf8) {
 
 int Number(std::string_view digits, int missing) {
     if (digits.empty()) return missing;
+    // No key has a number of more than three digits; a longer one matches none.
+    if (digits.size() > 4) return -1;
     int n = 0;
     for (char d : digits) n = n * 10 + (d - '0');
     return n;

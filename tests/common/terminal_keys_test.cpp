@@ -77,6 +77,7 @@ TEST(TerminalKeys, SequencesGivePcCodes) {
         {"Del", "\x1b[3~", "00 53"},
         {"rxvt Shift+Del", "\x1b[3$", "00 53"},
         {"Shift+Tab", "\x1b[Z", "00 0F"},
+        {"a parameter too long for any key", "\x1b[9900000000000000~x", "78 2D"},
         {"keypad Enter", "\x1bOM", "0D 1C"},
         {"keypad digit", "\x1bOq", "31 02"},
         {"ESC alone", "\x1b", "1B 01"},

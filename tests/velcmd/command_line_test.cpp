@@ -48,6 +48,8 @@ TEST(CommandLine, WordsQuotesAndRedirections) {
         {"TYPE A |", nullptr},
         {"TYPE A || SORT", nullptr},
         {"> OUT.TXT", nullptr},
+        {"X >> \"\"", nullptr},
+        {"X < \"\" Y", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
