@@ -161,6 +161,12 @@ uint8_t Console::ReadKey() {
     return key.Ascii;
 }
 
+uint8_t Console::ReadKeyPress() {
+    const uint8_t key = ReadKey();
+    if (key == 0) ReadKey();
+    return key;
+}
+
 std::string Console::ReadLine() {
     std::string line;
     for (;;) {

@@ -71,6 +71,9 @@ public:
     bool KeyPressed();
     // One byte; an extended key gives 0 and then its scan code.
     uint8_t ReadKey();
+    // One whole key press: its first byte, so 0 for an extended key, whose
+    // scan code is read and dropped.
+    uint8_t ReadKeyPress();
     // An echoed line of at most 126 characters: Backspace deletes one, ESC
     // all, Enter ends it with a line end.
     std::string ReadLine();

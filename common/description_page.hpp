@@ -9,6 +9,11 @@
 #include "colour_set.hpp"
 #include "console.hpp"
 
+// Ten entries a page; entry k (1-10) stands on row 2k+2, its separator
+// line below it.
+inline constexpr int DescribedEntriesPerPage = 10;
+constexpr int DescribedEntryRow(int k) { return 2 * k + 2; }
+
 // 78 double horizontal lines, then a line end, in the current TextColour.
 void WriteSeparatorLine(Console& console);
 
