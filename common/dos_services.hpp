@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_error_codes.hpp"
 #include "text_file.hpp"
 
 constexpr uint8_t AttrReadOnly = 0x01;
@@ -17,10 +18,6 @@ constexpr uint8_t AttrVolume = 0x08;
 constexpr uint8_t AttrDirectory = 0x10;
 constexpr uint8_t AttrArchive = 0x20;
 
-constexpr int DosFileNotFound = 2;
-constexpr int DosPathNotFound = 3;
-constexpr int DosInvalidDrive = 15;
-constexpr int DosNoMoreFiles = 18;
 
 // The state an implementation keeps between Find First and Find Next.
 class SearchState {

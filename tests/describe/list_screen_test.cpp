@@ -261,7 +261,7 @@ TEST(DescribeListScreen, EmptyListShowsPageOneOfNone) {
 
 TEST(DescribeListScreen, DirectoryDosCannotFindOrReadEndsTheProgram) {
     TempTree drive;
-    for (const int code : {0, DosFileNotFound}) {
+    for (const int code : {0, int{DosFileNotFound}}) {
         DosTweaks tweaks;
         tweaks.FindFirstCode = code;  // 0: the missing directory as the Linux DOS reports it
         const ProgramRun run = RunDescribe(drive, "NOWHERE", {}, tweaks);
