@@ -262,6 +262,106 @@ TEST(LinuxDosSaveTest, CreatesNewFilesInUpperCaseUnderTheUmask) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// A trusted file (MENU.SYS) must pass the trusted read whatever the umask;
+// any other file keeps the usual modes.
+TEST(LinuxDosSaveTest, TrustedFilesAreNeverWritableByOthers) {
+    struct Case {
+        const char* What;
+        bool Trusted;
+        mode_t Old;  // 0: no old file
+        mode_t Saved;
+    };
+    const Case cases[] = {
+        {"new file", false, 0, 0664},
+        {"new trusted file", true, 0, 0644},
+        {"file kept as it was", false, 0664, 0664},
+        {"trusted file loses group and other write", true, 0666, 0644},
+        {"trusted file keeps the rest", true, 0640, 0640},
+    };
+    const mode_t mask = umask(002);
+    for (const Case& c : cases) {
+        TestTree tree;
+        if (c.Old != 0) {
+            tree.File("MENU.SYS", "old", c.Old);
+            chmod(tree.Path("MENU.SYS").c_str(), c.Old);
+        }
+        LinuxDos dos(tree.Config());
+        TextFile file;
+        ASSERT_EQ(c.Trusted ? dos.CreateTrusted("MENU.SYS", file) : dos.Create("MENU.SYS", file), 0) << c.What;
+        file.WriteLine("new");
+        file.Close();
+        struct stat st {};
+        ASSERT_EQ(stat(tree.Path("MENU.SYS").c_str(), &st), 0) << c.What;
+        EXPECT_EQ(st.st_mode & 07777, c.Saved) << c.What;
+        DistrustReason reason;
+        EXPECT_EQ(dos.OpenReadTrusted("MENU.SYS", file, reason) == 0, c.Trusted) << c.What;
+    }
+    umask(mask);
+}
+
+// In a directory where the user may not create a file, a file the user
+// may write is written over in place. Root may create anywhere, so root's
+// tests run the body as nobody.
+TEST(LinuxDosSaveTest, WritesInPlaceWhereNoFileMayBeCreated) {
+    constexpr uid_t Nobody = 65534;
+    TestTree tree;
+    chmod(tree.Root().c_str(), 0755);
+    tree.File("closed/MENU.SYS", "old menu", 0664);
+    tree.File("closed/INFO.DIR", "old info", 0644);
+    tree.File("closed/KEEP.TXT", "kept", 0444);
+    chmod(tree.Path("closed/MENU.SYS").c_str(), 0664);
+    if (geteuid() == 0) {
+        for (const char* name : {"closed", "closed/MENU.SYS", "closed/INFO.DIR", "closed/KEEP.TXT"}) {
+            ASSERT_EQ(chown(tree.Path(name).c_str(), Nobody, Nobody), 0);
+        }
+    }
+    chmod(tree.Path("closed").c_str(), 0555);
+    struct stat before {};
+    ASSERT_EQ(stat(tree.Path("closed/MENU.SYS").c_str(), &before), 0);
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) return 100;
+        LinuxDos dos(tree.Config("closed"));
+        int result = 0;
+        {
+            TextFile dropped;  // never closed: the old file stays
+            if (dos.Create("INFO.DIR", dropped) != 0) return 101;
+            dropped.WriteLine("dropped");
+        }
+        TextFile file;
+        if (dos.CreateTrusted("MENU.SYS", file) != 0) return 102;
+        file.WriteLine("new menu");
+        file.Close();
+        if (dos.Create("NEW.DIR", file) == DosAccessDenied) result |= 1;
+        if (dos.Create("KEEP.TXT", file) == DosAccessDenied) result |= 2;
+        return result;
+    });
+    EXPECT_EQ(run.ExitCode, 3) << run.LastWords;
+    EXPECT_EQ(tree.Read("closed/MENU.SYS"), "new menu\r\n");
+    EXPECT_EQ(tree.Read("closed/INFO.DIR"), "old info");
+    EXPECT_EQ(tree.Read("closed/KEEP.TXT"), "kept");
+    EXPECT_EQ(tree.Names("closed"), (Lines{"INFO.DIR", "KEEP.TXT", "MENU.SYS"}));
+    struct stat after {};
+    ASSERT_EQ(stat(tree.Path("closed/MENU.SYS").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0644u) << "the trusted file's rule holds in place too";
+
+    // A write that fails on the way is reported as in any save.
+    const ProgramRun full = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) return 100;
+        LinuxDos dos(tree.Config("closed"));
+        TextFile file;
+        if (dos.Create("INFO.DIR", file) != 0) return 101;
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 100; ++i) file.WriteLine("a line of the new description file");
+        file.Close();
+        return 0;
+    });
+    EXPECT_EQ(full.ExitCode, 160) << full.LastWords;
+    EXPECT_NE(full.LastWords.find("Runtime error 160"), std::string::npos) << full.LastWords;
+}
+
 TEST(LinuxDosSaveTest, SavesThroughASymbolicLink) {
     TestTree tree;
     tree.File("shared/menu.txt", "old");
