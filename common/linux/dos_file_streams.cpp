@@ -65,9 +65,7 @@ void SplitInto(const std::string& path, std::deque<std::string>& names) {
 }
 
 // The entry a path ends at: the directory holding it and its name there
-// (which need not exist). Found one name and one link at a time, each
-// opened without following links, so a link swapped after it was judged
-// is never followed.
+// (which need not exist).
 struct PathEnd {
     HostFd Directory;
     std::string Name;
@@ -75,7 +73,10 @@ struct PathEnd {
 
 constexpr int ForeignLink = -1;
 
-// 0, an errno, or ForeignLink when a link of another user is on the way.
+// Walks the path one name and one link at a time, each opened without
+// following links, so that a link swapped after it was judged is never
+// followed. 0, an errno, or ForeignLink when a link of another user is on
+// the way (a link in the directories above counts as much as the last one).
 int ResolveHops(const std::string& path, PathEnd& end) {
     HostFd directory(open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!directory.IsOpen()) return errno;
@@ -305,11 +306,13 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
             reason = DistrustReason::ForeignLink;
             return FileNotFound;
         }
+        if (error == EISDIR) return FileNotFound;
         if (error != 0) return DosErrorFromErrno(error);
         // Looked at before it is opened: opening a device may do something.
-        if (fstatat(end.Directory.Get(), end.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorFromErrno(errno);
+        const int directory = end.Directory.Get();
+        if (fstatat(directory, end.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorFromErrno(errno);
         if (!S_ISREG(st.st_mode)) return FileNotFound;
-        fd = HostFd(openat(end.Directory.Get(), end.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        fd = HostFd(openat(directory, end.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     } else {
         if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
         if (!S_ISREG(st.st_mode)) return FileNotFound;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -107,7 +108,9 @@ TEST(LinuxDosReadTest, TrustedOpenTakesOnlyFilesNobodyElseMayWrite) {
         if (std::string(c.Name) != "NOSUCH.SYS") {
             tree.File(c.Name, "ok\r\n", c.Mode);
             chmod(tree.Path(c.Name).c_str(), c.Mode);
-            ASSERT_EQ(chown(tree.Path(c.Name).c_str(), c.Owner, c.Owner), 0);
+            if (c.Owner != geteuid()) {
+                ASSERT_EQ(chown(tree.Path(c.Name).c_str(), c.Owner, c.Owner), 0);
+            }
         }
         TextFile file;
         DistrustReason reason = DistrustReason::OtherOwner;
@@ -142,7 +145,6 @@ std::optional<std::pair<uid_t, gid_t>> OtherUser() {
 // user may write.
 TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     const auto other = OtherUser();
-    if (!other) GTEST_SKIP() << "needs root, to make a second user and give it links";
     enum Owner { Self, Root, Other };
     struct Hop {
         const char* Link;  // relative to the tree
@@ -182,7 +184,13 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
                                                                {"shared/hop", "..", Other}},
          DosFileNotFound, DistrustReason::ForeignLink, DosAccessDenied, ""},
     };
+    bool passedOver = false;
     for (const Case& c : cases) {
+        const bool needsRoot = std::any_of(c.Links.begin(), c.Links.end(), [](const Hop& h) { return h.By != Self; });
+        if (needsRoot && !other) {
+            passedOver = true;
+            continue;
+        }
         TestTree tree;
         tree.File("SECRET.TXT", "secret\r\n", 0600);
         tree.Dir("work");
@@ -228,6 +236,7 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
         ASSERT_EQ(lstat(tree.Path(c.Links[0].Link).c_str(), &st), 0) << c.What;
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.What;
     }
+    if (passedOver) GTEST_SKIP() << "the links of root and of another user need root, to make a second user";
 }
 
 TEST(LinuxDosSaveTest, ReplacesTheFileKeepingItsPermissions) {
