@@ -94,6 +94,26 @@ TEST(MenuFileTrust, NoticeStaysUntilTheNextKeyAndReturnsWithEachRead) {
     EXPECT_EQ(RowText(run.Snapshots[5], 25, 1, 16), noticeStart) << "entering SUB reads its list again";
 }
 
+// Another user links MENU.SYS, in a directory everybody may write, to a
+// file only root may write: the save refuses the link and ends the program.
+TEST(MenuFileTrust, SaveNeverWritesThroughAnotherUsersLink) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    TempDrive drive;
+    drive.File("SECRET.TXT", "secret\r\n", 0600);
+    drive.File("SHARED/A.BAT");
+    chmod(drive.Path("SHARED").c_str(), 01777);
+    drive.Link("SHARED/MENU.SYS", "../SECRET.TXT");
+    ASSERT_EQ(lchown(drive.Path("SHARED/MENU.SYS").c_str(), 4321, 4321), 0);
+    const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Esc(), Key('1'), Ext(F10)}, StartIn("SHARED"));
+    EXPECT_EQ(run.ExitCode, 5) << run.LastWords;
+    EXPECT_EQ(run.LastWords.rfind("Runtime error ", 0), 0u) << run.LastWords;
+    EXPECT_EQ(drive.Read("SECRET.TXT"), "secret\r\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(drive.Path("SHARED/MENU.SYS").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Path("SHARED")), {}), 2);
+}
+
 // F4, a description, and the save; then the program again, which must
 // take the file it saved.
 KeyScript SaveDescription(const std::string& text) {
