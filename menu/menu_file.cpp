@@ -25,6 +25,16 @@ void ReadTexts(TextFile& file, MenuEntry& entry) {
     entry.Prompt = file.ReadLine(30);
 }
 
+const char* DistrustText(DistrustReason reason) {
+    switch (reason) {
+        case DistrustReason::OtherOwner: return "owned by another user";
+        case DistrustReason::WritableByOthers: return "writable by others";
+        case DistrustReason::ForeignLink: return "a link owned by another user";
+        case DistrustReason::None: break;
+    }
+    return "";
+}
+
 MenuEntry* FindByName(MenuEntry* from, const std::string& name) {
     for (MenuEntry* entry = from; entry != nullptr; entry = entry->Next.get())
         if (entry->Name == name) return entry;
@@ -32,6 +42,11 @@ MenuEntry* FindByName(MenuEntry* from, const std::string& name) {
 }
 
 }  // namespace
+
+std::string IgnoredMenuFileNotice(DistrustReason reason) {
+    if (reason == DistrustReason::None) return {};
+    return std::string(MenuFileName) + " ignored: " + DistrustText(reason);
+}
 
 void ReadMenuFile(MenuProgram& program) {
     FreeMenuList(program);
@@ -41,7 +56,7 @@ void ReadMenuFile(MenuProgram& program) {
     program.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
 
     TextFile file;
-    if (program.Dos.OpenReadTrusted(MenuFileName, file) != 0) {
+    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.IgnoredMenuFile) != 0) {
         ScanDirectory(program);
         return;
     }
@@ -59,7 +74,7 @@ void ReadMenuFile(MenuProgram& program) {
 
 void MergeMenuFile(MenuProgram& program) {
     TextFile file;
-    if (program.Dos.OpenReadTrusted(MenuFileName, file) == 0) {
+    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.IgnoredMenuFile) == 0) {
         program.DiskName = file.ReadLine(60);
         MenuEntry* const first = program.List.get();
         MenuEntry* start = first;
@@ -82,7 +97,7 @@ void MergeMenuFile(MenuProgram& program) {
 
 void WriteMenuFile(MenuProgram& program) {
     TextFile file;
-    if (const int error = program.Dos.Create(MenuFileName, file)) RunTimeError(error);
+    if (const int error = program.Dos.CreateTrusted(MenuFileName, file)) RunTimeError(error);
     Console& console = program.Con;
     if (program.DiskName.empty()) {
         console.MoveCursor(1, 25);

@@ -9,6 +9,7 @@
 #include "run_entry.hpp"
 #include "runtime_error.hpp"
 #include "screen_options.hpp"
+#include "screen_writer.hpp"
 #include "selection_movement.hpp"
 #include "status_corner.hpp"
 
@@ -61,6 +62,25 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
     }
 }
 
+// Shown once per read of the list: the next key takes it away.
+bool ShowIgnoredMenuFile(MenuProgram& program) {
+    std::string notice = IgnoredMenuFileNotice(program.IgnoredMenuFile);
+    program.IgnoredMenuFile = DistrustReason::None;
+    if (notice.empty()) return false;
+    notice.resize(60, ' ');  // over the whole description line
+    WriteAt(program.Con, notice, program.Colours.PromptColour, 1, 25);
+    return true;
+}
+
+// Row 25 as the selection left it.
+void RemoveNotice(MenuProgram& program) {
+    if (MenuEntry* entry = EntryAtPosition(program, program.SelectedColumn, program.SelectedRow)) {
+        DrawMenuCell(program, program.SelectedColumn, program.SelectedRow, *entry);
+    } else {
+        WriteAt(program.Con, std::string(60, ' '), program.Colours.InfoColour, 1, 25);
+    }
+}
+
 void RedrawSelectionCells(MenuProgram& program) {
     if (program.SelectedEntry != nullptr)
         DrawMenuCell(program, program.PreviousColumn, program.PreviousRow, *program.SelectedEntry);
@@ -79,8 +99,10 @@ void RunMenu(MenuProgram& program) {
     DrawMenuScreen(program);
     for (;;) {
         console.SetCursorShape(HiddenCursorShape);
+        const bool notice = ShowIgnoredMenuFile(program);
         while (!console.KeyPressed()) UpdateStatusCorner(program, false, console.KeyboardFlags());
         program.MenuKey = console.ReadKey();
+        if (notice) RemoveNotice(program);
         program.PreviousColumn = program.SelectedColumn;
         program.PreviousRow = program.SelectedRow;
         if (program.MenuKey == 0) {

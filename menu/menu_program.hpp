@@ -42,6 +42,10 @@ struct MenuProgram {
     int32_t FreeKilobytes = 0;
     GridLayout Layout;
 
+    // Why the last read of the directory's MENU.SYS passed it over: said on
+    // row 25 once the menu is drawn, until the next key.
+    DistrustReason IgnoredMenuFile = DistrustReason::None;
+
     BoundedString<20> LastTimeText;
     BoundedString<10> DateText;
 };

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <deque>
 #include <vector>
 
 #include "dos_errors.hpp"
@@ -44,37 +47,81 @@ private:
     std::string path_;
 };
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+// Only the user's own links and root's are followed: anyone else's may be
+// turned to another file at any moment.
+bool IsForeignOwner(uid_t owner) { return owner != geteuid() && owner != 0; }
 
-// The file a save writes: path itself, or the end of its chain of links
-// (which need not exist yet).
-int FollowLinks(std::string path, std::string& target) {
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT) return errno;
-            target = path;
-            return 0;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            target = path;
-            return 0;
-        }
-        std::vector<char> link(PATH_MAX + 1);
-        const ssize_t n = readlink(path.c_str(), link.data(), PATH_MAX);
-        if (n < 0) return errno;
-        std::string next(link.data(), static_cast<std::size_t>(n));
-        path = !next.empty() && next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+void SplitInto(const std::string& path, std::deque<std::string>& names) {
+    std::deque<std::string> front;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t slash = path.find('/', begin);
+        if (slash == std::string::npos) slash = path.size();
+        std::string name = path.substr(begin, slash - begin);
+        if (!name.empty() && name != ".") front.push_back(std::move(name));
+        begin = slash + 1;
     }
-    return ELOOP;
+    names.insert(names.begin(), front.begin(), front.end());
 }
 
-void SyncDirectory(const std::string& directory) {
-    HostFd dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// The entry a path ends at: the directory holding it and its name there
+// (which need not exist).
+struct PathEnd {
+    HostFd Directory;
+    std::string Name;
+};
+
+constexpr int ForeignLink = -1;
+
+// Walks the path one name and one link at a time, each opened without
+// following links, so that a link swapped after it was judged is never
+// followed. 0, an errno, or ForeignLink when a link of another user is on
+// the way (a link in the directories above counts as much as the last one).
+int ResolveHops(const std::string& path, PathEnd& end) {
+    HostFd directory(open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.IsOpen()) return errno;
+    std::deque<std::string> names;
+    SplitInto(path, names);
+    if (names.empty()) return EISDIR;
+    int hops = 0;
+    while (!names.empty()) {
+        std::string name = std::move(names.front());
+        names.pop_front();
+        HostFd entry(openat(directory.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry.IsOpen()) {
+            if (errno != ENOENT || !names.empty()) return errno;
+            end = {std::move(directory), std::move(name)};
+            return 0;
+        }
+        struct stat st {};
+        if (fstat(entry.Get(), &st) != 0) return errno;
+        if (S_ISLNK(st.st_mode)) {
+            if (IsForeignOwner(st.st_uid)) return ForeignLink;
+            if (++hops > MaxLinkHops) return ELOOP;
+            std::vector<char> link(PATH_MAX + 1);
+            const ssize_t n = readlinkat(entry.Get(), "", link.data(), PATH_MAX);
+            if (n < 0) return errno;
+            const std::string target(link.data(), static_cast<std::size_t>(n));
+            if (!target.empty() && target[0] == '/') {
+                directory = HostFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!directory.IsOpen()) return errno;
+            }
+            SplitInto(target, names);
+            if (names.empty()) return EISDIR;
+            continue;
+        }
+        if (names.empty()) {
+            end = {std::move(directory), std::move(name)};
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+        directory = std::move(entry);
+    }
+    return EISDIR;  // the path named a directory ("/", "..")
+}
+
+void SyncDirectory(int directory) {
+    HostFd dir(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // The rename is done; a file system that cannot sync directories
     // still holds the new file.
     if (dir.IsOpen()) fsync(dir.Get());
@@ -86,10 +133,38 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// The mode a saved file gets: the old file's, or the usual one under the
+// umask; a trusted file is never writable by its group or others, or the
+// next trusted read would pass it over.
+mode_t SavedMode(const struct stat* old, bool trusted) {
+    const mode_t mode = old ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
+    return trusted ? mode & ~static_cast<mode_t>(S_IWGRP | S_IWOTH) : mode;
+}
+
+// A new name in the directory, created exclusively and never through a link.
+HostFd CreateTemporary(int directory, const std::string& base, std::string& name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
+                    (static_cast<uint64_t>(getpid()) << 40);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = "." + base.substr(0, MaxTemporaryBase) + ".";
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            name += letters[(seed >> 33) % (sizeof letters - 1)];
+        }
+        HostFd fd(openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.IsOpen() || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return HostFd();
+}
+
 class SafeSaveStream : public ByteStream {
 public:
-    SafeSaveStream(HostFd fd, std::string target, std::string temporary)
-        : fd_(std::move(fd)), target_(std::move(target)), temporary_(std::move(temporary)),
+    SafeSaveStream(HostFd fd, PathEnd target, std::string temporary, std::string path)
+        : fd_(std::move(fd)), target_(std::move(target)), temporary_(std::move(temporary)), path_(std::move(path)),
           hook_([this](int, std::string_view) { Discard(); }) {}
     ~SafeSaveStream() override { Discard(); }
 
@@ -108,25 +183,25 @@ public:
         if (!fd_.IsOpen()) return DosAccessDenied;
         if (fsync(fd_.Get()) != 0) return Fail(errno, HostOperation::Write);
         if (::close(fd_.Release()) != 0) return Fail(errno, HostOperation::Write);
-        if (rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno, HostOperation::Other);
+        const int directory = target_.Directory.Get();
+        // A rename replaces the name itself: whatever was put there since,
+        // a link included, is replaced, never written through.
+        if (renameat(directory, temporary_.c_str(), directory, target_.Name.c_str()) != 0) {
+            return Fail(errno, HostOperation::Other);
+        }
         temporary_.clear();
-        SyncDirectory(DirectoryOf(target_));
+        SyncDirectory(directory);
         return 0;
     }
 
-    std::string Describe() const override { return target_; }
+    std::string Describe() const override { return path_; }
 
-    // The old file's mode and, where the user may keep it, its owner; a new
-    // file gets the usual mode under the umask.
-    void KeepPermissions(const struct stat* old) {
-        if (!old) {
-            fchmod(fd_.Get(), 0666 & ~CurrentUmask());
-            return;
-        }
-        if (fchown(fd_.Get(), old->st_uid, old->st_gid) != 0) {
+    // The old file's owner where the user may keep it, and the saved mode.
+    void KeepPermissions(const struct stat* old, bool trusted) {
+        if (old && fchown(fd_.Get(), old->st_uid, old->st_gid) != 0) {
             // Only root may give a file away; the owner then becomes the user.
         }
-        fchmod(fd_.Get(), old->st_mode & 07777);
+        fchmod(fd_.Get(), SavedMode(old, trusted));
     }
 
 private:
@@ -137,14 +212,59 @@ private:
 
     void Discard() {
         fd_.Reset();
-        if (!temporary_.empty()) unlink(temporary_.c_str());
+        if (!temporary_.empty()) unlinkat(target_.Directory.Get(), temporary_.c_str(), 0);
         temporary_.clear();
     }
 
     HostFd fd_;
-    std::string target_;
+    PathEnd target_;
     std::string temporary_;  // empty once renamed or removed
+    std::string path_;
     ScopedExitHook hook_;
+};
+
+// The save where nothing may be created beside the target: not atomic, so
+// the whole contents wait in memory and the old file is only truncated once
+// they are complete. Dropped without Commit, it leaves the old file as it was.
+class InPlaceSaveStream : public ByteStream {
+public:
+    InPlaceSaveStream(PathEnd target, bool trusted, std::string path)
+        : target_(std::move(target)), trusted_(trusted), path_(std::move(path)) {}
+
+    int Read(char*, std::size_t, std::size_t& got) override {
+        got = 0;
+        return DosAccessDenied;
+    }
+
+    int Write(const char* data, std::size_t size) override {
+        contents_.append(data, size);
+        return 0;
+    }
+
+    int Commit() override {
+        HostFd fd(openat(target_.Directory.Get(), target_.Name.c_str(),
+                         O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.IsOpen()) return DosErrorFromErrno(errno);
+        struct stat st {};
+        if (fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);
+        if (!S_ISREG(st.st_mode)) return DosAccessDenied;
+        if (trusted_ && st.st_uid == geteuid()) fchmod(fd.Get(), SavedMode(&st, true));
+        if (ftruncate(fd.Get(), 0) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
+        if (int error = WriteAllToHost(fd.Get(), contents_.data(), contents_.size())) {
+            return DosErrorFromErrno(error, HostOperation::Write);
+        }
+        if (fsync(fd.Get()) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
+        if (::close(fd.Release()) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
+        return 0;
+    }
+
+    std::string Describe() const override { return path_; }
+
+private:
+    PathEnd target_;
+    bool trusted_;
+    std::string path_;
+    std::string contents_;
 };
 
 }  // namespace
@@ -174,16 +294,39 @@ int WriteAllToHost(int fd, const char* data, std::size_t size) {
     return error;
 }
 
-int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream) {
-    // Looked at before it is opened: opening a device may do something.
+int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,
+                       DistrustReason& reason) {
+    reason = DistrustReason::None;
+    HostFd fd;
     struct stat st {};
-    if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-    if (!S_ISREG(st.st_mode)) return FileNotFound;
-    HostFd fd(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (trusted) {
+        PathEnd end;
+        const int error = ResolveHops(hostPath, end);
+        if (error == ForeignLink) {
+            reason = DistrustReason::ForeignLink;
+            return FileNotFound;
+        }
+        if (error == EISDIR) return FileNotFound;
+        if (error != 0) return DosErrorFromErrno(error);
+        // Looked at before it is opened: opening a device may do something.
+        const int directory = end.Directory.Get();
+        if (fstatat(directory, end.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorFromErrno(errno);
+        if (!S_ISREG(st.st_mode)) return FileNotFound;
+        fd = HostFd(openat(directory, end.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    } else {
+        if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+        if (!S_ISREG(st.st_mode)) return FileNotFound;
+        fd = HostFd(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    }
     if (!fd.IsOpen()) return DosErrorFromErrno(errno);
     if (fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);
     if (!S_ISREG(st.st_mode)) return FileNotFound;
-    if (trusted && ((st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+    if (trusted && IsForeignOwner(st.st_uid)) {
+        reason = DistrustReason::OtherOwner;
+        return FileNotFound;
+    }
+    if (trusted && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        reason = DistrustReason::WritableByOthers;
         return FileNotFound;
     }
     fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
@@ -191,23 +334,32 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
     return 0;
 }
 
-int CreateSafeSaveStream(const std::string& hostPath, std::unique_ptr<ByteStream>& stream) {
-    std::string target;
-    if (int error = FollowLinks(hostPath, target)) return DosErrorFromErrno(error);
+int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream) {
+    PathEnd target;
+    const int resolved = ResolveHops(hostPath, target);
+    if (resolved == ForeignLink) return DosAccessDenied;
+    if (resolved != 0) return DosErrorFromErrno(resolved);
+    const int directory = target.Directory.Get();
     struct stat old {};
-    const bool replacing = stat(target.c_str(), &old) == 0;
+    const bool replacing = fstatat(directory, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && !S_ISREG(old.st_mode)) return DosAccessDenied;
     // The rename would replace a file the user may not write: DOS refuses
     // to create over a read-only file, and so do we.
-    if (replacing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
+    if (replacing && faccessat(directory, target.Name.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
 
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = DirectoryOf(target) + "/." + base.substr(0, MaxTemporaryBase) + ".XXXXXX";
-    HostFd fd(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.IsOpen()) return DosErrorFromErrno(errno, HostOperation::Write);
-    auto save = std::make_unique<SafeSaveStream>(std::move(fd), target, temporary);
-    save->KeepPermissions(replacing ? &old : nullptr);
+    std::string temporary;
+    HostFd fd = CreateTemporary(directory, target.Name, temporary);
+    if (!fd.IsOpen()) {
+        const int error = errno;
+        // DOS would write over the file where it may not create one.
+        if (replacing && (error == EACCES || error == EPERM)) {
+            stream = std::make_unique<InPlaceSaveStream>(std::move(target), trusted, hostPath);
+            return 0;
+        }
+        return DosErrorFromErrno(error, HostOperation::Write);
+    }
+    auto save = std::make_unique<SafeSaveStream>(std::move(fd), std::move(target), temporary, hostPath);
+    save->KeepPermissions(replacing ? &old : nullptr, trusted);
     stream = std::move(save);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dos_services.hpp"
 #include "text_file.hpp"
 
 // Writes everything, retrying interrupted and partial writes; a reader
@@ -14,11 +15,17 @@ int WriteAllToHost(int fd, const char* data, std::size_t size);
 
 // Anything but a regular file fails like a missing file (2). A trusted
 // open also refuses, the same way, a file that neither the user nor root
-// owns or that its group or others may write.
-int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream);
+// owns, that its group or others may write, or that a link of another
+// user leads to; reason then says which.
+int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,
+                       DistrustReason& reason);
 
 // Creates the temporary file at once, so a save that cannot succeed fails
-// here. A symbolic link is saved through to its target; the old file's
-// permissions are kept. A stream dropped without Commit, or a program that
-// ends before it, leaves the old file as it was and no temporary file.
-int CreateSafeSaveStream(const std::string& hostPath, std::unique_ptr<ByteStream>& stream);
+// here. A symbolic link of the user or of root is saved through to its
+// target; one of another user is refused (5). The old file's permissions
+// are kept, less group and other write for a trusted file. A stream dropped
+// without Commit, or a program that ends before it, leaves the old file as
+// it was and no temporary file. Where no file may be created beside the
+// target but the target may be written, the contents are kept in memory and
+// written over the target in place on Commit.
+int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream);

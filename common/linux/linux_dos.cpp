@@ -273,7 +273,8 @@ DosTime LinuxDos::GetTime() {
     return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }
 
-int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file) {
+int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason) {
+    reason = DistrustReason::None;
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
         file.Attach(PrinterReadStream(config_.Printer, config_.StartDirectory), false);
@@ -281,16 +282,21 @@ int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file
     }
     ResolvedPath resolved;
     if (int error = ResolveExisting(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
-    if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream)) return error;
+    if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream, reason)) return error;
     file.Attach(std::move(stream), true);
     return 0;
 }
 
-int LinuxDos::OpenRead(std::string_view name, TextFile& file) { return OpenForReading(name, false, file); }
+int LinuxDos::OpenRead(std::string_view name, TextFile& file) {
+    DistrustReason unused;
+    return OpenForReading(name, false, file, unused);
+}
 
-int LinuxDos::OpenReadTrusted(std::string_view name, TextFile& file) { return OpenForReading(name, true, file); }
+int LinuxDos::OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) {
+    return OpenForReading(name, true, file, reason);
+}
 
-int LinuxDos::Create(std::string_view name, TextFile& file) {
+int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
         if (int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream)) return error;
@@ -299,11 +305,15 @@ int LinuxDos::Create(std::string_view name, TextFile& file) {
     }
     ResolvedPath resolved;
     if (int error = ResolveForCreate(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
-    if (int error = CreateSafeSaveStream(resolved.HostPath, stream)) return error;
+    if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream)) return error;
     listings_.Forget();
     file.Attach(std::move(stream), true);
     return 0;
 }
+
+int LinuxDos::Create(std::string_view name, TextFile& file) { return CreateFile(name, false, file); }
+
+int LinuxDos::CreateTrusted(std::string_view name, TextFile& file) { return CreateFile(name, true, file); }
 
 std::vector<std::string> LinuxDos::Environment() { return config_.Environment; }
 

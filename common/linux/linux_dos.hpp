@@ -42,8 +42,9 @@ public:
     DosDate GetDate() override;
     DosTime GetTime() override;
     int OpenRead(std::string_view name, TextFile& file) override;
-    int OpenReadTrusted(std::string_view name, TextFile& file) override;
+    int OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) override;
     int Create(std::string_view name, TextFile& file) override;
+    int CreateTrusted(std::string_view name, TextFile& file) override;
     std::vector<std::string> Environment() override;
     int Execute(std::string_view path, std::string_view tail) override;
     [[noreturn]] void Terminate(int code) override;
@@ -58,7 +59,8 @@ public:
 
 private:
     PathContext Context();
-    int OpenForReading(std::string_view name, bool trusted, TextFile& file);
+    int OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason);
+    int CreateFile(std::string_view name, bool trusted, TextFile& file);
     // The host working directory follows the current drive's directory.
     void FollowCurrentDirectory();
     // The directories a search's links could lead back to: the searched

@@ -36,6 +36,9 @@ struct SearchRecord {
     std::unique_ptr<SearchState> State;
 };
 
+// Why OpenReadTrusted passed over a file that is there.
+enum class DistrustReason { None, OtherOwner, WritableByOthers, ForeignLink };
+
 struct DosDate {
     int Year = 1980, Month = 1, Day = 1, DayOfWeek = 0;
 };
@@ -71,13 +74,18 @@ public:
 
     // Opens a text file for reading; "LPT1" is the printer. 0 when opened.
     virtual int OpenRead(std::string_view name, TextFile& file) = 0;
-    // As OpenRead, but only a file that belongs to the user (or to root) and
-    // that nobody else may write opens: a file that decides what gets run
-    // must not come from someone else. Any other file fails like a missing one.
-    virtual int OpenReadTrusted(std::string_view name, TextFile& file) = 0;
+    // As OpenRead, but only a file that belongs to the user (or to root),
+    // that nobody else may write and that no link of another user leads to
+    // opens: a file that decides what gets run must not come from someone
+    // else. Any other file fails like a missing one, and reason says why.
+    virtual int OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) = 0;
     // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
-    // the printer, unchecked. 0 when created.
+    // the printer, unchecked. A link of another user is not saved through
+    // (5). 0 when created.
     virtual int Create(std::string_view name, TextFile& file) = 0;
+    // As Create, for a file that OpenReadTrusted is to read again: neither
+    // its group nor others may write it, whatever the umask.
+    virtual int CreateTrusted(std::string_view name, TextFile& file) = 0;
 
     // NAME=value strings in order.
     virtual std::vector<std::string> Environment() = 0;

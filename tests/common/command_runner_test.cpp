@@ -34,8 +34,9 @@ public:
     DosDate GetDate() override { return {}; }
     DosTime GetTime() override { return {}; }
     int OpenRead(std::string_view, TextFile&) override { return DosFileNotFound; }
-    int OpenReadTrusted(std::string_view, TextFile&) override { return DosFileNotFound; }
+    int OpenReadTrusted(std::string_view, TextFile&, DistrustReason&) override { return DosFileNotFound; }
     int Create(std::string_view, TextFile&) override { return DosPathNotFound; }
+    int CreateTrusted(std::string_view, TextFile&) override { return DosPathNotFound; }
     std::vector<std::string> Environment() override { return Env; }
     int Execute(std::string_view path, std::string_view tail) override {
         Calls->push_back("Execute " + std::string(path) + "|" + std::string(tail));

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos_errors.hpp"
@@ -82,26 +87,156 @@ TEST(LinuxDosReadTest, OpensOnlyRegularFilesAndNeverBlocks) {
 
 TEST(LinuxDosReadTest, TrustedOpenTakesOnlyFilesNobodyElseMayWrite) {
     TestTree tree;
-    tree.File("OWN.SYS", "ok\r\n");
-    tree.File("GROUP.SYS", "x");
-    tree.File("WORLD.SYS", "x");
-    chmod(tree.Path("OWN.SYS").c_str(), 0644);
-    chmod(tree.Path("GROUP.SYS").c_str(), 0664);
-    chmod(tree.Path("WORLD.SYS").c_str(), 0646);
-    LinuxDos dos(tree.Config());
-    TextFile file;
-    ASSERT_EQ(dos.OpenReadTrusted("OWN.SYS", file), 0);
-    EXPECT_EQ(file.ReadLine(255), "ok");
-    EXPECT_EQ(dos.OpenReadTrusted("GROUP.SYS", file), DosFileNotFound);
-    EXPECT_EQ(dos.OpenReadTrusted("WORLD.SYS", file), DosFileNotFound);
-    EXPECT_EQ(dos.OpenRead("WORLD.SYS", file), 0);
-    if (geteuid() == 0) {
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+        uid_t Owner;  // the user when geteuid()
+        int Result;
+        DistrustReason Reason;
+    };
+    const Case cases[] = {
+        {"OWN.SYS", 0644, geteuid(), 0, DistrustReason::None},
+        {"GROUP.SYS", 0664, geteuid(), DosFileNotFound, DistrustReason::WritableByOthers},
+        {"WORLD.SYS", 0646, geteuid(), DosFileNotFound, DistrustReason::WritableByOthers},
         // Only root can hand a file to someone else.
-        tree.File("THEIRS.SYS", "x");
-        chmod(tree.Path("THEIRS.SYS").c_str(), 0644);
-        ASSERT_EQ(chown(tree.Path("THEIRS.SYS").c_str(), 4321, 4321), 0);
-        EXPECT_EQ(dos.OpenReadTrusted("THEIRS.SYS", file), DosFileNotFound);
+        {"THEIRS.SYS", 0644, 4321, DosFileNotFound, DistrustReason::OtherOwner},
+        {"NOSUCH.SYS", 0644, geteuid(), DosFileNotFound, DistrustReason::None},
+    };
+    LinuxDos dos(tree.Config());
+    for (const Case& c : cases) {
+        if (c.Owner != geteuid() && geteuid() != 0) continue;
+        if (std::string(c.Name) != "NOSUCH.SYS") {
+            tree.File(c.Name, "ok\r\n", c.Mode);
+            chmod(tree.Path(c.Name).c_str(), c.Mode);
+            if (c.Owner != geteuid()) {
+                ASSERT_EQ(chown(tree.Path(c.Name).c_str(), c.Owner, c.Owner), 0);
+            }
+        }
+        TextFile file;
+        DistrustReason reason = DistrustReason::OtherOwner;
+        EXPECT_EQ(dos.OpenReadTrusted(c.Name, file, reason), c.Result) << c.Name;
+        EXPECT_EQ(reason, c.Reason) << c.Name;
+        if (c.Result == 0) {
+            EXPECT_EQ(file.ReadLine(255), "ok");
+        }
     }
+    TextFile file;
+    EXPECT_EQ(dos.OpenRead("WORLD.SYS", file), 0);
+}
+
+// A second user for the tests of links that belong to someone else: only
+// root can make one, or give it a link. Empty when it cannot be had.
+std::optional<std::pair<uid_t, gid_t>> OtherUser() {
+    constexpr const char* Name = "velmoria-test-other";
+    if (geteuid() != 0) return std::nullopt;
+    if (getpwnam(Name) == nullptr) {
+        const std::string command = std::string("cd / && useradd -M -N ") + Name + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 && getpwnam(Name) == nullptr) return std::nullopt;
+    }
+    const passwd* user = getpwnam(Name);
+    if (user == nullptr) return std::nullopt;
+    return std::make_pair(user->pw_uid, user->pw_gid);
+}
+
+// The rule for every hop of a chain of links, on the trusted read and on
+// the save: the user's own links and root's are followed, anyone else's
+// never. The links are MENU.SYS in a sticky directory everybody may write,
+// or in the user's own directory; they lead to SECRET.TXT, which only the
+// user may write.
+TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
+    const auto other = OtherUser();
+    enum Owner { Self, Root, Other };
+    struct Hop {
+        const char* Link;  // relative to the tree
+        const char* Target;
+        Owner By;
+    };
+    struct Case {
+        const char* What;
+        const char* Start;
+        std::vector<Hop> Links;
+        int ReadResult;
+        DistrustReason Reason;
+        int SaveResult;
+        const char* Saved;  // the file that holds the new text after the save; "" for none
+    };
+    const Case cases[] = {
+        {"own link", "shared", {{"shared/MENU.SYS", "../SECRET.TXT", Self}}, 0, DistrustReason::None, 0, "SECRET.TXT"},
+        {"root's link", "shared", {{"shared/MENU.SYS", "../SECRET.TXT", Root}}, 0, DistrustReason::None, 0,
+         "SECRET.TXT"},
+        {"another user's link in a sticky directory", "shared", {{"shared/MENU.SYS", "../SECRET.TXT", Other}},
+         DosFileNotFound, DistrustReason::ForeignLink, DosAccessDenied, ""},
+        {"another user's link in the user's own directory", "work", {{"work/MENU.SYS", "../SECRET.TXT", Other}},
+         DosFileNotFound, DistrustReason::ForeignLink, DosAccessDenied, ""},
+        {"own link to another user's link", "work",
+         {{"work/MENU.SYS", "../shared/hop", Self}, {"shared/hop", "../SECRET.TXT", Other}}, DosFileNotFound,
+         DistrustReason::ForeignLink, DosAccessDenied, ""},
+        {"another user's link to the user's own link", "shared",
+         {{"shared/MENU.SYS", "../work/hop", Other}, {"work/hop", "../SECRET.TXT", Self}}, DosFileNotFound,
+         DistrustReason::ForeignLink, DosAccessDenied, ""},
+        {"own dangling link", "shared", {{"shared/MENU.SYS", "../NEW.TXT", Self}}, DosFileNotFound,
+         DistrustReason::None, 0, "NEW.TXT"},
+        {"another user's dangling link", "shared", {{"shared/MENU.SYS", "../NEW.TXT", Other}}, DosFileNotFound,
+         DistrustReason::ForeignLink, DosAccessDenied, ""},
+        {"own link to a directory", "shared", {{"shared/MENU.SYS", "../work", Self}}, DosFileNotFound,
+         DistrustReason::None, DosAccessDenied, ""},
+        {"another user's link through a directory", "shared", {{"shared/MENU.SYS", "hop/SECRET.TXT", Self},
+                                                               {"shared/hop", "..", Other}},
+         DosFileNotFound, DistrustReason::ForeignLink, DosAccessDenied, ""},
+    };
+    bool passedOver = false;
+    for (const Case& c : cases) {
+        const bool needsRoot = std::any_of(c.Links.begin(), c.Links.end(), [](const Hop& h) { return h.By != Self; });
+        if (needsRoot && !other) {
+            passedOver = true;
+            continue;
+        }
+        TestTree tree;
+        tree.File("SECRET.TXT", "secret\r\n", 0600);
+        tree.Dir("work");
+        tree.Dir("shared");
+        chmod(tree.Root().c_str(), 0755);
+        chmod(tree.Path("shared").c_str(), 01777);
+        for (const Hop& hop : c.Links) {
+            tree.Link(hop.Link, hop.Target);
+            const uid_t uid = hop.By == Other ? other->first : hop.By == Root ? 0 : geteuid();
+            const gid_t gid = hop.By == Other ? other->second : hop.By == Root ? 0 : getegid();
+            ASSERT_EQ(lchown(tree.Path(hop.Link).c_str(), uid, gid), 0) << c.What;
+        }
+        const std::vector<std::string> sharedBefore = tree.Names("shared");
+        LinuxDos dos(tree.Config(c.Start));
+        {
+            TextFile file;
+            DistrustReason reason = DistrustReason::OtherOwner;
+            EXPECT_EQ(dos.OpenReadTrusted("MENU.SYS", file, reason), c.ReadResult) << c.What;
+            EXPECT_EQ(reason, c.Reason) << c.What;
+            if (c.ReadResult == 0) {
+                EXPECT_EQ(file.ReadLine(255), "secret") << c.What;
+            }
+        }
+        for (const bool trusted : {false, true}) {
+            TextFile file;
+            const int created = trusted ? dos.CreateTrusted("MENU.SYS", file) : dos.Create("MENU.SYS", file);
+            EXPECT_EQ(created, c.SaveResult) << c.What << (trusted ? ", trusted" : "");
+            if (created != 0) continue;
+            file.WriteLine(trusted ? "trusted" : "new");
+            file.Close();
+        }
+        if (*c.Saved) {
+            EXPECT_EQ(tree.Read(c.Saved), "trusted\r\n") << c.What;
+        } else {
+            EXPECT_FALSE(tree.Exists("NEW.TXT")) << c.What << ": nothing is created";
+        }
+        if (std::string(c.Saved) != "SECRET.TXT") {
+            EXPECT_EQ(tree.Read("SECRET.TXT"), "secret\r\n") << c.What;
+        }
+        // The links stay links, and nothing else appears beside them.
+        EXPECT_EQ(tree.Names("shared"), sharedBefore) << c.What;
+        struct stat st {};
+        ASSERT_EQ(lstat(tree.Path(c.Links[0].Link).c_str(), &st), 0) << c.What;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.What;
+    }
+    if (passedOver) GTEST_SKIP() << "the links of root and of another user need root, to make a second user";
 }
 
 TEST(LinuxDosSaveTest, ReplacesTheFileKeepingItsPermissions) {
@@ -134,6 +269,106 @@ TEST(LinuxDosSaveTest, CreatesNewFilesInUpperCaseUnderTheUmask) {
     struct stat st {};
     ASSERT_EQ(stat(tree.Path("INFO.DIR").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A trusted file (MENU.SYS) must pass the trusted read whatever the umask;
+// any other file keeps the usual modes.
+TEST(LinuxDosSaveTest, TrustedFilesAreNeverWritableByOthers) {
+    struct Case {
+        const char* What;
+        bool Trusted;
+        mode_t Old;  // 0: no old file
+        mode_t Saved;
+    };
+    const Case cases[] = {
+        {"new file", false, 0, 0664},
+        {"new trusted file", true, 0, 0644},
+        {"file kept as it was", false, 0664, 0664},
+        {"trusted file loses group and other write", true, 0666, 0644},
+        {"trusted file keeps the rest", true, 0640, 0640},
+    };
+    const mode_t mask = umask(002);
+    for (const Case& c : cases) {
+        TestTree tree;
+        if (c.Old != 0) {
+            tree.File("MENU.SYS", "old", c.Old);
+            chmod(tree.Path("MENU.SYS").c_str(), c.Old);
+        }
+        LinuxDos dos(tree.Config());
+        TextFile file;
+        ASSERT_EQ(c.Trusted ? dos.CreateTrusted("MENU.SYS", file) : dos.Create("MENU.SYS", file), 0) << c.What;
+        file.WriteLine("new");
+        file.Close();
+        struct stat st {};
+        ASSERT_EQ(stat(tree.Path("MENU.SYS").c_str(), &st), 0) << c.What;
+        EXPECT_EQ(st.st_mode & 07777, c.Saved) << c.What;
+        DistrustReason reason;
+        EXPECT_EQ(dos.OpenReadTrusted("MENU.SYS", file, reason) == 0, c.Trusted) << c.What;
+    }
+    umask(mask);
+}
+
+// In a directory where the user may not create a file, a file the user
+// may write is written over in place. Root may create anywhere, so root's
+// tests run the body as nobody.
+TEST(LinuxDosSaveTest, WritesInPlaceWhereNoFileMayBeCreated) {
+    constexpr uid_t Nobody = 65534;
+    TestTree tree;
+    chmod(tree.Root().c_str(), 0755);
+    tree.File("closed/MENU.SYS", "old menu", 0664);
+    tree.File("closed/INFO.DIR", "old info", 0644);
+    tree.File("closed/KEEP.TXT", "kept", 0444);
+    chmod(tree.Path("closed/MENU.SYS").c_str(), 0664);
+    if (geteuid() == 0) {
+        for (const char* name : {"closed", "closed/MENU.SYS", "closed/INFO.DIR", "closed/KEEP.TXT"}) {
+            ASSERT_EQ(chown(tree.Path(name).c_str(), Nobody, Nobody), 0);
+        }
+    }
+    chmod(tree.Path("closed").c_str(), 0555);
+    struct stat before {};
+    ASSERT_EQ(stat(tree.Path("closed/MENU.SYS").c_str(), &before), 0);
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) return 100;
+        LinuxDos dos(tree.Config("closed"));
+        int result = 0;
+        {
+            TextFile dropped;  // never closed: the old file stays
+            if (dos.Create("INFO.DIR", dropped) != 0) return 101;
+            dropped.WriteLine("dropped");
+        }
+        TextFile file;
+        if (dos.CreateTrusted("MENU.SYS", file) != 0) return 102;
+        file.WriteLine("new menu");
+        file.Close();
+        if (dos.Create("NEW.DIR", file) == DosAccessDenied) result |= 1;
+        if (dos.Create("KEEP.TXT", file) == DosAccessDenied) result |= 2;
+        return result;
+    });
+    EXPECT_EQ(run.ExitCode, 3) << run.LastWords;
+    EXPECT_EQ(tree.Read("closed/MENU.SYS"), "new menu\r\n");
+    EXPECT_EQ(tree.Read("closed/INFO.DIR"), "old info");
+    EXPECT_EQ(tree.Read("closed/KEEP.TXT"), "kept");
+    EXPECT_EQ(tree.Names("closed"), (Lines{"INFO.DIR", "KEEP.TXT", "MENU.SYS"}));
+    struct stat after {};
+    ASSERT_EQ(stat(tree.Path("closed/MENU.SYS").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0644u) << "the trusted file's rule holds in place too";
+
+    // A write that fails on the way is reported as in any save.
+    const ProgramRun full = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) return 100;
+        LinuxDos dos(tree.Config("closed"));
+        TextFile file;
+        if (dos.Create("INFO.DIR", file) != 0) return 101;
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 100; ++i) file.WriteLine("a line of the new description file");
+        file.Close();
+        return 0;
+    });
+    EXPECT_EQ(full.ExitCode, 160) << full.LastWords;
+    EXPECT_NE(full.LastWords.find("Runtime error 160"), std::string::npos) << full.LastWords;
 }
 
 TEST(LinuxDosSaveTest, SavesThroughASymbolicLink) {

@@ -149,6 +149,19 @@ TEST(DescribeInfoFile, FailedCreateEndsTheProgramBeforeThePrompt) {
     EXPECT_EQ(drive.Read("INFO.DIR"), "Old\r\n");
 }
 
+// A dangling INFO.DIR link of another user would have the save create a
+// file wherever it points.
+TEST(DescribeInfoFile, SaveRefusesAnotherUsersLink) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    TempTree drive;
+    drive.Link("INFO.DIR", "PLANTED.TXT");
+    ASSERT_EQ(lchown(drive.Path("INFO.DIR").c_str(), 4321, 4321), 0);
+    const ProgramRun run = Save(drive, {}, "New", true);
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_EQ(run.LastWords.rfind("Runtime error ", 0), 0u) << run.LastWords;
+    EXPECT_FALSE(drive.Exists("PLANTED.TXT"));
+}
+
 TEST(DescribeInfoFile, FailedWriteLeavesTheOldFile) {
     TempTree drive;
     drive.File("INFO.DIR", "Old\r\n");
