@@ -336,6 +336,10 @@ bool TerminalBackend::WaitKey(int timeoutMs) {
     for (bool first = true;; first = false) {
         ServiceSignals();
         if (decoder_.Waiting() && MsSince(lastInput_) >= EscapeDelayMs) decoder_.Expire();
+        // Keys go only to a screen the user can see (a Ctrl-C is a break,
+        // not a key, and still counts).
+        if (FullScreen() && tooSmall_)
+            while (decoder_.HasKey()) decoder_.Pop();
         if (decoder_.HasKey()) {
             waitDue_ = Clock::now();
             return true;

@@ -1,9 +1,10 @@
 // The full-screen programs started and ended in the ways a careful user (or
 // a hostile environment) starts and ends them: with standard error closed,
-// without a controlling terminal, by a hang-up.
+// without a controlling terminal, by a hang-up, and in a terminal too small.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -106,6 +107,52 @@ TEST(StartAndEnd, HangUpRestoresATerminalThatIsStillThere) {
     ASSERT_FALSE(term.CursorVisible());
     term.SendSignal(SIGHUP);
     ExpectRestored(term, "signal 1");
+}
+
+// Keys typed while "Terminal too small" is shown go nowhere: nothing runs,
+// the selection stays, F10 does not end the program.
+TEST(StartAndEnd, KeysWhileTooSmallAreDropped) {
+    TempTree tree;
+    for (const char* name : {"A.BAT", "B.BAT", "C.BAT"}) tree.File(name, "#!/bin/sh\ntouch ran\n", 0755);
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(Options(tree, "menu"))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("F10:exit to DOS", 10000)) << term.ScreenText();
+    term.WaitStable(200);
+    // The entries' backgrounds, where the menu placed them.
+    auto selection = [&] {
+        std::string backgrounds;
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column < 80; ++column) {
+                if (term.CellAt(column, row).Glyph == U'.' && term.CellAt(column + 1, row).Glyph == U'B')
+                    backgrounds += std::to_string(term.CellAt(column, row).Background.Index) + ",";
+            }
+        }
+        return backgrounds;
+    };
+    const std::string before = selection();
+    ASSERT_EQ(std::count(before.begin(), before.end(), ','), 3) << before;
+
+    term.Resize(60, 20);
+    ASSERT_TRUE(term.WaitForText("Terminal too small")) << term.ScreenText();
+    term.SendKey(NamedKey::Down);
+    term.SendKey(NamedKey::Down);
+    term.SendKey(NamedKey::Enter);  // asks for parameters
+    term.SendKey(NamedKey::Enter);  // runs the program
+    term.SendKey(NamedKey::F10);
+    term.WaitStable(300);
+    term.Resize(80, 25);
+    ASSERT_TRUE(term.WaitForText("F10:exit to DOS")) << term.ScreenText();
+    term.WaitStable(200);
+    EXPECT_TRUE(term.Running());
+    EXPECT_EQ(selection(), before);
+    EXPECT_EQ(term.RowText(25).find("Enter Parameters"), std::string::npos) << term.RowText(25);
+    EXPECT_FALSE(tree.Exists("ran")) << "a program ran unseen";
+
+    // Ctrl-C still breaks while the notice is shown.
+    term.Resize(60, 20);
+    ASSERT_TRUE(term.WaitForText("Terminal too small")) << term.ScreenText();
+    term.SendBytes("\x03");
+    ExpectRestored(term, "exit 255");
 }
 
 }  // namespace
