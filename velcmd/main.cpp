@@ -1,7 +1,6 @@
 // The suite's command interpreter: started with "/C " and a DOS command line
 // as its one argument, it runs the command line's programs and exits with
 // the exit code of the last one.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,16 +10,9 @@
 #include "linux_dos.hpp"
 #include "linux_dos_names.hpp"
 #include "pipeline_run.hpp"
+#include "standard_streams.hpp"
 
 namespace {
-
-// A pipe or file opened later must never become a standard stream by
-// accident, so missing ones are filled with /dev/null.
-void EnsureStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) < 0) std::_Exit(1);
-    }
-}
 
 std::string HostSearchPath() {
     if (const char* path = std::getenv("PATH")) return path;
@@ -33,7 +25,7 @@ std::string HostSearchPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    EnsureStandardStreams();
+    FillStandardStreams();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) tail += ' ';

@@ -15,6 +15,7 @@
 
 #include "cp437.hpp"
 #include "program_exit.hpp"
+#include "standard_streams.hpp"
 #include "terminal_drawing.hpp"
 #include "terminal_info.hpp"
 #include "terminal_keys.hpp"
@@ -26,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t TerminalAttribute = 0x07;  // light grey on black: the terminal's own colours
 constexpr int GatheredWaitMs = 10;
+// Without signals from the terminal, how often its size is looked at.
+constexpr int SizePollMs = 200;
 static_assert(sizeof(Screen) == 2 * ScreenColumns * ScreenRows, "screens are compared as bytes");
 
 int MsSince(Clock::time_point then) {
@@ -45,12 +48,18 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // Full-screen input: bytes as typed, no echo; Ctrl-C and Ctrl-Z stay
-// signals (Ctrl-Break, suspend), Ctrl-\ and Ctrl-S/Ctrl-Q are keys.
-termios RawModes(termios modes) {
+// signals (Ctrl-Break, suspend), Ctrl-\ and Ctrl-S/Ctrl-Q are keys. A
+// terminal that is not the controlling one would send its signals to
+// another session: there Ctrl-C is read as a byte (Ctrl-Z is a key).
+termios RawModes(termios modes, bool signals) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    modes.c_lflag |= ISIG;
+    if (signals) {
+        modes.c_lflag |= ISIG;
+    } else {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
     modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     modes.c_cflag |= CS8;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
@@ -63,8 +72,9 @@ int Rank(int signal) { return signal == SIGHUP ? 3 : signal == SIGTERM ? 2 : sig
 
 class TerminalBackend : public ConsoleBackend {
 public:
-    // fd: the terminal, or -1 for none (line mode on the standard streams).
-    TerminalBackend(ConsoleMode mode, int fd, TerminalInfo info);
+    // fd: the terminal, or -1 for none (line mode on the standard streams);
+    // inputFd: where keys come from.
+    TerminalBackend(ConsoleMode mode, int fd, int inputFd, TerminalInfo info);
     ~TerminalBackend() override;
 
     int VideoMode() override { return painter_.Capabilities().Depth == ColourDepth::Monochrome ? 7 : 3; }
@@ -85,6 +95,7 @@ private:
     void Send(const std::string& bytes);
     void ServiceSignals();
     void CheckSize();
+    bool SizeChanged();
     void Redraw();
     void ReadInput();
     void EnsureKeyModes();
@@ -114,6 +125,8 @@ private:
     int cursorColumn_ = 1, cursorRow_ = 1;
     bool cursorVisible_ = true;
     bool tooSmall_ = false;
+    winsize size_{};  // as CheckSize last found it
+    Clock::time_point sizeCheckedAt_{};
     bool noticeShown_ = false;
     // Teletype state: the PC's column (it wraps after 80) and a CR held
     // back on a stream, where CR LF becomes LF.
@@ -121,10 +134,10 @@ private:
     bool heldReturn_ = false;
 };
 
-TerminalBackend::TerminalBackend(ConsoleMode mode, int fd, TerminalInfo info)
+TerminalBackend::TerminalBackend(ConsoleMode mode, int fd, int inputFd, TerminalInfo info)
     : mode_(mode),
       fd_(fd),
-      inputFd_(fd >= 0 ? fd : 0),
+      inputFd_(inputFd),
       utf8_(info.Utf8),
       painter_(info.Capabilities),
       decoder_(std::move(info.Keys), info.Utf8) {
@@ -132,7 +145,7 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, int fd, TerminalInfo info)
     exitHook_ = AddExitHook([](int, std::string_view) { RestoreTerminal(); });
     if (mode_ != ConsoleMode::FullScreen || fd_ < 0) return;
     termios original{};
-    if (tcgetattr(fd_, &original) == 0) SetTerminalModes(RawModes(original));
+    if (tcgetattr(fd_, &original) == 0) SetTerminalModes(RawModes(original, KeyboardSignals()));
     const TerminalCapabilities& caps = painter_.Capabilities();
     if (!caps.AlternateScreenOn.empty()) SetTerminalMode(caps.AlternateScreenOn, caps.AlternateScreenOff);
     // Whatever the screen showed last, the normal screen gets the
@@ -157,6 +170,8 @@ void TerminalBackend::Send(const std::string& bytes) {
 void TerminalBackend::CheckSize() {
     winsize size{};
     const bool known = fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    size_ = size;
+    sizeCheckedAt_ = Clock::now();
     const bool small = known && (size.ws_col < ScreenColumns || size.ws_row < ScreenRows);
     if (small != tooSmall_ || small) noticeShown_ = false;
     tooSmall_ = small;
@@ -170,6 +185,13 @@ void TerminalBackend::CheckSize() {
     }
     painter_.Invalidate();
     upToDate_ = false;
+}
+
+bool TerminalBackend::SizeChanged() {
+    if (fd_ < 0 || KeyboardSignals() || MsSince(sizeCheckedAt_) < SizePollMs) return false;
+    sizeCheckedAt_ = Clock::now();
+    winsize size{};
+    return ioctl(fd_, TIOCGWINSZ, &size) == 0 && (size.ws_col != size_.ws_col || size.ws_row != size_.ws_row);
 }
 
 void TerminalBackend::Redraw() {
@@ -196,7 +218,8 @@ void TerminalBackend::Present(const Screen& cells, int cursorColumn, int cursorR
 void TerminalBackend::ServiceSignals() {
     const int signal = TakeTerminationSignal();
     if (Rank(signal) > Rank(pendingSignal_)) pendingSignal_ = signal;
-    const bool resized = TakeResize();
+    // Without signals from the terminal a resize is found by looking.
+    const bool resized = TakeResize() || SizeChanged();
     const bool resumed = TakeResumed();
     if (!resized && !resumed) return;
     DrainSignalWake();
@@ -313,6 +336,10 @@ bool TerminalBackend::WaitKey(int timeoutMs) {
     for (bool first = true;; first = false) {
         ServiceSignals();
         if (decoder_.Waiting() && MsSince(lastInput_) >= EscapeDelayMs) decoder_.Expire();
+        // Keys go only to a screen the user can see (a Ctrl-C is a break,
+        // not a key, and still counts).
+        if (FullScreen() && tooSmall_)
+            while (decoder_.HasKey()) decoder_.Pop();
         if (decoder_.HasKey()) {
             waitDue_ = Clock::now();
             return true;
@@ -322,6 +349,7 @@ bool TerminalBackend::WaitKey(int timeoutMs) {
         int wait = left > 0 ? static_cast<int>(left) : 0;
         if (wait == 0 && !first) return false;
         if (decoder_.Waiting()) wait = std::min(wait, std::max(0, EscapeDelayMs - MsSince(lastInput_)) + 1);
+        if (fd_ >= 0 && !KeyboardSignals()) wait = std::min(wait, SizePollMs);
         pollfd fds[2] = {{inputFd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
         const int ready = poll(fds, SignalWakeFd() >= 0 ? 2 : 1, wait);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
@@ -341,7 +369,7 @@ KeyEvent TerminalBackend::NextKey() {
 }
 
 void TerminalBackend::DiscardTypeAhead() {
-    if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+    if (fd_ >= 0) tcflush(inputFd_, TCIFLUSH);
     decoder_.Clear();
 }
 
@@ -405,14 +433,21 @@ void TerminalBackend::EndChildSession() {
 }  // namespace
 
 std::unique_ptr<ConsoleBackend> OpenTerminalBackend(ConsoleMode mode) {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Before anything here opens a file: the terminal must not become
+    // standard error (which is then held) because that was closed.
+    FillStandardStreams();
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int inputFd = fd >= 0 ? fd : 0;
+    // No controlling terminal (su's command, setsid) but the standard
+    // streams on a terminal: that terminal is used, keys from standard input.
+    if (fd < 0 && isatty(0) && isatty(1)) fd = fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (fd < 0 && mode == ConsoleMode::FullScreen)
-        ExitProgram(1, "This program needs a terminal: /dev/tty cannot be opened.");
+        ExitProgram(1, "This program needs a terminal: /dev/tty cannot be opened, nor are standard input and output one.");
     TerminalInfo info = ReadTerminalInfo(fd >= 0 ? fd : 1);
     if (mode == ConsoleMode::FullScreen && !info.Capabilities.MoveTo) {
         close(fd);
         ExitProgram(1, "This terminal cannot show a full screen (TERM=" +
                            std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ").");
     }
-    return std::make_unique<TerminalBackend>(mode, fd, std::move(info));
+    return std::make_unique<TerminalBackend>(mode, fd, inputFd, std::move(info));
 }

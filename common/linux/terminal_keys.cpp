@@ -128,9 +128,12 @@ Match MatchPlain(std::string_view b, bool expired, bool utf8) {
     if (!utf8) return Emit(1, {c, 0});
     const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
     if (length == 0) return Drop(1);
-    if (b.size() < length) return expired ? Drop(b.size()) : Match{};
+    // A lead byte that the next byte does not continue is a stray byte
+    // (from a terminal in another character set): it goes alone, and the
+    // key after it stays a key.
     char32_t code = c & (0x3F >> (length - 1));
     for (size_t i = 1; i < length; ++i) {
+        if (i == b.size()) return expired ? Drop(b.size()) : Match{};
         const auto next = static_cast<uint8_t>(b[i]);
         if ((next & 0xC0) != 0x80) return Drop(i);
         code = (code << 6) | (next & 0x3F);

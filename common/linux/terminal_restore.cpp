@@ -1,9 +1,12 @@
 #include "terminal_restore.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +33,7 @@ struct ModeRecord {
     termios Original{};
     termios Current{};
     bool HaveModes = false;
+    bool KeyboardSignals = false;  // the controlling terminal: Ctrl-C and Ctrl-Z are signals
     ModeEntry Modes[MaxModes]{};
     int ModeCount = 0;
     bool WantHold = false;
@@ -64,6 +68,47 @@ void WriteAll(int fd, const char* bytes, size_t length) {
         bytes += n;
         length -= static_cast<size_t>(n);
     }
+}
+
+// After a hang-up the terminal may still be there (a hang-up sent from
+// elsewhere), gone (the write fails), or behind a stalled connection: the
+// restore is written without blocking, for at most this long in all.
+constexpr int HungUpWriteMs = 250;
+
+long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Async-signal-safe. The descriptor's flags are shared with whoever else
+// holds it (the shell, for standard streams), so they are put back.
+void WriteWithin(int fd, const char* bytes, size_t length, long deadlineMs) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const long left = deadlineMs - MonotonicMs();
+        if (n == 0 || errno != EAGAIN || left <= 0) break;
+        pollfd out{fd, POLLOUT, 0};
+        if (poll(&out, 1, static_cast<int>(left)) <= 0) break;
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
+long hungUpDeadline = 0;
+
+// What the restore writes: in full after a hang-up too, but bounded then.
+void WriteRestore(int fd, const char* bytes, size_t length) {
+    if (!record.HungUp) return WriteAll(fd, bytes, length);
+    if (hungUpDeadline == 0) hungUpDeadline = MonotonicMs() + HungUpWriteMs;
+    WriteWithin(fd, bytes, length, hungUpDeadline);
 }
 
 // A job in the background must not touch the terminal the shell now has:
@@ -101,10 +146,10 @@ void ReleaseStandardError() {
     if (!record.Holding) return;
     record.Holding = 0;
     dup2(record.SavedStderr, 2);
-    if (!record.HungUp && lseek(record.HeldStderr, 0, SEEK_SET) == 0) {
+    if (lseek(record.HeldStderr, 0, SEEK_SET) == 0) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(record.HeldStderr, buffer, sizeof buffer)) > 0) WriteAll(2, buffer, static_cast<size_t>(n));
+        while ((n = read(record.HeldStderr, buffer, sizeof buffer)) > 0) WriteRestore(2, buffer, static_cast<size_t>(n));
     }
     (void)!ftruncate(record.HeldStderr, 0);
     lseek(record.HeldStderr, 0, SEEK_SET);
@@ -224,6 +269,7 @@ void InstallSignals() {
 void BeginModeRecord(int fd) {
     record.Fd = fd;
     record.HaveModes = tcgetattr(fd, &record.Original) == 0;
+    record.KeyboardSignals = fd >= 0 && tcgetsid(fd) == getsid(0);
     record.Current = record.Original;
     InstallSignals();
 }
@@ -267,7 +313,12 @@ void SetTerminalMode(std::string_view set, std::string_view undo) {
 void HoldStandardError() {
     SignalsBlocked blocked;
     pid_t session = 0;
-    if (!isatty(2) || ioctl(2, TIOCGSID, &session) != 0 || session != getsid(0))
+    const bool controlling = ioctl(2, TIOCGSID, &session) == 0 && session == getsid(0);
+    // Without a controlling terminal, the terminal is known by its device.
+    struct stat error {}, terminal {};
+    const bool same = fstat(2, &error) == 0 && fstat(record.Fd, &terminal) == 0 && S_ISCHR(error.st_mode) &&
+                      error.st_rdev == terminal.st_rdev;
+    if (!isatty(2) || !(controlling || same))
         return;  // standard error goes elsewhere than this terminal: nothing to hold
     if (record.HeldStderr < 0) record.HeldStderr = memfd_create("held-stderr", MFD_CLOEXEC);
     if (record.SavedStderr < 0) record.SavedStderr = fcntl(2, F_DUPFD_CLOEXEC, 3);
@@ -284,9 +335,9 @@ void RestoreTerminal() {
     const bool keyRead = __atomic_exchange_n(&record.KeyRead, 0, __ATOMIC_SEQ_CST);
     if (!wasApplied && !keyRead) return;
     const int savedErrno = errno;
-    if (wasApplied && !record.HungUp) {
+    if (wasApplied) {
         for (int i = record.ModeCount - 1; i >= 0; --i)
-            WriteAll(record.Fd, record.Modes[i].Undo.Bytes, record.Modes[i].Undo.Length);
+            WriteRestore(record.Fd, record.Modes[i].Undo.Bytes, record.Modes[i].Undo.Length);
     }
     if (record.HaveModes) tcsetattr(record.Fd, TCSANOW, &record.Original);
     ReleaseStandardError();
@@ -315,6 +366,8 @@ void BeginKeyRead() {
     AwaitForeground();
     termios modes = record.Original;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-C from a terminal that sends no signals is read as a byte.
+    if (!record.KeyboardSignals) modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
@@ -330,6 +383,8 @@ void EndKeyRead() {
 }
 
 bool TerminalHungUp() { return record.HungUp; }
+
+bool KeyboardSignals() { return record.KeyboardSignals; }
 
 int SignalWakeFd() { return wakePipe[0]; }
 

@@ -33,8 +33,15 @@ bool TerminalModesApplied();
 void BeginKeyRead();
 void EndKeyRead();
 
-// After a hang-up nothing more is written to the terminal.
+// After a hang-up nothing more is drawn; the restore is still written,
+// without blocking and within a bounded time.
 bool TerminalHungUp();
+
+// The terminal is the controlling one, so Ctrl-C, Ctrl-Z and resizes come
+// as signals. Otherwise (started without one, on standard input and
+// output) no signal comes from it: Ctrl-C is read as a byte and the size
+// must be looked at.
+bool KeyboardSignals();
 
 // Readable whenever a signal below has come (for poll).
 int SignalWakeFd();

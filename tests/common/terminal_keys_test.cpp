@@ -113,6 +113,32 @@ TEST(TerminalKeys, SequencesGivePcCodes) {
     for (const auto& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << c.what;
 }
 
+// A byte that is no UTF-8 (a terminal in another character set) goes
+// alone; the key after it stays a key.
+TEST(TerminalKeys, StrayBytesAreDroppedAlone) {
+    const KeyCase cases[] = {
+        {"Latin-1 e acute, then z", "\xe9z", "7A 2C"},
+        {"two-byte lead, then z", "\xc3z", "7A 2C"},
+        {"four-byte lead, then z", "\xf0z", "7A 2C"},
+        {"lead with one continuation, then z", "\xe2\x94z", "7A 2C"},
+        {"lead, then Enter", "\xe9\r", "0D 1C"},
+        {"lead, then a key sequence", "\xe9\x1b[B", "00 50"},
+        {"lead, then a UTF-8 character", "\xe9\xc3\xa9", "82 00"},
+        {"never in UTF-8", "\xffz\xc0" "a", "7A 2C;61 1E"},
+        {"lone continuation bytes", "\x80\xbfz", "7A 2C"},
+        {"stray byte last", "z\xe9", "7A 2C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << c.what;
+
+    // Fed one byte at a time, as a slow line delivers them.
+    KeyDecoder decoder;
+    decoder.Feed("\xe9");
+    EXPECT_FALSE(decoder.HasKey());
+    decoder.Feed("z");
+    ASSERT_TRUE(decoder.HasKey());
+    EXPECT_EQ(Hex(decoder.Pop()), "7A 2C");
+}
+
 TEST(TerminalKeys, PrefixWaitsForTheRest) {
     KeyDecoder decoder;
     for (std::string_view part : {"\x1b", "[", "1", ";5", "D"}) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -209,7 +210,6 @@ struct EndCase {
     std::function<void(VtermTerminal&)> end;
     const char* status;
     const char* lastWords;  // on the normal screen afterwards; "" none
-    bool hangUp = false;    // nothing more may reach the terminal
 };
 
 TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
@@ -222,7 +222,8 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
         {"Ctrl-C typed", "keys", [](VtermTerminal& t) { t.SendBytes("\x03"); }, "exit 255", "^C"},
         {"SIGINT from outside", "wait", signal(SIGINT), "exit 255", "^C"},
         {"SIGTERM", "wait", signal(SIGTERM), "signal 15", ""},
-        {"SIGHUP", "wait", signal(SIGHUP), "signal 1", "", true},
+        // The terminal may still be there (a hang-up sent from elsewhere).
+        {"SIGHUP", "wait", signal(SIGHUP), "signal 1", ""},
         {"crash", "crash", key, "signal 11", ""},
         {"stack overflow", "overflow", key, "signal 11", ""},
         {"SIGQUIT from outside", "wait", signal(SIGQUIT), "signal 3", ""},
@@ -243,10 +244,6 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
         EXPECT_EQ(Describe(*end).substr(0, std::string(c.status).size()), c.status);
         EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
             << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
-        if (c.hangUp) {
-            EXPECT_EQ(term.Output(), "");
-            continue;
-        }
         EXPECT_FALSE(term.AltScreen());
         EXPECT_TRUE(term.CursorVisible());
         if (*c.lastWords) {
@@ -254,6 +251,25 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
         }
         EXPECT_EQ(term.ScreenText().find("ready"), std::string::npos) << "the full screen stayed";
     }
+}
+
+// A hang-up over a stalled connection: the restore is tried, but only for
+// a moment, and the program ends.
+TEST(ConsoleE2E, HangUpOverAStalledConnectionEnds) {
+    VtermTerminal term;
+    StartReady(term, Driver({"wait"}));
+    ASSERT_TRUE(term.WaitStable(50));
+    term.StopOutput(true);
+    const auto sent = std::chrono::steady_clock::now();
+    term.SendSignal(SIGHUP);
+    const auto end = term.WaitExit(3000);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    term.StopOutput(false);
+    ASSERT_TRUE(end) << "held by the stalled terminal";
+    EXPECT_EQ(Describe(*end), "signal 1");
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
 }
 
 // Job control: a program in the background leaves the terminal to the
@@ -432,7 +448,7 @@ TEST(ConsoleE2E, LineModeWithoutATerminalWritesStandardOutput) {
 
 TEST(ConsoleE2E, FullScreenWithoutAUsableTerminalSaysWhy) {
     struct {
-        bool detached;
+        bool detached;  // no controlling terminal, standard output a file
         const char* term;
         const char* message;
     } const cases[] = {
@@ -443,6 +459,7 @@ TEST(ConsoleE2E, FullScreenWithoutAUsableTerminalSaysWhy) {
         VtermTerminal term;
         SpawnOptions options = Driver({"wait"});
         options.NoControllingTerminal = c.detached;
+        if (c.detached) options.StdoutPath = "/dev/null";
         options.Term = c.term;
         ASSERT_TRUE(term.Start(options)) << term.Error();
         const auto end = term.WaitExit();
@@ -451,6 +468,23 @@ TEST(ConsoleE2E, FullScreenWithoutAUsableTerminalSaysWhy) {
         EXPECT_NE(term.ScreenText().find(c.message), std::string::npos) << term.ScreenText();
         EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
     }
+}
+
+// Without a controlling terminal no SIGWINCH comes: the size is looked at.
+TEST(ConsoleE2E, WithoutAControllingTerminalAResizeIsFound) {
+    VtermTerminal term;
+    SpawnOptions options = Driver({"glyphs"});
+    options.NoControllingTerminal = true;
+    options.Columns = 70;
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitForText("80x25")) << term.ScreenText();
+    term.Resize(80, 25);
+    ASSERT_TRUE(term.WaitForText("ready")) << term.ScreenText();
+    term.SendBytes("x");
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(Describe(*end), "exit 0");
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
 }
 
 TEST(ConsoleE2E, ChildSessionGetsTheOrdinaryTerminal) {

@@ -189,6 +189,7 @@ bool VtermTerminal::Start(const SpawnOptions& options) {
         };
         redirect(options.StdoutPath, 1);
         redirect(options.StderrPath, 2);
+        if (options.StderrClosed) close(2);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -324,6 +325,8 @@ void VtermTerminal::SendChar(char32_t c, unsigned modifiers) {
 void VtermTerminal::SendText(std::string_view utf8) { SendBytes(utf8); }
 
 bool VtermTerminal::SendSignal(int signal) { return pid_ > 0 && !status_ && kill(pid_, signal) == 0; }
+
+void VtermTerminal::StopOutput(bool stopped) { tcflow(slave_, stopped ? TCOOFF : TCOON); }
 
 void VtermTerminal::Resize(int columns, int rows) {
     columns_ = columns;

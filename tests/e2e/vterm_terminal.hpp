@@ -72,6 +72,8 @@ struct SpawnOptions {
     // Where the program's standard output / error go instead of the terminal
     // (a file path, created or truncated); empty keeps the terminal.
     std::string StdoutPath{}, StderrPath{};
+    // Start the program with standard error closed (as `2>&-` does).
+    bool StderrClosed = false;
     // Start the program without a controlling terminal (standard streams
     // still on the pty unless redirected above): for "no terminal" cases.
     bool NoControllingTerminal = false;
@@ -107,6 +109,9 @@ public:
     bool SendSignal(int signal);
     // Resizes the pty (the program gets SIGWINCH) and the emulated screen.
     void Resize(int columns, int rows);
+    // Stops the pty's output (as XOFF does: the program's writes wait) or
+    // lets it go on: a stalled connection.
+    void StopOutput(bool stopped);
 
     // Output from the program. Every wait reads the program's output while
     // it waits and returns false when its time runs out.

@@ -1,0 +1,9 @@
+#pragma once
+// The three standard streams of a program, made safe to rely on.
+
+// A file opened later must never become a standard stream by accident (a
+// program started with `2>&-` would otherwise write its error messages, or
+// hold its standard error, on whatever it opened next), so each missing one
+// is filled with /dev/null. Called before anything else opens a file; ends
+// the process when even /dev/null cannot be opened.
+void FillStandardStreams();
