@@ -105,4 +105,39 @@ TEST(DescribeEndToEnd, MissingDirectoryStaysReadable) {
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
 }
 
+// The suite's interpreter runs the file that is listed, not one of the
+// same name in the current directory.
+TEST(DescribeEndToEnd, ReturnRunsTheListedFileFromAnotherDirectory) {
+    TempTree temp;
+    temp.File("HELLO.BAT", "#!/bin/sh\necho current \"$@\" > ran.txt\n", 0755);
+    temp.File("WORK/HELLO.BAT", "#!/bin/sh\necho listed \"$@\" > ran.txt\n", 0755);
+    SpawnOptions options = DescribeOptions(temp);
+    options.Env.push_back("COMSPEC");
+
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
+    term.SendText("c");
+    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
+    term.SendText("work");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.SendKey(NamedKey::F1);
+    ASSERT_TRUE(term.WaitForText("RETURN to run file")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Enter Params")) << term.ScreenText();
+    term.SendText("one two");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    EXPECT_EQ(temp.Read("ran.txt"), "listed one two\n");
+    term.SendText("k");
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
+    term.SendText("1");
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+}
+
 }  // namespace
