@@ -196,7 +196,7 @@ int CreateSafeSaveStream(const std::string& hostPath, std::unique_ptr<ByteStream
     if (int error = FollowLinks(hostPath, target)) return DosErrorFromErrno(error);
     struct stat old {};
     const bool replacing = stat(target.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) return DosAccessDenied;
+    if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? DosErrorFromErrno(EISDIR) : DosAccessDenied;
     // The rename would replace a file the user may not write: DOS refuses
     // to create over a read-only file, and so do we.
     if (replacing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
