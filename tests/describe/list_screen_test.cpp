@@ -298,7 +298,7 @@ TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
     EXPECT_EQ(Attr(run.Snapshots[0], 1, 25), Colours.BodyColour);
     EXPECT_EQ(run.Snapshots[1][1].Character, ' ') << "the runner clears the screen";
     EXPECT_EQ(Attr(run.Snapshots[2], 80, 3), Colours.BodyColour) << "the page again after the run";
-    EXPECT_EQ(drive.Read("run.log"), "C:\\VELCMD.EXE|/C F01.TXT -x 1\nC:\\VELCMD.EXE|/C F01.TXT \n");
+    EXPECT_EQ(drive.Read("run.log"), "C:\\VELCMD.EXE|/C SUB\\F01.TXT -x 1\nC:\\VELCMD.EXE|/C SUB\\F01.TXT \n");
     EXPECT_NE(run.Transcript.find("Press any key to continue..."), std::string::npos);
 }
 

@@ -114,6 +114,10 @@ TEST_F(TellProgramTest, ReadFailureAfterOpeningIsARunTimeError) {
     EXPECT_EQ(run.Transcript, "TELL Information\r\n\r\n\r\n");
     EXPECT_GT(run.ExitCode, 0);
     EXPECT_EQ(run.LastWords.rfind("Runtime error " + std::to_string(run.ExitCode) + " at ", 0), 0u) << run.LastWords;
+    // The drive's root is /proc/self as the host resolves it: the process's own number.
+    const std::string why = run.LastWords.substr(run.LastWords.find('\n') + 1);
+    EXPECT_EQ(why.rfind("MEM could not be read from /proc/", 0), 0u) << why;
+    EXPECT_TRUE(why.ends_with(": input/output error")) << why;
 }
 
 }  // namespace
