@@ -1,6 +1,7 @@
 #include "cp437.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -165,18 +166,24 @@ void Utf8Check::Feed(std::string_view bytes) {
 }
 
 bool HasHighByte(std::string_view text) {
-    // Whole blocks first, folded without a branch per byte so that the
-    // compiler can use vector instructions: text files are checked in chunks.
-    constexpr std::size_t Block = 64;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    // Whole blocks of words first, folded without a branch per word so that
+    // the compiler can use vector instructions: text files are checked in
+    // chunks.
+    constexpr uint64_t HighBits = 0x8080808080808080ull;
+    constexpr std::size_t BlockWords = 32;
+    constexpr std::size_t Block = BlockWords * sizeof(uint64_t);
     std::size_t i = 0;
     for (; i + Block <= text.size(); i += Block) {
-        uint8_t any = 0;
-        for (std::size_t k = 0; k < Block; ++k) any |= bytes[i + k];
-        if (any & 0x80) return true;
+        uint64_t any = 0;
+        for (std::size_t k = 0; k < BlockWords; ++k) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i + k * sizeof word, sizeof word);
+            any |= word;
+        }
+        if (any & HighBits) return true;
     }
     for (; i < text.size(); ++i) {
-        if (bytes[i] & 0x80) return true;
+        if (static_cast<uint8_t>(text[i]) & 0x80) return true;
     }
     return false;
 }

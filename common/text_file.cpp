@@ -77,6 +77,21 @@ void TextFile::ReadLine(std::string& line, std::size_t max) {
         TakeLine(line, max, nullptr);
         return;
     }
+    // The common line, whole in a chunk of ASCII with its line end, in one go.
+    if (!chunkHasHighByte_ && lineEnds_ != LineEnds::Undecided && position_ < buffer_.size()) {
+        const bool dos = lineEnds_ == LineEnds::Dos;
+        const char* begin = buffer_.data() + position_;
+        const char* last = buffer_.data() + buffer_.size() - 1;
+        const auto* end = static_cast<const char*>(std::memchr(begin, dos ? '\r' : '\n', last - begin));
+        if (end) {
+            std::size_t text = static_cast<std::size_t>(end - begin);
+            position_ += text + 1;
+            if (dos && end[1] == '\n') ++position_;
+            if (!dos && text > 0 && end[-1] == '\r') --text;
+            line.assign(begin, std::min(text, max));
+            return;
+        }
+    }
     // A character takes at most four bytes of UTF-8, so max of them are kept.
     const std::size_t keep = max > std::string::npos / 4 ? max : max * 4;
     Utf8Check check;

@@ -50,12 +50,12 @@ TEST(Cp437, Utf8IsTakenOnlyWhenValidAsAWhole) {
     };
     for (const auto& c : cases) EXPECT_EQ(Cp437FromUtf8OrSelf(c.text), c.taken) << c.name;
     // Whole blocks and the tail are both looked at.
-    for (std::size_t at : {0u, 63u, 64u, 100u}) {
-        std::string text(101, 'x');
+    for (std::size_t at : {0u, 255u, 256u, 300u}) {
+        std::string text(301, 'x');
         text[at] = '\x82';
         EXPECT_TRUE(HasHighByte(text)) << at;
     }
-    EXPECT_FALSE(HasHighByte(std::string(200, '\x7F')));
+    EXPECT_FALSE(HasHighByte(std::string(600, '\x7F')));
 }
 
 TEST(Cp437, UpperCaseAsDosFoldsIt) {
