@@ -77,8 +77,9 @@ private:
     // Where the line ends in the bytes at begin, nullptr when not there.
     const char* FindLineEnd(const char* begin, std::size_t left);
     // Reads one line, its line end taken, and keeps its first keep bytes;
-    // true when bytes were left out. Once the kept part holds a byte of 80h
-    // or more, it and every byte left out go to check.
+    // true when bytes were left out. When bytes are left out and the kept
+    // part holds a byte of 80h or more, the kept part and every byte left
+    // out go to check (no other line needs to be checked as a whole).
     bool TakeLine(std::string& line, std::size_t keep, Utf8Check* check);
     void Fail(int error);
     void FlushWrites();
