@@ -81,6 +81,22 @@ TEST(DescriptionEditor, EditsStayInMemoryAfterExit) {
     EXPECT_EQ(Starts(drive), "C:\\VELCMD.EXE|/C P01.BAT -p|shown\n");
 }
 
+TEST(DescriptionEditor, ControlBytesFromMenuSysShowAsGlyphsAndAreSavedUnchanged) {
+    TempDrive drive;
+    const std::string original = MenuFile("Disk\x07one\x08!", {{"P01.BAT", 'p', "ab\ncd", "", ""},
+                                                               {"P02.BAT", 'p', "second", "", ""}});
+    drive.File("MENU.SYS", original);
+    const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Snap(), Esc(), Key('1'), Ext(F10)});
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    const Screen& page = run.Snapshots[0];
+    EXPECT_EQ(RowText(page, 2, 1, 11), "Disk\x07one\x08! ");
+    EXPECT_EQ(RowText(page, 4, 1, 25), "F 1      P01.BAT  ab\ncd  ");
+    EXPECT_EQ(RowText(page, 5, 1, 78), DoubleLine) << "the rows below are not pushed";
+    EXPECT_EQ(RowText(page, 6, 1, 24), "F 2      P02.BAT  second");
+    EXPECT_EQ(drive.Read("MENU.SYS"), original);
+}
+
 TEST(DescriptionEditor, SavingWithAndWithoutDiskName) {
     {
         TempDrive drive;
