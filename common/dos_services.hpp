@@ -79,7 +79,8 @@ public:
     // must not come from someone else. Any other file fails like a missing one.
     virtual int OpenReadTrusted(std::string_view name, TextFile& file) = 0;
     // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
-    // the printer, unchecked. 0 when created.
+    // the printer, unchecked (a printer that fails to open may still be
+    // attached, to describe itself in the report). 0 when created.
     virtual int Create(std::string_view name, TextFile& file) = 0;
 
     // NAME=value strings in order.

@@ -293,9 +293,10 @@ int LinuxDos::OpenReadTrusted(std::string_view name, TextFile& file) { return Op
 int LinuxDos::Create(std::string_view name, TextFile& file) {
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
-        if (int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream)) return error;
-        file.Attach(std::move(stream), false);
-        return 0;
+        const int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream);
+        // A printer that cannot be opened still says which one and why.
+        if (stream) file.Attach(std::move(stream), false);
+        return error;
     }
     ResolvedPath resolved;
     if (int error = ResolveForCreate(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
