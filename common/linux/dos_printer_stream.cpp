@@ -409,6 +409,8 @@ void WaitForPrinterCommands() {
     stopSignals.Reset();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
+    // The terminal has echoed "^C" where the cursor was.
+    if (stopped) Say("");
     for (auto& command : commands) {
         if (!command->Ended) {
             if (stopped) Say(Named(*command) + " is left running.");
