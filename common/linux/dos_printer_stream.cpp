@@ -45,6 +45,8 @@ struct PrinterCommand {
     bool Ended = false;
     int Status = 0;
     bool Reported = false;
+    // A forked copy of the program inherits the record, not the command.
+    pid_t Owner = getpid();
 };
 
 // Process-wide by nature: the program's end reaches every command started.
@@ -388,6 +390,7 @@ int OpenPrinterDescriptor(const std::string& setting, const std::string& startDi
 
 void WaitForPrinterCommands() {
     auto& commands = Commands();
+    std::erase_if(commands, [](const auto& command) { return command->Owner != getpid(); });
     if (commands.empty()) return;
     for (auto& command : commands) command->Input.Reset();
 
