@@ -5,8 +5,6 @@
 
 #include <cctype>
 
-#include "dos_printer_stream.hpp"
-
 namespace {
 
 // "nul", "NUL:" and the like.
@@ -16,6 +14,16 @@ bool IsDevice(std::string_view name, std::string_view device) {
     for (std::size_t i = 0; i < name.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(name[i])) != device[i]) return false;
     return true;
+}
+
+bool IsPrinter(std::string_view name) { return IsDevice(name, "LPT1") || IsDevice(name, "PRN"); }
+
+// CON is the terminal; without one (no controlling terminal) it is the
+// interpreter's own standard stream.
+int OpenConsole(bool forWriting) {
+    const int fd = open("/dev/tty", (forWriting ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    return fcntl(forWriting ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
 }
 
 }  // namespace
@@ -38,20 +46,6 @@ std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNa
     if (IsDevice(dosName, "CON")) return "/dev/tty";
     return forWriting ? names.FileToWrite(dosName) : names.ExistingFile(dosName);
 }
-
-namespace {
-
-bool IsPrinter(std::string_view name) { return IsDevice(name, "LPT1") || IsDevice(name, "PRN"); }
-
-// CON is the terminal; without one (no controlling terminal) it is the
-// interpreter's own standard stream.
-int OpenConsole(bool forWriting) {
-    const int fd = open("/dev/tty", (forWriting ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    return fcntl(forWriting ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-}
-
-}  // namespace
 
 bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& input, FileHandle& output,
                       std::string& message) {

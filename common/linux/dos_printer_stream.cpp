@@ -135,8 +135,7 @@ bool WaitOut(PrinterCommand& command, int stopSignals, Clock::time_point since, 
     for (;;) {
         DrainErrors(command);
         if (Reap(command)) break;
-        if (announce && !announced &&
-            Clock::now() - since >= std::chrono::milliseconds(QuietWaitMs)) {
+        if (announce && !announced && Clock::now() - since >= std::chrono::milliseconds(QuietWaitMs)) {
             Say("Waiting for the printer command \"" + Shown(command.Text) +
                 "\" to finish (Ctrl-C leaves it running)...");
             announced = true;
@@ -153,8 +152,6 @@ bool WaitOut(PrinterCommand& command, int stopSignals, Clock::time_point since, 
     command.Errors.Reset();
     return true;
 }
-
-void WaitForCommandsAtEnd() { WaitForPrinterCommands(); }
 
 std::shared_ptr<PrinterCommand> StartCommand(const std::string& text, HostFd& reader, int& error) {
     int errorEnds[2];
@@ -186,7 +183,7 @@ std::shared_ptr<PrinterCommand> StartCommand(const std::string& text, HostFd& re
     command->Pid = child;
     command->Errors = std::move(errorReader);
     static bool waitAdded = false;
-    if (!waitAdded) AddEndWait(WaitForCommandsAtEnd);
+    if (!waitAdded) AddEndWait(WaitForPrinterCommands);
     waitAdded = true;
     Commands().push_back(command);
     return command;
