@@ -65,7 +65,7 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
          nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z | HELLO.BAT x", 0, "hello x \n", "", nullptr, nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z > SORTED.TXT", 0, "", "", "SORTED.TXT", "APPLE\nPEAR\n"},
-        {"/C CAT < OLDREP~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        {"/C CAT < OLSDHX~1.TXT", 0, "kept\n", "", nullptr, nullptr},
         {"/C HELLO.BAT > NUL", 0, "", "", nullptr, nullptr},
         {"/C FAIL.BAT", 3, "", "", nullptr, nullptr},
         // The program starts with the signals at their defaults, although
