@@ -71,7 +71,7 @@ std::string DosNameToHost(std::string_view dosName);
 
 // The hashed short name of a host name: two characters of its basis, four
 // from its hash, "~", number, and the first three characters of its last
-// extension ("a.tar.gz", 1 -> AT????~1.GZ). Empty when the number does
+// extension ("a.tar.gz", 1 -> ATIMX8~1.GZ). Empty when the number does
 // not fit.
 DosName HashedShortName(std::string_view hostName, unsigned number);
 

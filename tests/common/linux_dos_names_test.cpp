@@ -220,6 +220,12 @@ TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
     std::string created;
     ASSERT_EQ(dos.HostPathForCreate("C:\\\x8Erger.txt", created), 0);
     EXPECT_EQ(created, tree.Path("\xc3\x84RGER.TXT"));
+
+    // A name stored for the yearly report (as MENU.SYS stores it) still
+    // runs the yearly report after a daily one sorts in before it.
+    tree.File("report-daily.exe");
+    EXPECT_EQ(reaches("RE03IK~1.EXE"), tree.Path("report-yearly.exe"));
+    EXPECT_EQ(reaches("REVK7C~1.EXE"), tree.Path("report-monthly.exe"));
 }
 
 }  // namespace
