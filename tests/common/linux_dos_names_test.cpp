@@ -215,7 +215,9 @@ TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
     EXPECT_EQ(reaches("Readme"), tree.Path("README"));
     EXPECT_EQ(reaches("caf\x82.txt"), tree.Path("caf\xc3\xa9.txt"));  // e-acute in code page 437
     EXPECT_EQ(reaches("Report-Yearly.EXE"), tree.Path("report-yearly.exe"));
-    EXPECT_EQ(SearchNames(dos, "C:\\CAF*.*", 0), (std::vector<std::string>{"CAF\x90.TXT"}));
+    for (const char* pattern : {"C:\\CAF*.*", "C:\\caf\x82.*", "C:\\?AF\x90.T?T"}) {
+        EXPECT_EQ(SearchNames(dos, pattern, 0), (std::vector<std::string>{"CAF\x90.TXT"})) << pattern;
+    }
 
     std::string created;
     ASSERT_EQ(dos.HostPathForCreate("C:\\\x8Erger.txt", created), 0);
