@@ -172,6 +172,11 @@ DosName Numbered(const Stem& stem, unsigned number) {
 // whether the host name already is in upper case.
 bool KeepableName(std::string_view hostName, DosName& name, bool& wasUpper) {
     if (hostName.size() > MaxShortHostBytes) return false;
+    // Only characters of several bytes bring a longer name down to 12.
+    if (hostName.size() > 12 &&
+        std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        return false;
+    }
     wasUpper = true;
     for (std::size_t i = 0; i < hostName.size();) {
         const HostCharacter c = ReadCharacter(hostName, i);
@@ -283,9 +288,13 @@ bool IsShortName(std::string_view name) {
 }
 
 bool IsDeviceName(std::string_view name) {
-    const std::string base = UpperAscii(name.substr(0, name.find('.')));
-    for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
-        if (base == device) return true;
+    const std::string_view base = name.substr(0, name.find('.'));
+    if (base.size() != 3 && base.size() != 4) return false;
+    char upper[4];
+    for (std::size_t i = 0; i < base.size(); ++i) upper[i] = UpperChar(base[i]);
+    const std::string_view word(upper, base.size());
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+        if (word == device) return true;
     }
     return false;
 }
