@@ -1,8 +1,7 @@
 #pragma once
-// Host names as DOS 8.3 names, in code page 437. A host name that upper-
-// cases to an 8.3 name shows as that; every other one gets a short name
-// made from its own bytes alone (Documents -> DO7VHE~1), so that a short
-// name keeps meaning the same file while siblings come and go.
+// Host names (UTF-8) as DOS 8.3 names in code page 437 (Documents ->
+// DO7VHE~1, café.txt -> CAFÉ.TXT). The naming rule and its exceptions are
+// stated once, at MapDosNames in the source.
 #include <array>
 #include <compare>
 #include <cstdint>
