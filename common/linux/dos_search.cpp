@@ -21,7 +21,7 @@ void FillPart(FcbName& fcb, std::size_t start, std::size_t length, std::string_v
             for (std::size_t k = i; k < length; ++k) fcb[start + k] = '?';
             return;
         }
-        fcb[start + i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        fcb[start + i] = static_cast<char>(UpperDosChar(static_cast<unsigned char>(c)));
     }
 }
 

@@ -62,6 +62,7 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
     tree.File("WORK/SELFINT.BAT", "kill -INT $$\necho survived\n", 0755);
     tree.File("WORK/DATA.TXT", "pear\napple\n");
     tree.File("WORK/Old Report.txt", "kept\n");
+    tree.File("WORK/caf\xc3\xa9.txt", "accent\n");
 
     const struct {
         const char* tail;
@@ -79,7 +80,11 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
          nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z | HELLO.BAT x", 0, "hello x \n", "", nullptr, nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z > SORTED.TXT", 0, "", "", "SORTED.TXT", "APPLE\nPEAR\n"},
-        {"/C CAT < OLDREP~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        {"/C CAT < OLSDHX~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        // Words of the command line in UTF-8 meet names in code page 437.
+        {"/C CAT < CAF\xc3\x89.TXT", 0, "accent\n", "", nullptr, nullptr},
+        {"/C CAT < caf\xc3\xa9.txt", 0, "accent\n", "", nullptr, nullptr},
+        {"/C HELLO.BAT g h > \xc3\xa4rger.txt", 0, "", "", "\xc3\x84RGER.TXT", "hello g h\n"},
         {"/C HELLO.BAT > NUL", 0, "", "", nullptr, nullptr},
         {"/C FAIL.BAT", 3, "", "", nullptr, nullptr},
         // The program starts with the signals at their defaults, although
