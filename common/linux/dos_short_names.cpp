@@ -32,16 +32,6 @@ bool IsNameCharacter(unsigned char c) {
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// DOS's upper-case table for code page 437 from 80h to A5h; every byte
-// from A6h on is its own capital.
-constexpr unsigned char UpperHigh[] = {
-    0x80, 0x9A, 0x90, 'A',  0x8E, 'A',  0x8F, 0x80,  // Ç ü é â ä à å ç
-    'E',  'E',  'E',  'I',  'I',  'I',  0x8E, 0x8F,  // ê ë è ï î ì Ä Å
-    0x90, 0x92, 0x92, 'O',  0x99, 'O',  'U',  'U',   // É æ Æ ô ö ò û ù
-    'Y',  0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,  // ÿ Ö Ü ¢ £ ¥ ₧ ƒ
-    'A',  'I',  'O',  'U',  0xA5, 0xA5,              // á í ó ú ñ Ñ
-};
-
 bool AllNameCharacters(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
@@ -111,7 +101,7 @@ Part Squeeze(std::string_view text, std::size_t max) {
         const HostCharacter c = ReadCharacter(text, i);
         i += c.Length;
         if (c.Byte == ' ' || c.Byte == '.') continue;
-        const unsigned char upper = UpperDosChar(c.Byte);
+        const unsigned char upper = Cp437UpperCase(c.Byte);
         out.Text[out.Size++] = static_cast<char>(c.Exact && IsNameCharacter(upper) ? upper : '_');
     }
     return out;
@@ -181,7 +171,7 @@ bool KeepableName(std::string_view hostName, DosName& name, bool& wasUpper) {
     for (std::size_t i = 0; i < hostName.size();) {
         const HostCharacter c = ReadCharacter(hostName, i);
         if (!c.Exact) return false;
-        const unsigned char upper = UpperDosChar(c.Byte);
+        const unsigned char upper = Cp437UpperCase(c.Byte);
         if (upper != c.Byte) wasUpper = false;
         if (!name.Append(static_cast<char>(upper))) return false;
         i += c.Length;
@@ -266,15 +256,9 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
-unsigned char UpperDosChar(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 0x80 && c < 0x80 + sizeof UpperHigh) return UpperHigh[c - 0x80];
-    return c;
-}
-
 std::string UpperDos(std::string_view cp437) {
     std::string out(cp437);
-    for (char& c : out) c = static_cast<char>(UpperDosChar(static_cast<unsigned char>(c)));
+    for (char& c : out) c = static_cast<char>(Cp437UpperCase(static_cast<uint8_t>(c)));
     return out;
 }
 

@@ -48,10 +48,7 @@ inline NameOrderKey OrderKey(const DosName& name, uint32_t index) {
 inline uint32_t IndexOf(NameOrderKey key) { return static_cast<uint32_t>(key); }
 
 std::string UpperAscii(std::string_view text);
-// Upper case as DOS's table for code page 437 gives it: a-z, and the
-// accented letters to their capitals (82h e-acute to 90h) or, where the
-// code page has no capital, to the plain letter (83h a-circumflex to 'A').
-unsigned char UpperDosChar(unsigned char c);
+// Upper case as DOS gives it for code page 437 (Cp437UpperCase).
 std::string UpperDos(std::string_view cp437);
 
 // 1-8 name characters, optionally a dot and 1-3 more, in any letter case;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cp437.hpp"
 #include "dos_short_names.hpp"
 #include "linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
@@ -183,7 +184,7 @@ TEST(UpperDosTest, FollowsTheCodePageTable) {
         const auto it = capitals.find(byte);
         const unsigned char expected =
             it != capitals.end() ? it->second : b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : byte;
-        EXPECT_EQ(UpperDosChar(byte), expected) << std::hex << b;
+        EXPECT_EQ(Cp437UpperCase(byte), expected) << std::hex << b;
     }
 }
 
