@@ -6,6 +6,7 @@
 // between pages. A character struck over another replaces it, except a
 // space, which strikes nothing.
 #include <string>
+#include <vector>
 
 #include "print_page.hpp"
 
@@ -27,6 +28,7 @@ private:
     bool good_ = true;
     bool firstPage_ = true;
     int32_t nextRow_ = 0;
+    std::vector<PrintedCell> sorted_;
     std::u32string columns_;
     std::string text_;
 };
