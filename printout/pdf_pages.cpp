@@ -103,6 +103,10 @@ struct PdfPages::State {
             face.Pattern.reset();
         }
         if (Options) cairo_font_options_destroy(Options);
+        // cairo keeps the faces it has seen in caches of its own, which hold
+        // fontconfig's patterns; both let them go only on request.
+        cairo_debug_reset_static_data();
+        FcFini();
     }
 
     cairo_scaled_font_t* ScaledFont(Variant variant, double xScale) {
