@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cp437.hpp"
+#include "printout_version.hpp"
 
 namespace {
 
@@ -224,7 +225,7 @@ void PdfPages::BeginPage(const PageSize& size) {
     const double height = DownToPoints(size.Height);
     if (!s.Surface) {
         s.Surface = cairo_pdf_surface_create_for_stream(WriteToSink, &s.Write, width, height);
-        cairo_pdf_surface_set_metadata(s.Surface, CAIRO_PDF_METADATA_CREATOR, "printout");
+        cairo_pdf_surface_set_metadata(s.Surface, CAIRO_PDF_METADATA_CREATOR, PrintoutVersionLine().c_str());
         s.Cairo = cairo_create(s.Surface);
     } else {
         cairo_pdf_surface_set_size(s.Surface, width, height);

@@ -190,8 +190,10 @@ void PrinterModel::Command(uint8_t command, const uint8_t* p) {
         underline_ = (p[0] & 0x80) != 0;
         break;
     case 'C':
+        // The printer takes 1 to 127 lines, or 1 to 22 inches, and ignores
+        // any other length.
         if (p[0] != 0) {
-            if (lineSpacing_ > 0) pageLength_ = p[0] * lineSpacing_;
+            if (p[0] <= 127 && lineSpacing_ > 0) pageLength_ = p[0] * lineSpacing_;
         } else {  // ESC C NUL n: n inches
             command_ = 0;  // the inches come as one more parameter
             parse_ = Parse::Parameters;
@@ -200,7 +202,7 @@ void PrinterModel::Command(uint8_t command, const uint8_t* p) {
         }
         break;
     case 0:  // the inches of ESC C NUL
-        if (p[0] != 0) pageLength_ = p[0] * StepsPerInchDown;
+        if (p[0] != 0 && p[0] <= 22) pageLength_ = p[0] * StepsPerInchDown;
         break;
     case 'J':  // feeds at once, without a carriage return
         if (p[0] != 0) {
@@ -276,7 +278,6 @@ void PrinterModel::FlushLine() {
         for (; blankPages_ > 0; --blankPages_) {
             sink_.BeginPage(PageSize{paper_.Width, pageLength_});
             sink_.EndPage();
-            ++pagesEmitted_;
         }
         sink_.BeginPage(PageSize{paper_.Width, pageLength_});
         pageOpen_ = true;
@@ -290,7 +291,6 @@ void PrinterModel::EndPaper() {
     FlushLine();
     if (pageOpen_) {
         sink_.EndPage();
-        ++pagesEmitted_;
         pageOpen_ = false;
     } else {
         ++blankPages_;
@@ -324,7 +324,6 @@ void PrinterModel::Finish() {
     FlushLine();
     if (pageOpen_) {
         sink_.EndPage();
-        ++pagesEmitted_;
         pageOpen_ = false;
     }
     blankPages_ = 0;

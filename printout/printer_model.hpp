@@ -25,9 +25,6 @@ public:
     // one printed on.
     void Finish();
 
-    // Pages handed to the back end so far.
-    int PagesEmitted() const { return pagesEmitted_; }
-
 private:
     enum class Pitch : uint8_t { Pica, Elite };
     enum class Parse : uint8_t { Text, Escape, Parameters, SkipCount, SkipToNul };
@@ -74,7 +71,6 @@ private:
 
     bool pageOpen_ = false;
     long long blankPages_ = 0;  // passed over with nothing printed on them
-    int pagesEmitted_ = 0;
 
     Parse parse_ = Parse::Text;
     uint8_t command_ = 0;

@@ -65,11 +65,11 @@ private:
 
 // False, with the reason set, when the input could not be read to its end.
 bool Feed(std::FILE* in, PrinterModel& printer, std::string& reason) {
-    static char block[1 << 16];
+    std::string block(1 << 16, '\0');
     for (;;) {
-        const size_t got = std::fread(block, 1, sizeof block, in);
-        if (got > 0) printer.Feed(std::string_view(block, got));
-        if (got < sizeof block) {
+        const size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got > 0) printer.Feed(std::string_view(block.data(), got));
+        if (got < block.size()) {
             if (std::ferror(in)) {
                 reason = std::strerror(errno);
                 return false;

@@ -63,6 +63,7 @@ const Case Cases[] = {
      "ABCD E\n"},
     {"ResetEndsCondensedPrint", "\x0F\x1B\x40" "ABCDEFGHI\tJ", "ABCDEFGHI       J\n"},
     {"PageLengthInLines", "\x1B\x43\x03" "1\n2\n3\n4", "1\n2\n3\n\f\n4\n"},
+    {"PageLengthOutOfRangeIgnored", "\x1B\x43\x80\x1B\x43" + std::string(1, '\0') + "\x17" "1\n2\n3\n4", "1\n2\n3\n4\n"},
     {"PageLengthInInches", "\x1B\x41\x18\x1B\x43" + std::string(1, '\0') + "\x01" "1\n2\n3\n4", "1\n2\n3\n\f\n4\n"},
     {"UnknownEscapeDroppedWithTheByteAfterIt", "A\x1B~BC", "ABC\n"},
     {"ParameterBytesNeverPrint", "A\x1B\x33\x41\x1B\x2D\x31\x1B\x57\x30\x1B\x43\x42" "B", "AB\n"},
