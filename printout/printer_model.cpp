@@ -1,6 +1,7 @@
 #include "printer_model.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -10,6 +11,12 @@ constexpr int32_t SideMargin = PrintSideMargin;
 // this many cells at most; a cell struck again exactly where it stands is
 // not kept twice.
 constexpr size_t MaxCellsPerLine = 4096;
+
+// A page holds at most this many cells: ten times a page printed full in
+// condensed print at the tightest common spacing. More can only come from
+// striking the same places over and over (at a line spacing of 0, say),
+// which changes nothing on paper but would grow the page without end.
+constexpr long MaxCellsPerPage = 160000;
 
 // Up to 32 tab stops set with ESC D, or up to 16 vertical ones with ESC B,
 // end with a NUL; the printer stops reading them after that many.
@@ -262,6 +269,8 @@ void PrinterModel::Print(uint8_t byte) {
         });
         if (same || cells.size() >= MaxCellsPerLine) return;
     }
+    if (cellsOnPage_ >= MaxCellsPerPage) return;
+    ++cellsOnPage_;
     if (line_.Cells.empty()) {
         line_.Top = y_;
         line_.Row = row_;
@@ -295,6 +304,7 @@ void PrinterModel::EndPaper() {
     } else {
         ++blankPages_;
     }
+    cellsOnPage_ = 0;
 }
 
 void PrinterModel::Advance(int32_t steps, int32_t rows) {
@@ -302,7 +312,7 @@ void PrinterModel::Advance(int32_t steps, int32_t rows) {
     CarriageReturn();
     lineDoubleWidth_ = false;
     y_ += steps;
-    row_ += rows;
+    if (row_ < std::numeric_limits<int32_t>::max() - rows) row_ += rows;
     // Continuous paper: what lies past the page's end is on the next page.
     while (y_ >= pageLength_) {
         EndPaper();

@@ -68,6 +68,7 @@ private:
     int32_t row_ = 0;
     PrintedLine line_;
     int32_t lineRight_ = 0;  // where the cells struck so far end
+    long cellsOnPage_ = 0;
 
     bool pageOpen_ = false;
     long long blankPages_ = 0;  // passed over with nothing printed on them

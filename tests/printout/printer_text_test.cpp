@@ -2,6 +2,7 @@
 // acts on them, and nothing of a code ever printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "printer_model.hpp"
@@ -105,6 +106,34 @@ TEST(PrinterText, LineSpacingDecidesWherePagesBreak) {
     std::string a4;
     for (int i = 0; i < 70; ++i) a4 += "x\n";
     EXPECT_EQ(Text(Lines("x", 70), A4Paper), a4);
+}
+
+// Striking the same places again and again changes nothing on paper, and
+// must not grow a page without end either.
+TEST(PrinterText, StrikingOneSpotForeverKeepsThePageBounded) {
+    struct Counter : PageSink {
+        long Cells = 0;
+        long MostOnAPage = 0;
+        long OnThisPage = 0;
+        int Pages = 0;
+        void BeginPage(const PageSize&) override { OnThisPage = 0; }
+        void Line(const PrintedLine& line) override {
+            Cells += static_cast<long>(line.Cells.size());
+            OnThisPage += static_cast<long>(line.Cells.size());
+            MostOnAPage = std::max(MostOnAPage, OnThisPage);
+        }
+        void EndPage() override { ++Pages; }
+    } counter;
+    PrinterModel printer(counter, LetterPaper);
+    printer.Feed("\x1B\x33" + std::string(1, '\0'));  // line spacing 0
+    const std::string line = std::string(80, 'x') + "\r\n";
+    for (int i = 0; i < 20000; ++i) printer.Feed(line);
+    const std::string overstruck = "x" + std::string(1, '\b');
+    for (int i = 0; i < 20000; ++i) printer.Feed(overstruck);
+    printer.Finish();
+    EXPECT_EQ(counter.Pages, 1);
+    EXPECT_GE(counter.Cells, 100000);
+    EXPECT_LE(counter.MostOnAPage, 200000);
 }
 
 // Noise of every byte value gives text, never a crash.
