@@ -7,7 +7,7 @@
 
 namespace {
 
-// One dimension in inches; false unless it is a plain positive number.
+// One side of the paper; false unless it is a plain positive number.
 bool ParseLength(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
