@@ -188,7 +188,7 @@ void PrinterModel::Command(uint8_t command, const uint8_t* p) {
     case 'M': pitch_ = Pitch::Elite; break;
     case 'P': pitch_ = Pitch::Pica; break;
     case '@':
-        FlushLine();
+        if (!line_.Cells.empty()) OpenPage();
         PowerOn();
         PassPageEnds();
         break;
@@ -285,9 +285,20 @@ void PrinterModel::Print(uint8_t byte) {
 
 void PrinterModel::CarriageReturn() { x_ = leftEdge_; }
 
+void PrinterModel::OpenPage() {
+    if (pageOpen_) return;
+    for (; blankPages_ > 0; --blankPages_) {
+        sink_.BeginPage(PageSize{paper_.Width, pageLength_});
+        sink_.EndPage();
+    }
+    sink_.BeginPage(PageSize{paper_.Width, pageLength_});
+    pageOpen_ = true;
+    openLength_ = pageLength_;
+}
+
 void PrinterModel::SetPageLength(int32_t steps) {
     // What was struck stays on the page it was struck on.
-    FlushLine();
+    if (!line_.Cells.empty()) OpenPage();
     pageLength_ = steps;
     // On a page with nothing on it yet, a form shorter than the paper
     // already fed ends where the head stands.
@@ -296,15 +307,7 @@ void PrinterModel::SetPageLength(int32_t steps) {
 
 void PrinterModel::FlushLine() {
     if (line_.Cells.empty()) return;
-    if (!pageOpen_) {
-        for (; blankPages_ > 0; --blankPages_) {
-            sink_.BeginPage(PageSize{paper_.Width, pageLength_});
-            sink_.EndPage();
-        }
-        sink_.BeginPage(PageSize{paper_.Width, pageLength_});
-        pageOpen_ = true;
-        openLength_ = pageLength_;
-    }
+    OpenPage();
     sink_.Line(line_);
     line_.Cells.clear();
     lineRight_ = 0;

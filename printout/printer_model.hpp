@@ -47,6 +47,8 @@ private:
     void PassPageEnds();
     int32_t LengthInHand() const { return pageOpen_ ? openLength_ : pageLength_; }
     void FlushLine();
+    // Begins the page in hand, after the blank ones passed over, if not yet.
+    void OpenPage();
     void EndPaper();
 
     PageSink& sink_;
