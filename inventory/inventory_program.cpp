@@ -5,12 +5,11 @@
 #include "bounded_string.hpp"
 #include "catalogue.hpp"
 #include "catalogue_frame.hpp"
+#include "pc_keys.hpp"
 #include "runtime_error.hpp"
 #include "screen_options.hpp"
 
 namespace {
-
-constexpr uint8_t EscKey = 0x1B;
 
 bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'); }
 
@@ -24,7 +23,7 @@ uint8_t ReadDriveKey(Console& console) {
         if (key == 0) {
             // The scan code of an extended key may look like a letter (Up is 48h, "H").
             console.ReadKey();
-        } else if (key == EscKey || IsLetter(key)) {
+        } else if (key == PcAscii::Esc || IsLetter(key)) {
             return key;
         }
     }
@@ -72,7 +71,7 @@ void RunInventoryProgram(Console& console, DosServices& dos) {
     for (;;) {
         console.Write("Enter Drive:");
         const uint8_t key = ReadDriveKey(console);
-        if (key == EscKey) dos.Terminate(0);
+        if (key == PcAscii::Esc) dos.Terminate(0);
         const char driveLetter = UpperCase(static_cast<char>(key));
         console.Write(static_cast<char>(key));
         console.LineEnd();
