@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "cp437_glyphs.hpp"
+
 void WriteSeparatorLine(Console& console) {
-    static const std::string line(78, '\xCD');
+    static const std::string line(78, Glyph::DoubleHorizontal);
     console.WriteLine(line);
 }
 
