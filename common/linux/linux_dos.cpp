@@ -281,7 +281,8 @@ int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file
     }
     ForgetHostError();
     ResolvedPath resolved;
-    if (int error = ResolveExisting(Context(), name, resolved)) return error == DosInvalidDrive ? DosPathNotFound : error;
+    if (int error = ResolveExisting(Context(), name, resolved))
+        return error == DosInvalidDrive ? DosPathNotFound : error;
     if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream, reason)) return error;
     file.Attach(NotingFailures(std::move(stream), FileAction::Read, std::string(name)), true);
     return 0;

@@ -60,13 +60,14 @@ TEST(ConsoleKeys, ExtendedKeyGivesZeroThenScanCode) {
     EXPECT_TRUE(console.KeyPressed());
     EXPECT_EQ(console.ReadKey(), 0);
     EXPECT_TRUE(console.KeyPressed());
-    EXPECT_EQ(console.ReadKey(), 0x3B);
+    EXPECT_EQ(console.ReadKey(), PcScan::F1);
     EXPECT_EQ(console.ReadKey(), 'a');
 }
 
 TEST(ConsoleKeys, ReadLineEditsAndEchoes) {
     KeyScript keys;
-    keys.Add(Text("abc")).Add({Key(8), Ext(PcScan::Left)}).Add(Text("d")).Add({Esc()}).Add(Text("xy")).Add({Enter()});
+    keys.Add(Text("abc")).Add({Backspace(), Ext(PcScan::Left)}).Add(Text("d")).Add({Esc()});
+    keys.Add(Text("xy")).Add({Enter()});
     HeadlessBackend backend(keys);
     Console console(backend, ConsoleMode::FullScreen);
     EXPECT_EQ(console.ReadLine(), "xy");

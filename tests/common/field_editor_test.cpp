@@ -43,7 +43,7 @@ std::vector<EditCase> Cases() {
         {"menu full field refuses the first key", M, 5, "hello", KeyScript{Key('x'), Enter()}, "hello", 6, 13},
         {"menu full field refuses in overwrite", M, 5, "hello",
          KeyScript{Ext(PcScan::Home), Ext(PcScan::Insert), Key('x'), Enter()}, "hello", 1, 13},
-        {"menu Backspace makes room", M, 5, "hello", KeyScript{Key(8), Key('x'), Enter()}, "hellx", 5, 13},
+        {"menu Backspace makes room", M, 5, "hello", KeyScript{Backspace(), Key('x'), Enter()}, "hellx", 5, 13},
         {"menu 60 characters refuse the first key", M, 60, Sixty, KeyScript{Key('x'), Enter()}, Sixty, 1, 13},
         {"describe 60 characters: the first key replaces", D, 60, Sixty, KeyScript{Key('x'), Enter()}, "x", 2, 13},
         {"60 characters open on the first", D, 60, Sixty, KeyScript{Enter()}, Sixty, 1, 13},
@@ -63,19 +63,19 @@ std::vector<EditCase> Cases() {
         {"limit 30 keeps the cursor on the 30th", M, 30, "",
          KeyScript{}.Add(Text(std::string(31, 'p'))).Add(Enter()), std::string(30, 'p'), 30, 13},
         {"nothing to do at the ends", M, 60, "abc",
-         KeyScript{Ext(PcScan::Home), Key(8), Ext(PcScan::Left), Ext(PcScan::End), Ext(PcScan::Delete),
+         KeyScript{Ext(PcScan::Home), Backspace(), Ext(PcScan::Left), Ext(PcScan::End), Ext(PcScan::Delete),
                    Ext(PcScan::Right), Enter()},
          "abc", 4, 13},
         {"Del and Backspace", D, 60, "abcdef",
-         KeyScript{Ext(PcScan::Home), Ext(PcScan::Right), Ext(PcScan::Delete), Ext(PcScan::Right), Key(8), Enter()},
+         KeyScript{Ext(PcScan::Home), Ext(PcScan::Right), Ext(PcScan::Delete), Ext(PcScan::Right), Backspace(), Enter()},
          "adef", 2, 13},
         {"control and high bytes and other extended keys are ignored", M, 60, "abc",
          KeyScript{Ext(PcScan::Left), Key(1), Key(9), Key(10), Key(31), Key(127), Key(128), Key(255), Ext(PcScan::F1),
                    Ext(PcScan::Up), Ext(PcScan::Down), Enter()},
          "abc", 3, 13},
         {"ESC after edits gives the text back", M, 60, "hello",
-         KeyScript{Ext(PcScan::Left), Key(8), Key('z'), Key('z'), Ext(PcScan::Delete), Ext(PcScan::Insert), Key('q'),
-                   Esc()},
+         KeyScript{Ext(PcScan::Left), Backspace(), Key('z'), Key('z'), Ext(PcScan::Delete), Ext(PcScan::Insert),
+                   Key('q'), Esc()},
          "hello", 7, 27},
         {"ESC after the text was replaced", D, 60, Sixty, KeyScript{Key('x'), Esc()}, Sixty, 2, 27},
     };
@@ -122,7 +122,7 @@ TEST(FieldEditor, DrawsTheFieldInEditColourThenInTheCallersColour) {
         {"describe", EditorBehaviour::Describe, 0x0D0E, 0x0D0E},
     };
     for (const auto& c : cases) {
-        HeadlessBackend backend({Ext(PcScan::End), Key(8), Key(8), Key('!'), Snap(), Enter()});
+        HeadlessBackend backend({Ext(PcScan::End), Backspace(), Backspace(), Key('!'), Snap(), Enter()});
         Console console(backend, ConsoleMode::FullScreen);
         console.SetTextColour(0x1A);
         console.ClearScreen();

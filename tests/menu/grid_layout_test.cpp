@@ -70,7 +70,7 @@ TEST(SelectionMovement, Rules) {
         {"home", 25, PcScan::Home, 2, 10, 1, 4},
         {"end", 25, PcScan::End, 1, 5, 2, 15},
         {"plain down", 25, PcScan::Down, 1, 5, 1, 6},
-        {"other keys do nothing", 25, 0x49, 1, 5, 1, 5},
+        {"other keys do nothing", 25, PcScan::PageUp, 1, 5, 1, 5},
         // 40 entries: two full columns (the last column ends at the foot).
         {"down at the foot of a full last column", 40, PcScan::Down, 2, 20, 1, 1},
         {"right from full column keeps the row", 40, PcScan::Right, 1, 20, 2, 20},

@@ -13,6 +13,7 @@ ScriptStep Key(uint8_t ascii) { return ScriptStep{ScriptStep::Kind::Key, KeyEven
 ScriptStep Ext(uint8_t scan) { return ScriptStep{ScriptStep::Kind::Key, KeyEvent{0, scan}, 0, 0}; }
 ScriptStep Enter() { return Key(PcAscii::Enter); }
 ScriptStep Esc() { return Key(PcAscii::Esc); }
+ScriptStep Backspace() { return Key(PcAscii::Backspace); }
 ScriptStep Break() { return ScriptStep{ScriptStep::Kind::Break, {}, 0, 0}; }
 ScriptStep Idle(int count) { return ScriptStep{ScriptStep::Kind::Idle, {}, count, 0}; }
 ScriptStep Snap() { return ScriptStep{ScriptStep::Kind::Snapshot, {}, 0, 0}; }

@@ -25,6 +25,7 @@ ScriptStep Key(uint8_t ascii);
 ScriptStep Ext(uint8_t scan);
 ScriptStep Enter();
 ScriptStep Esc();
+ScriptStep Backspace();
 ScriptStep Break();
 ScriptStep Idle(int count);
 ScriptStep Snap();
