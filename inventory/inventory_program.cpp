@@ -15,17 +15,13 @@ bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' &&
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The drive prompt's key: a letter as typed, or ESC. Everything else,
-// extended keys with their scan codes included, is dropped unseen.
+// The drive prompt's key: a letter as typed, or ESC. Everything else is
+// dropped unseen, extended keys whole: a scan code may look like a letter
+// (Up is 48h, "H").
 uint8_t ReadDriveKey(Console& console) {
     for (;;) {
-        const uint8_t key = console.ReadKey();
-        if (key == 0) {
-            // The scan code of an extended key may look like a letter (Up is 48h, "H").
-            console.ReadKey();
-        } else if (key == PcAscii::Esc || IsLetter(key)) {
-            return key;
-        }
+        const uint8_t key = console.ReadKeyPress();
+        if (key == PcAscii::Esc || IsLetter(key)) return key;
     }
 }
 
