@@ -33,7 +33,7 @@ public:
     int VideoMode() override { return painter_.Capabilities().Depth == ColourDepth::Monochrome ? 7 : 3; }
     uint8_t InitialAttribute() override { return TerminalAttribute; }
     void Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) override;
-    void Teletype(std::string_view bytes, uint8_t attribute) override { teletype_->Write(bytes, attribute); }
+    void Teletype(std::string_view bytes, uint8_t attribute) override;
     void Beep() override;
     bool WaitKey(int timeoutMs) override;
     KeyEvent NextKey() override;
@@ -104,7 +104,14 @@ void TerminalBackend::Redraw() {
 
 void TerminalBackend::Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) {
     Service();
-    if (screen_.Store(cells, cursorColumn, cursorRow, cursorVisible)) Redraw();
+    if (!screen_.Store(cells, cursorColumn, cursorRow, cursorVisible)) return;
+    input_.ScreenChanged();
+    Redraw();
+}
+
+void TerminalBackend::Teletype(std::string_view bytes, uint8_t attribute) {
+    input_.ScreenChanged();
+    teletype_->Write(bytes, attribute);
 }
 
 void TerminalBackend::Service() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace {
 
@@ -17,6 +18,11 @@ constexpr int GatheredWaitMs = 10;
 class SystemClock : public WaitClock {
 public:
     Clock::time_point Now() override { return Clock::now(); }
+    int WallMillisecond() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<int>(now.tv_nsec / 1000000);
+    }
     int Poll(pollfd* fds, int count, int timeoutMs) override {
         return poll(fds, static_cast<nfds_t>(count), timeoutMs);
     }
@@ -30,7 +36,52 @@ WaitClock& SystemWaitClock() {
 }
 
 TerminalInput::TerminalInput(int inputFd, int terminalFd, KeyDecoder decoder, int wakeFd, WaitClock& clock)
-    : inputFd_(inputFd), terminalFd_(terminalFd), wakeFd_(wakeFd), clock_(clock), decoder_(std::move(decoder)) {}
+    : inputFd_(inputFd),
+      terminalFd_(terminalFd),
+      wakeFd_(wakeFd),
+      clock_(clock),
+      decoder_(std::move(decoder)),
+      lastActivity_(clock.Now()) {
+    char leds = 0;
+    ledsChangeUnseen_ = terminalFd_ >= 0 && ioctl(terminalFd_, KDGETLED, &leds) == 0;
+}
+
+void TerminalInput::ScreenChanged() {
+    if (longSleep_) {
+        sleepDue_ = true;
+    } else {
+        lastActivity_ = clock_.Now();
+    }
+}
+
+void TerminalInput::EndLongSleep() {
+    longSleep_ = false;
+    lastActivity_ = clock_.Now();
+}
+
+bool TerminalInput::LongSleepPass(WaitPasses& passes) {
+    passes.Service();
+    if (passes.Interrupted() || ended_ || decoder_.HasKey()) {
+        EndLongSleep();
+        return false;
+    }
+    int wait = 0;
+    if (sleepDue_ || ++burstPasses_ >= LongSleepBurst) {
+        // A millisecond past the second, so that the clock read then shows it.
+        wait = 1000 - clock_.WallMillisecond() + 1;
+        if (ledsChangeUnseen_) wait = std::min(wait, LockKeySleepMs);
+        if (const int longest = passes.LongestSleepMs(); longest >= 0) wait = std::min(wait, longest);
+        burstPasses_ = 0;
+        sleepDue_ = false;
+    }
+    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = clock_.Poll(fds, wakeFd_ >= 0 ? 2 : 1, wait);
+    if (ready <= 0) return true;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) Read();
+    if (fds[1].revents & POLLIN) passes.Woken();
+    EndLongSleep();
+    return false;
+}
 
 int TerminalInput::MsSince(Clock::time_point then) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - then).count());
@@ -51,6 +102,12 @@ bool TerminalInput::WaitKey(int timeoutMs, WaitPasses& passes) {
     // The waits of a polling loop are gathered into sleeps of at least
     // GatheredWaitMs: the loop's passes take as long on average, but the
     // program wakes a fifth as often. Input ends any sleep at once.
+    if (!longSleep_ && !decoder_.Waiting() && !decoder_.HasKey() && MsSince(lastActivity_) >= LongSleepAfterMs) {
+        longSleep_ = true;
+        burstPasses_ = 0;
+        sleepDue_ = false;
+    }
+    if (longSleep_ && LongSleepPass(passes)) return false;
     const auto now = clock_.Now();
     if (waitDue_ < now) waitDue_ = now;
     waitDue_ += std::chrono::milliseconds(timeoutMs);
@@ -74,7 +131,10 @@ bool TerminalInput::WaitKey(int timeoutMs, WaitPasses& passes) {
         pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         const int ready = clock_.Poll(fds, wakeFd_ >= 0 ? 2 : 1, wait);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) Read();
-        if (ready > 0 && (fds[1].revents & POLLIN)) passes.Woken();
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            passes.Woken();
+            lastActivity_ = clock_.Now();
+        }
     }
 }
 
