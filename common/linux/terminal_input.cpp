@@ -66,17 +66,25 @@ bool TerminalInput::LongSleepPass(WaitPasses& passes) {
         return false;
     }
     int wait = 0;
+    bool cut = false;
     if (sleepDue_ || ++burstPasses_ >= LongSleepBurst) {
         // A millisecond past the second, so that the clock read then shows it.
-        wait = 1000 - clock_.WallMillisecond() + 1;
+        const int toSecond = 1000 - clock_.WallMillisecond() + 1;
+        wait = toSecond;
         if (ledsChangeUnseen_) wait = std::min(wait, LockKeySleepMs);
         if (const int longest = passes.LongestSleepMs(); longest >= 0) wait = std::min(wait, longest);
+        cut = wait < toSecond;
         burstPasses_ = 0;
         sleepDue_ = false;
     }
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int ready = clock_.Poll(fds, wakeFd_ >= 0 ? 2 : 1, wait);
-    if (ready <= 0) return true;
+    if (ready <= 0) {
+        // A sleep cut short is for one pass (the lights, the size looked
+        // at), not for a burst: the second has not begun.
+        if (cut) sleepDue_ = true;
+        return true;
+    }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) Read();
     if (fds[1].revents & POLLIN) passes.Woken();
     EndLongSleep();

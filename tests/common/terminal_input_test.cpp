@@ -42,11 +42,13 @@ private:
 
 class QuietPasses : public WaitPasses {
 public:
-    void Service() override {}
+    void Service() override { ++Services; }
     void Woken() override {}
     bool KeysDropped() override { return false; }
     bool Interrupted() override { return false; }
-    int LongestSleepMs() override { return -1; }
+    int LongestSleepMs() override { return Longest; }
+    int Longest = -1;
+    int Services = 0;
 };
 
 // A program polling the keyboard on a scripted clock.
@@ -106,6 +108,32 @@ TEST_F(InputTest, BeforeTheScreenHasStoodStillWaitsAreGatheredAsUsual) {
     ASSERT_TRUE(IdleUntil(300 + LongSleepAfterMs - 10));
     EXPECT_FALSE(input_->LongSleeping());
     for (const auto& sleep : clock_.Sleeps) EXPECT_EQ(sleep.Ms, 10);
+}
+
+// Where the terminal must be looked at (its size, the lock keys' lights)
+// the sleep is cut into pieces with one pass between them; the burst comes
+// with the second.
+TEST_F(InputTest, ACappedSleepGoesOnAfterOnePass) {
+    passes_.Longest = 100;
+    ASSERT_TRUE(IdleUntil(1100));
+    ASSERT_TRUE(input_->LongSleeping());
+    clock_.Sleeps.clear();
+    int passes = 0;
+    while (clock_.WallMs() < 2001) {
+        ASSERT_FALSE(KeyTest());
+        ++passes;
+    }
+    // From 1101: nine sleeps of 100 ms, each after one pass.
+    ASSERT_EQ(clock_.Sleeps.size(), 9u);
+    for (const auto& sleep : clock_.Sleeps) EXPECT_EQ(sleep.Ms, 100);
+    EXPECT_EQ(clock_.Sleeps.back().EndWallMs, 2001);
+    EXPECT_EQ(passes, 9);
+    passes = 0;
+    while (clock_.Sleeps.size() == 9) {
+        ASSERT_FALSE(KeyTest());
+        ++passes;
+    }
+    EXPECT_EQ(passes, LongSleepBurst);
 }
 
 TEST_F(InputTest, AScreenChangeInABurstStartsTheSleep) {
