@@ -100,22 +100,22 @@ void TerminalInput::Read() {
     const ssize_t n = read(inputFd_, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-        lastInput_ = clock_.Now();
+        lastInput_ = lastActivity_ = clock_.Now();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ended_ = true;
     }
 }
 
 bool TerminalInput::WaitKey(int timeoutMs, WaitPasses& passes) {
-    // The waits of a polling loop are gathered into sleeps of at least
-    // GatheredWaitMs: the loop's passes take as long on average, but the
-    // program wakes a fifth as often. Input ends any sleep at once.
     if (!longSleep_ && !decoder_.Waiting() && !decoder_.HasKey() && MsSince(lastActivity_) >= LongSleepAfterMs) {
         longSleep_ = true;
         burstPasses_ = 0;
         sleepDue_ = false;
     }
     if (longSleep_ && LongSleepPass(passes)) return false;
+    // The waits of a polling loop are gathered into sleeps of at least
+    // GatheredWaitMs: the loop's passes take as long on average, but the
+    // program wakes a fifth as often. Input ends any sleep at once.
     const auto now = clock_.Now();
     if (waitDue_ < now) waitDue_ = now;
     waitDue_ += std::chrono::milliseconds(timeoutMs);
