@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         const Wakes before = ProcessWakes(term.Pid());
         const double wall = Idle(term, std::atof(argv[2]));
         const Wakes after = ProcessWakes(term.Pid());
-        std::printf("%.2f %ld\n", static_cast<double>(after.Switches - before.Switches) / wall, after.Ticks - before.Ticks);
+        std::printf("%.2f %ld\n", static_cast<double>(after.Switches - before.Switches) / wall,
+                    after.Ticks - before.Ticks);
         return 0;
     }
     const auto started = Clock::now();

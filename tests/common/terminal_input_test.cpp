@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,7 +64,9 @@ protected:
         close(pipe_[0]);
         close(pipe_[1]);
     }
-    void Type(const char* bytes) { ASSERT_EQ(write(pipe_[1], bytes, strlen(bytes)), static_cast<ssize_t>(strlen(bytes))); }
+    void Type(const char* bytes) {
+        ASSERT_EQ(write(pipe_[1], bytes, strlen(bytes)), static_cast<ssize_t>(strlen(bytes)));
+    }
     // One pass of a program polling the keyboard as the console does.
     bool KeyTest() { return input_->WaitKey(2, passes_); }
     // Passes until the clock has run so far; false if a key came.
