@@ -37,5 +37,16 @@ echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
 bytes=$("$helper" downbytes "$menu" "$small")
 echo "bytes sent for one Down key, 25 entries: $bytes (target < 200)"
 
-read -r cpu clocks wall < <("$helper" idle "$menu" "$small" 10)
+read -r cpu clocks wall wakes ticks < <("$helper" idle "$menu" "$small" 20)
 echo "waiting for a key for $wall s: $cpu % of one core (target < 0.5), $clocks different clock texts seen"
+echo "  wake-ups per second: $wakes (target <= 2), CPU ticks: $ticks (target 0-1)"
+read -r cpu clocks wall wakes ticks < <("$helper" idle "$menu" "$small" 20 /G)
+echo "  with /G: $cpu % of one core, $clocks clock texts, $wakes wake-ups per second, $ticks CPU ticks"
+# A peer full-screen tool idle as long, where one is installed.
+for peer in "ncdu -x $small" "top -d 1"; do
+    path=$(command -v "${peer%% *}") || continue
+    read -r pwakes pticks < <("$helper" peer 20 "$path" ${peer#* })
+    echo "  beside ${peer}: $pwakes wake-ups per second, $pticks CPU ticks"
+done
+latencies=$(for i in 1 2 3; do "$helper" latency "$menu" "$small" 5; done)
+echo "key latency after 5 s idle, ms (target < 20): $(echo $latencies) (median $(echo "$latencies" | median))"

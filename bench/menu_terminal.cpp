@@ -1,14 +1,24 @@
 // menu in a pseudo-terminal, measured from outside as a user would see it:
 //   menu_terminal startup <menu> <dir>         seconds to the first complete screen
 //   menu_terminal downbytes <menu> <dir>       bytes sent for one Down key
-//   menu_terminal idle <menu> <dir> <seconds>  CPU share while waiting, clock changes
+//   menu_terminal idle <menu> <dir> <seconds> [args]  while waiting for a key: CPU share,
+//                                              clock texts seen, wall seconds,
+//                                              wake-ups a second, CPU ticks
+//   menu_terminal latency <menu> <dir> <seconds>  milliseconds from a Down key,
+//                                              after that long idle, to the first
+//                                              bytes of its answer
+//   menu_terminal peer <seconds> <program> [args]  another full-screen program idle
+//                                              as long: wake-ups a second, CPU ticks
 // The directory is drive C and the start directory.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,8 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-SpawnOptions Options(const std::string& menu, const std::string& dir) {
-    return SpawnOptions{.Path = menu, .Env = {"DOS_DRIVES=C=" + dir}, .Cwd = dir};
+SpawnOptions Options(const std::string& menu, const std::string& dir, std::vector<std::string> args = {}) {
+    return SpawnOptions{.Path = menu, .Args = std::move(args), .Env = {"DOS_DRIVES=C=" + dir}, .Cwd = dir};
 }
 
 // The first screen is complete once the bottom frame's legend and the
@@ -44,6 +54,32 @@ double ProcessCpuSeconds(pid_t pid) {
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Voluntary context switches (the process slept: a wake-up each) and CPU
+// ticks so far.
+struct Wakes {
+    long Switches = 0;
+    long Ticks = 0;
+};
+
+Wakes ProcessWakes(pid_t pid) {
+    Wakes wakes;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) wakes.Switches = std::stol(line.substr(24));
+    wakes.Ticks = std::lround(ProcessCpuSeconds(pid) * static_cast<double>(sysconf(_SC_CLK_TCK)));
+    return wakes;
+}
+
+// Reads the terminal for that long, calling seen after each read.
+double Idle(VtermTerminal& term, double seconds, const std::function<void()>& seen = [] {}) {
+    const auto from = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - from).count() < seconds) {
+        term.Pump(50);
+        seen();
+    }
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
 int Fail(const char* what, VtermTerminal& term) {
     std::fprintf(stderr, "%s: %s\n%s", what, term.Error().c_str(), term.ScreenText().c_str());
     return 1;
@@ -58,8 +94,23 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     VtermTerminal term;
+    if (mode == "peer") {
+        SpawnOptions peer{.Path = argv[3]};
+        for (int i = 4; i < argc; ++i) peer.Args.push_back(argv[i]);
+        if (!term.Start(peer)) return Fail("cannot start", term);
+        term.WaitStable(1000);
+        Idle(term, 1);
+        const Wakes before = ProcessWakes(term.Pid());
+        const double wall = Idle(term, std::atof(argv[2]));
+        const Wakes after = ProcessWakes(term.Pid());
+        std::printf("%.2f %ld\n", static_cast<double>(after.Switches - before.Switches) / wall,
+                    after.Ticks - before.Ticks);
+        return 0;
+    }
     const auto started = Clock::now();
-    if (!term.Start(Options(argv[2], argv[3]))) return Fail("cannot start", term);
+    // After the seconds: menu's own arguments.
+    if (!term.Start(Options(argv[2], argv[3], std::vector<std::string>(argv + std::min(argc, 5), argv + argc))))
+        return Fail("cannot start", term);
     if (!FirstScreen(term)) return Fail("no first screen", term);
     const double startup = std::chrono::duration<double>(Clock::now() - started).count();
 
@@ -80,17 +131,28 @@ int main(int argc, char** argv) {
         const double seconds = argc > 4 ? std::atof(argv[4]) : 10;
         term.WaitStable(300);
         const double cpuBefore = ProcessCpuSeconds(term.Pid());
-        const auto from = Clock::now();
+        const Wakes before = ProcessWakes(term.Pid());
         std::set<std::string> times;
-        while (std::chrono::duration<double>(Clock::now() - from).count() < seconds) {
-            term.Pump(50);
+        const double wall = Idle(term, seconds, [&] {
             std::string time;
             for (int column = 65; column <= 74; ++column) time += static_cast<char>(term.CellAt(column, 2).Glyph);
             times.insert(time);
-        }
-        const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+        });
         const double cpu = ProcessCpuSeconds(term.Pid()) - cpuBefore;
-        std::printf("%.3f %zu %.1f\n", 100.0 * cpu / wall, times.size(), wall);
+        const Wakes after = ProcessWakes(term.Pid());
+        std::printf("%.3f %zu %.1f %.2f %ld\n", 100.0 * cpu / wall, times.size(), wall,
+                    static_cast<double>(after.Switches - before.Switches) / wall, after.Ticks - before.Ticks);
+    } else if (mode == "latency") {
+        const double seconds = argc > 4 ? std::atof(argv[4]) : 5;
+        term.WaitStable(300);
+        Idle(term, seconds);
+        // Just after the clock's draw, so that its bytes are not taken for the answer.
+        term.WaitStable(20);
+        term.ClearOutput();
+        const auto sent = Clock::now();
+        term.SendKey(NamedKey::Down);
+        term.WaitUntil([&] { return !term.Output().empty(); }, 5000);
+        std::printf("%.2f\n", std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
     term.SendKey(NamedKey::F10);
     const auto end = term.WaitExit(10000);

@@ -15,6 +15,7 @@
 
 #include "dos_errors.hpp"
 #include "dos_host_fd.hpp"
+#include "host_io.hpp"
 #include "program_exit.hpp"
 
 namespace {
@@ -267,31 +268,6 @@ private:
 };
 
 }  // namespace
-
-int WriteAllToHost(int fd, const char* data, std::size_t size) {
-    sigset_t pipeSignal, previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipeSignal, &previous);
-    int error = 0;
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    if (error == EPIPE && !sigismember(&previous, SIGPIPE)) {
-        // Takes the pending signal away before it is unblocked.
-        const timespec noWait{};
-        sigtimedwait(&pipeSignal, nullptr, &noWait);
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return error;
-}
 
 int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,
                        DistrustReason& reason) {

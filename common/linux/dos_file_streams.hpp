@@ -7,11 +7,8 @@
 #include <string>
 
 #include "dos_services.hpp"
+#include "host_io.hpp"  // WriteAllToHost, for the streams that write
 #include "text_file.hpp"
-
-// Writes everything, retrying interrupted and partial writes; a reader
-// that went away gives EPIPE, not a signal. 0 or an errno.
-int WriteAllToHost(int fd, const char* data, std::size_t size);
 
 // Anything but a regular file fails like a missing file (2). A trusted
 // open also refuses, the same way, a file that neither the user nor root

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "cp437.hpp"
 #include "e2e_paths.hpp"
@@ -250,6 +252,41 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
             EXPECT_NE(term.ScreenText().find(c.lastWords), std::string::npos) << term.ScreenText();
         }
         EXPECT_EQ(term.ScreenText().find("ready"), std::string::npos) << "the full screen stayed";
+    }
+}
+
+// Signals that come together (here while the program is stopped, so the
+// handlers run back to back, in the kernel's order: SIGHUP, SIGINT,
+// SIGTERM) end the program by the strongest of them, whichever came first.
+TEST(ConsoleE2E, SignalsPendingTogetherEndByTheStrongest) {
+    const struct {
+        int First, Then;
+        const char* status;
+    } cases[] = {
+        {SIGINT, SIGTERM, "signal 15"},
+        {SIGTERM, SIGHUP, "signal 1"},
+        {SIGINT, SIGHUP, "signal 1"},
+    };
+    auto stopped = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.First)) + " and " + strsignal(c.Then));
+        VtermTerminal term;
+        StartReady(term, Driver({"wait"}));
+        ASSERT_TRUE(term.WaitStable(50));
+        ASSERT_TRUE(term.SendSignal(SIGSTOP));
+        ASSERT_TRUE(term.WaitUntil([&] { return stopped(term.Pid()); }, 2000)) << "not stopped";
+        ASSERT_TRUE(term.SendSignal(c.First));
+        ASSERT_TRUE(term.SendSignal(c.Then));
+        ASSERT_TRUE(term.SendSignal(SIGCONT));
+        const auto end = term.WaitExit();
+        ASSERT_TRUE(end) << "still running";
+        EXPECT_EQ(Describe(*end), c.status);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "terminal_restore.hpp"
+#include "terminal_modes.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "host_io.hpp"
 
 namespace {
 
@@ -46,29 +47,6 @@ struct ModeRecord {
 };
 
 ModeRecord record;
-
-int wakePipe[2] = {-1, -1};
-int pendingSignal = 0;  // SIGHUP, SIGTERM or SIGINT
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t resumed = 0;
-volatile sig_atomic_t raiseAtExit = 0;
-
-// What restoring does is fixed by these; none may be skipped by a crash.
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGQUIT,
-                                SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM};
-struct sigaction previousAction[NSIG];
-bool fatalInstalled[NSIG];
-bool ignoredAtStart[NSIG];
-
-void WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-}
 
 // After a hang-up the terminal may still be there (a hang-up sent from
 // elsewhere), gone (the write fails), or behind a stalled connection: the
@@ -106,7 +84,10 @@ long hungUpDeadline = 0;
 
 // What the restore writes: in full after a hang-up too, but bounded then.
 void WriteRestore(int fd, const char* bytes, size_t length) {
-    if (!record.HungUp) return WriteAll(fd, bytes, length);
+    if (!record.HungUp) {
+        WriteAll(fd, bytes, length);
+        return;
+    }
     if (hungUpDeadline == 0) hungUpDeadline = MonotonicMs() + HungUpWriteMs;
     WriteWithin(fd, bytes, length, hungUpDeadline);
 }
@@ -130,13 +111,6 @@ void AwaitForeground() {
     }
 }
 
-void Wake() {
-    const int saved = errno;
-    const char byte = 1;
-    if (wakePipe[1] >= 0) (void)!write(wakePipe[1], &byte, 1);
-    errno = saved;
-}
-
 void Copy(ModeText& text, std::string_view bytes) {
     text.Length = bytes.size() < MaxModeText ? bytes.size() : MaxModeText;
     std::memcpy(text.Bytes, bytes.data(), text.Length);
@@ -155,115 +129,6 @@ void ReleaseStandardError() {
     lseek(record.HeldStderr, 0, SEEK_SET);
 }
 
-void Install(int signal, void (*handler)(int), int flags = SA_RESTART) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigfillset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
-void OnTermination(int signal) {
-    auto rank = [](int s) { return s == SIGHUP ? 3 : s == SIGTERM ? 2 : s == SIGINT ? 1 : 0; };
-    if (signal == SIGHUP) record.HungUp = 1;
-    if (rank(signal) > rank(pendingSignal)) pendingSignal = signal;
-    Wake();
-}
-
-void OnResize(int) {
-    resized = 1;
-    Wake();
-}
-
-void OnContinue(int) {
-    resumed = 1;
-    Wake();
-}
-
-void OnSuspend(int);
-
-void OnSuspend(int) {
-    const int savedErrno = errno;
-    const bool wasApplied = record.Applied;
-    RestoreTerminal();
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t tstp, before;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, &before);
-    raise(SIGTSTP);
-    // Here again after `fg`.
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    Install(SIGTSTP, OnSuspend);
-    if (wasApplied) ReapplyTerminal();
-    resumed = 1;
-    Wake();
-    errno = savedErrno;
-}
-
-void OnFatal(int signal) {
-    // The previous action first, so that a fault while restoring ends the
-    // program instead of coming back here.
-    sigaction(signal, &previousAction[signal], nullptr);
-    RestoreTerminal();
-    raise(signal);
-}
-
-void OnChildSessionSignal(int) {}
-
-// A crash from an exhausted stack restores the terminal too: the crash
-// handler runs on a stack of its own (unless one is already set up).
-constexpr int FatalFlags = SA_RESTART | SA_NODEFER | SA_ONSTACK;
-alignas(16) char crashStack[64 * 1024];
-
-void UseCrashStack() {
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
-    stack_t stack{};
-    stack.ss_sp = crashStack;
-    stack.ss_size = sizeof crashStack;
-    sigaltstack(&stack, nullptr);
-}
-
-void AtExit() {
-    RestoreTerminal();
-    if (const int s = raiseAtExit) {
-        signal(s, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, s);
-        sigprocmask(SIG_UNBLOCK, &set, nullptr);
-        raise(s);
-    }
-}
-
-void InstallSignals() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT}) {
-        struct sigaction current {};
-        sigaction(s, nullptr, &current);
-        ignoredAtStart[s] = current.sa_handler == SIG_IGN;
-    }
-    // A signal ignored by whoever started the program (nohup, a background
-    // job) stays ignored.
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
-        if (!ignoredAtStart[s]) Install(s, OnTermination);
-    if (!ignoredAtStart[SIGTSTP]) Install(SIGTSTP, OnSuspend);
-    Install(SIGWINCH, OnResize);
-    Install(SIGCONT, OnContinue);
-    UseCrashStack();
-    for (int s : FatalSignals) {
-        sigaction(s, nullptr, &previousAction[s]);
-        if (previousAction[s].sa_handler == SIG_IGN) continue;
-        Install(s, OnFatal, FatalFlags);
-        fatalInstalled[s] = true;
-    }
-    std::atexit(AtExit);
-}
-
 }  // namespace
 
 void BeginModeRecord(int fd) {
@@ -271,7 +136,23 @@ void BeginModeRecord(int fd) {
     record.HaveModes = tcgetattr(fd, &record.Original) == 0;
     record.KeyboardSignals = fd >= 0 && tcgetsid(fd) == getsid(0);
     record.Current = record.Original;
-    InstallSignals();
+}
+
+termios RawModes(termios modes, bool signals) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    if (signals) {
+        modes.c_lflag |= ISIG;
+    } else {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 namespace {
@@ -382,43 +263,13 @@ void EndKeyRead() {
     tcsetattr(record.Fd, TCSANOW, &record.Original);
 }
 
+void NoteHangUp() { record.HungUp = 1; }
+
 bool TerminalHungUp() { return record.HungUp; }
 
 bool KeyboardSignals() { return record.KeyboardSignals; }
 
-int SignalWakeFd() { return wakePipe[0]; }
-
-void DrainSignalWake() {
-    char buffer[64];
-    while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
-    }
+void SendToTerminal(int fd, std::string_view bytes) {
+    if (bytes.empty() || record.HungUp) return;
+    WriteAll(fd >= 0 ? fd : 1, bytes.data(), bytes.size());
 }
-
-int TakeTerminationSignal() { return __atomic_exchange_n(&pendingSignal, 0, __ATOMIC_SEQ_CST); }
-
-bool TakeResize() { return __atomic_exchange_n(&resized, 0, __ATOMIC_SEQ_CST); }
-
-bool TakeResumed() { return __atomic_exchange_n(&resumed, 0, __ATOMIC_SEQ_CST); }
-
-void ChildSessionSignals(bool childRunning) {
-    // A handler, unlike SIG_IGN, is not inherited by the child's exec.
-    if (!ignoredAtStart[SIGINT]) Install(SIGINT, childRunning ? OnChildSessionSignal : OnTermination);
-    if (!ignoredAtStart[SIGQUIT]) {
-        if (childRunning) {
-            Install(SIGQUIT, OnChildSessionSignal);
-        } else if (fatalInstalled[SIGQUIT]) {
-            Install(SIGQUIT, OnFatal, FatalFlags);
-        } else {
-            signal(SIGQUIT, SIG_DFL);
-        }
-    }
-    if (!ignoredAtStart[SIGTSTP]) {
-        if (childRunning) {
-            signal(SIGTSTP, SIG_DFL);
-        } else {
-            Install(SIGTSTP, OnSuspend);
-        }
-    }
-}
-
-void RaiseAtExit(int signal) { raiseAtExit = signal; }

@@ -1,16 +1,23 @@
 #pragma once
 // The record of every terminal mode this program has set, with how to undo
-// it, and the signal handling around it. Every way out (a normal end, a
-// run-time error, Ctrl-Break, a termination signal, a crash, a suspension, a
-// child program taking the terminal) unwinds the same record. Process-wide,
-// because signal handlers must reach it; a program has one terminal.
+// it. Every way out (a normal end, a run-time error, Ctrl-Break, a
+// termination signal, a crash, a suspension, a child program taking the
+// terminal) unwinds the same record. Process-wide, because signal handlers
+// (terminal_signals) must reach it; a program has one terminal.
 #include <termios.h>
 
 #include <string_view>
 
 // Starts the record for the terminal on fd (its current modes are the
-// original ones) and installs the signal handlers.
+// original ones).
 void BeginModeRecord(int fd);
+
+// Full-screen input: bytes as typed, no echo; Ctrl-C and Ctrl-Z stay
+// signals (Ctrl-Break, suspend), Ctrl-\ and Ctrl-S/Ctrl-Q are keys. A
+// terminal that is not the controlling one would send its signals to
+// another session: there (signals false) Ctrl-C is read as a byte (Ctrl-Z
+// is a key).
+termios RawModes(termios modes, bool signals);
 
 // Sets the terminal's line discipline modes; the original ones undo them.
 void SetTerminalModes(const termios& modes);
@@ -34,7 +41,8 @@ void BeginKeyRead();
 void EndKeyRead();
 
 // After a hang-up nothing more is drawn; the restore is still written,
-// without blocking and within a bounded time.
+// without blocking and within a bounded time. Async-signal-safe.
+void NoteHangUp();
 bool TerminalHungUp();
 
 // The terminal is the controlling one, so Ctrl-C, Ctrl-Z and resizes come
@@ -43,19 +51,6 @@ bool TerminalHungUp();
 // must be looked at.
 bool KeyboardSignals();
 
-// Readable whenever a signal below has come (for poll).
-int SignalWakeFd();
-void DrainSignalWake();
-// SIGINT, SIGTERM or SIGHUP, once each time one came (0: none); a hang-up
-// wins over a termination, which wins over an interrupt.
-int TakeTerminationSignal();
-bool TakeResize();   // SIGWINCH came
-bool TakeResumed();  // the program was stopped and has continued
-
-// While a child program has the terminal, SIGINT and SIGQUIT reach only the
-// child and Ctrl-Z stops the child and the program together.
-void ChildSessionSignals(bool childRunning);
-
-// At process exit, after everything else, the program ends by signal (with
-// its default action), so that its exit status tells the truth.
-void RaiseAtExit(int signal);
+// Bytes for the terminal on fd (standard output for -1); nothing after a
+// hang-up.
+void SendToTerminal(int fd, std::string_view bytes);
