@@ -7,7 +7,6 @@
 #include <string>
 
 #include "dos_services.hpp"
-#include "host_io.hpp"  // WriteAllToHost, for the streams that write
 #include "text_file.hpp"
 
 // Anything but a regular file fails like a missing file (2). A trusted

@@ -14,9 +14,9 @@
 
 #include "dos_drives.hpp"
 #include "dos_errors.hpp"
-#include "dos_file_streams.hpp"
 #include "dos_host_fd.hpp"
 #include "dos_program_start.hpp"
+#include "host_io.hpp"
 #include "program_exit.hpp"
 
 namespace {
