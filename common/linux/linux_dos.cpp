@@ -16,6 +16,7 @@
 #include "dos_program_start.hpp"
 #include "dos_search.hpp"
 #include "dos_short_names.hpp"
+#include "interpreter_lookup.hpp"
 #include "program_exit.hpp"
 
 extern char** environ;
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
-constexpr char InterpreterName[] = "velcmd";
 
 bool IsPrinterName(std::string_view name) {
     const std::string upper = UpperAscii(name);
@@ -54,7 +54,10 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
         config.Environment.emplace_back(*entry);
         if (config.Environment.back().rfind("COMSPEC=", 0) == 0) hasInterpreter = true;
     }
-    if (!hasInterpreter) config.Environment.push_back("COMSPEC=" + ProgramFolder() + "/" + InterpreterName);
+    if (!hasInterpreter) {
+        const char* path = getenv("PATH");
+        config.Environment.push_back("COMSPEC=" + SuiteInterpreterPath(ProgramFolder(), path ? path : ""));
+    }
     return config;
 }
 
