@@ -8,6 +8,7 @@
 #include "field_editor.hpp"
 #include "info_file.hpp"
 #include "run_file.hpp"
+#include "screen_writer.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, in
     console.Write(SelectionPrompt);
     console.MoveCursor(5, FileRow(k));
     console.SetTextColour(program.Colours.SelectedColour);
-    console.WriteRight(entry->Name, 12);
+    WriteGlyphsRight(console, entry->Name, 12);
     console.SetTextColour(program.Colours.BodyColour);
     const uint8_t key = ReadOneOf(console, "\x1B\x20\x0D");
     if (key == SpaceKey) {
@@ -101,7 +102,8 @@ void DrawFilePage(const DescribeProgram& program, Console& console) {
     console.ClearScreen();
     console.SetTextColour(colours.HeaderColour);
     DrawHeader(program, console);
-    console.Write(program.DiskName);
+    // The disk name comes from INFO.DIR: its bytes are glyphs, not console text.
+    WriteGlyphs(console, program.DiskName);
     console.Write(Blanks(program.DiskName.size(), 78));
     console.LineEnd();
     console.SetTextColour(colours.BodyColour);

@@ -1,10 +1,45 @@
+#include <string_view>
+
 #include "console.hpp"
 #include "describe_program.hpp"
 #include "linux_dos.hpp"
 #include "linux_memory.hpp"
+#include "program_about.hpp"
 #include "terminal_console.hpp"
 
+namespace {
+
+// What --help prints.
+constexpr std::string_view Usage =
+    "Usage: describe [/B] [/G] [/R]\n"
+    "Lists the files of a directory ten to a page with their descriptions from\n"
+    "INFO.DIR, edits the descriptions and runs the files.\n"
+    "\n"
+    "Options (anywhere in any word):\n"
+    "  /B  monochrome colours\n"
+    "  /G  no direct screen writes\n"
+    "  /R  wait for the display retrace\n"
+    "\n"
+    "Keys:\n"
+    "  PgUp, PgDn  turn pages\n"
+    "  F1 ... F10  select a file; then\n"
+    "    SPACE     edit its description (Enter keeps it, ESC undoes it)\n"
+    "    RETURN    run it with parameters typed on the spot\n"
+    "    ESC       give the selection up\n"
+    "  ESC         1 leave (nothing saved), 2 save INFO.DIR, 3 back\n"
+    "  Alt+1 ... Alt+0 give F1 ... F10 where the terminal keeps them.\n"
+    "\n"
+    "Environment:\n"
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
+    "  COMSPEC     the command interpreter that runs files (default: velcmd\n"
+    "              beside describe)\n"
+    "  NO_COLOR    when set and not empty, no colours\n"
+    "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    AnswerAboutQuestions(argc, argv, {"describe", Usage});
     // The terminal registers its restore hook before the console its flush hook.
     auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
     Console console(*backend, ConsoleMode::FullScreen);

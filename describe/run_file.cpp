@@ -4,15 +4,46 @@
 
 #include "describe_program.hpp"
 
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ListedFilePath(std::string_view listPath, std::string_view name, int currentDrive,
+                           std::string_view currentDirectory) {
+    std::string full(listPath);
+    full += name;
+    // The list path is always "X:\" and the directories below the root.
+    if (listPath.size() < 3 || UpperAscii(listPath[0]) != static_cast<char>('A' + currentDrive)) return full;
+    std::string current(currentDirectory);
+    if (!current.empty()) current += '\\';
+    const std::string_view below = listPath.substr(3);
+    if (!StartsWithIgnoringCase(below, current)) return full;
+    // ".\" keeps a file of the current directory a path.
+    std::string relative(below.size() == current.size() ? ".\\" : below.substr(current.size()));
+    relative += name;
+    return relative.size() < full.size() ? relative : full;
+}
+
 void RunFileEntry(DescribeProgram& program, Console& console, DosServices& dos, const FileEntry& entry) {
     console.MoveCursor(1, 25);
     console.Write("Enter Params" + std::string(67, ' '));
     console.MoveCursor(14, 25);
     program.Parameters = console.ReadLine();
 
-    // The name alone: the interpreter finds the file in the current directory
-    // of the process or along its search path.
-    const std::string command = entry.Name.str() + " " + program.Parameters.str();
+    std::string currentDirectory;
+    if (dos.GetCurrentDirectory(0, currentDirectory) != 0) currentDirectory.clear();
+    const std::string path = ListedFilePath(program.ListPath, entry.Name, dos.CurrentDrive(), currentDirectory);
+    const std::string command = path + " " + program.Parameters.str();
     const int result = RunCommand(program.Runner, console, dos, command);
     ShowRunFailure(console, result);
 }

@@ -1,8 +1,38 @@
+#include <string_view>
+
 #include "inventory_program.hpp"
 #include "linux_dos.hpp"
+#include "program_about.hpp"
 #include "terminal_console.hpp"
 
+namespace {
+
+// What --help prints.
+constexpr std::string_view Usage =
+    "Usage: inventory [/B] [/G] [/R]\n"
+    "Prints a catalogue of every directory of a drive with its files, four to a\n"
+    "row inside a frame, with condensed-print printer codes.\n"
+    "\n"
+    "Options (anywhere in any word):\n"
+    "  /B  monochrome colours\n"
+    "  /G  no direct screen writes\n"
+    "  /R  wait for the display retrace\n"
+    "\n"
+    "Keys:\n"
+    "  a drive letter  at \"Enter Drive:\"; ESC ends\n"
+    "  Ctrl-C          stop a catalogue\n"
+    "\n"
+    "Environment:\n"
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
+    "  DOS_LPT1    the printer: a file, or |command for a raw queue\n"
+    "              (e.g. '|lp -o raw'); default LPT1.PRN in the start directory\n"
+    "  NO_COLOR    when set and not empty, no colours\n"
+    "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    AnswerAboutQuestions(argc, argv, {"inventory", Usage});
     // The backend first: its terminal restore must run after the console's last flush.
     auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
     Console console(*backend, ConsoleMode::FullScreen);

@@ -8,6 +8,7 @@
 #include "field_editor.hpp"
 #include "menu_file.hpp"
 #include "menu_program.hpp"
+#include "screen_writer.hpp"
 #include "status_corner.hpp"
 
 namespace {
@@ -52,7 +53,8 @@ void DrawHeader(MenuProgram& program) {
     // than wrapped, so every later row stays on its own line.
     console.Write(title.substr(0, 80));
     console.MoveCursor(1, 2);
-    console.Write(program.DiskName);
+    // The disk name comes from MENU.SYS: its bytes are glyphs, not console text.
+    WriteGlyphs(console, program.DiskName);
     console.Write(std::string(78 - program.DiskName.size(), ' '));
     console.LineEnd();
     console.SetTextColour(colours.BodyColour);
@@ -109,7 +111,7 @@ void EditChosenEntry(MenuProgram& program, int k) {
     console.Write("ESC: exit, EDIT 1: description, 2: prompt, 3: parms, 4: Delete entry         ");
     console.MoveCursor(5, row);
     console.SetTextColour(colours.SelectedColour);
-    console.WriteRight(entry->Name, 12);
+    WriteGlyphsRight(console, entry->Name, 12);
     console.SetTextColour(colours.BodyColour);
     for (;;) {
         switch (ReadKeyPress(console)) {

@@ -36,6 +36,7 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
         ReadOneKey(console);
         return;
     }
+    file.ReadHandWritten();
     for (;;) {
         for (int i = 1; i <= PageLines; ++i) {
             std::string line = file.ReadLine(80);

@@ -1,9 +1,47 @@
+#include <string_view>
+
 #include "linux_dos.hpp"
 #include "linux_memory.hpp"
 #include "menu_program.hpp"
+#include "program_about.hpp"
 #include "terminal_console.hpp"
 
+namespace {
+
+// What --help prints.
+constexpr std::string_view Usage =
+    "Usage: menu [/B] [/G] [/R]\n"
+    "Shows the programs (.BAT, .EXE, .COM) and subdirectories of the current\n"
+    "directory as a grid, with the descriptions kept in MENU.SYS, and runs them.\n"
+    "\n"
+    "Options (anywhere in any word):\n"
+    "  /B  monochrome colours\n"
+    "  /G  no direct screen writes\n"
+    "  /R  wait for the display retrace\n"
+    "\n"
+    "Keys:\n"
+    "  arrows, Home, End  move\n"
+    "  Enter    run the program (asking for parameters when none are stored)\n"
+    "           or enter the directory\n"
+    "  ESC      go to the parent directory; at the root, end\n"
+    "  F1       the help text @dir.hlp\n"
+    "  F3       scan the directory again and edit\n"
+    "  F4       edit descriptions, labels and parameters (saved in MENU.SYS)\n"
+    "  F8       change drive\n"
+    "  F10      end\n"
+    "  Alt+1 ... Alt+0 give F1 ... F10 where the terminal keeps them.\n"
+    "\n"
+    "Environment:\n"
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
+    "  COMSPEC     the command interpreter that runs programs (default: velcmd\n"
+    "              beside menu)\n"
+    "  NO_COLOR    when set and not empty, no colours\n"
+    "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    AnswerAboutQuestions(argc, argv, {"menu", Usage});
     // The terminal's restore hook must be registered before the console's flush hook.
     auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
     Console console(*backend, ConsoleMode::FullScreen);

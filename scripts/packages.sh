@@ -12,7 +12,11 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "These Debian packages are needed and missing: ${missing[*]}" >&2
-        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+        if command -v sudo >/dev/null 2>&1; then
+            echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+        else
+            echo "Install them as root with: apt-get install ${missing[*]}" >&2
+        fi
         exit 1
     fi
     echo "Installing ${missing[*]} ..."

@@ -1,8 +1,31 @@
+#include <string_view>
+
 #include "linux_dos.hpp"
+#include "program_about.hpp"
 #include "terminal_console.hpp"
 #include "topic_printer.hpp"
 
+namespace {
+
+// What --help prints.
+constexpr std::string_view Usage =
+    "Usage: tell [FILE] [WORD]\n"
+    "Shows a topic of the topic file @TELL.TXT in the current directory (or of\n"
+    "FILE): with no word its opening section, else the topic whose line starts\n"
+    "with @WORD (matched in upper case; a short word finds the first topic that\n"
+    "begins with it).\n"
+    "\n"
+    "Options: /B, /G and /R come from the first line of the topic file.\n"
+    "\n"
+    "Environment:\n"
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
+    "  NO_COLOR    when set and not empty, no colours\n"
+    "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    AnswerAboutQuestions(argc, argv, {"tell", Usage});
     auto backend = OpenTerminalBackend(ConsoleMode::Line);
     Console console(*backend, ConsoleMode::Line);
     LinuxDos dos(ConfigFromProcess(argc, argv));

@@ -36,6 +36,7 @@ void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
         console.WriteLine(tell.TopicFileName);
         return;
     }
+    tell.TopicFile.ReadHandWritten();
 
     tell.OptionsLine = tell.TopicFile.ReadLine(TopicLineMax);
     ParseTellOptions(tell.OptionsLine, console.Settings());

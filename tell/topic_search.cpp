@@ -1,5 +1,7 @@
 #include "topic_search.hpp"
 
+#include "cp437.hpp"
+
 std::string TopicFileName(const std::vector<std::string>& words) {
     return words.size() == 2 ? words[0] : std::string(DefaultTopicFile);
 }
@@ -7,10 +9,10 @@ std::string TopicFileName(const std::vector<std::string>& words) {
 TopicText TopicKey(const std::vector<std::string>& words) {
     if (words.empty()) return {};
     std::string key = "@";
-    key += words.size() == 1 ? words[0] : words[1];
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    // A word typed on a UTF-8 terminal matches the topic file's UTF-8 lines,
+    // which are read as code page 437 too.
+    key += Cp437FromUtf8OrSelf(words.size() == 1 ? words[0] : words[1]);
+    for (char& c : key) c = static_cast<char>(Cp437UpperCase(static_cast<uint8_t>(c)));
     return TopicText(key);
 }
 

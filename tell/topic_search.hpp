@@ -17,8 +17,10 @@ constexpr std::string_view DefaultTopicFile = "@TELL.TXT";
 // The first word when there are exactly two, else the default file.
 std::string TopicFileName(const std::vector<std::string>& words);
 
-// "@" and the chosen word with a-z in upper case; empty when no word names a
-// topic. The file's own text is never case-folded, so a topic written in
+// "@" and the chosen word in upper case; empty when no word names a topic.
+// A word in UTF-8 (as a UTF-8 terminal sends it) is taken as code page 437,
+// the way the topic file's UTF-8 lines are read, and upper-cased as DOS does
+// for that code page, so "café" finds "@CAFÉ". The file's own text is never case-folded, so a topic written in
 // lower case there cannot be chosen.
 TopicText TopicKey(const std::vector<std::string>& words);
 

@@ -5,14 +5,28 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "command_line.hpp"
 #include "linux_dos.hpp"
 #include "linux_dos_names.hpp"
 #include "pipeline_run.hpp"
+#include "program_about.hpp"
 #include "standard_streams.hpp"
 
 namespace {
+
+// What --help prints.
+constexpr std::string_view Usage =
+    "Usage: velcmd /C COMMAND LINE\n"
+    "The suite's command interpreter: runs the programs of the command line\n"
+    "and exits with the exit code of the last one. A program is found by its\n"
+    "DOS name (NAME, NAME.COM, NAME.EXE or NAME.BAT) in the current directory,\n"
+    "then as typed and in lower case on PATH; <, >, >> and | redirect.\n"
+    "\n"
+    "Environment:\n"
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
+    "  PATH        where programs named without a path are looked for\n";
 
 std::string HostSearchPath() {
     if (const char* path = std::getenv("PATH")) return path;
@@ -31,6 +45,7 @@ int main(int argc, char** argv) {
         if (i > 1) tail += ' ';
         tail += argv[i];
     }
+    AnswerAboutQuestions(argc, argv, {"velcmd", Usage});
     Pipeline pipeline;
     if (!ParseCommandLine(CommandFromTail(tail), pipeline)) {
         const std::string_view message = "Syntax error\n";

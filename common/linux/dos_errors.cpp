@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "dos_failures.hpp"
+
 namespace {
 
 struct ErrnoRow {
@@ -40,9 +42,7 @@ constexpr ErrnoRow ErrnoTable[] = {
     {EPIPE, DosWriteFault},               // the printer command went away
 };
 
-}  // namespace
-
-int DosErrorFromErrno(int hostErrno, HostOperation operation) {
+int Translate(int hostErrno, HostOperation operation) {
     if (hostErrno == EIO) {
         switch (operation) {
             case HostOperation::Read: return DosReadFault;
@@ -54,4 +54,12 @@ int DosErrorFromErrno(int hostErrno, HostOperation operation) {
         if (row.HostErrno == hostErrno) return row.Dos;
     }
     return DosGeneralFailure;
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int hostErrno, HostOperation operation) {
+    const int dos = Translate(hostErrno, operation);
+    RememberHostError(hostErrno, dos);
+    return dos;
 }

@@ -342,7 +342,7 @@ int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_
     const int directory = target.Directory.Get();
     struct stat old {};
     const bool replacing = fstatat(directory, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) return DosAccessDenied;
+    if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? DosErrorFromErrno(EISDIR) : DosAccessDenied;
     // The rename would replace a file the user may not write: DOS refuses
     // to create over a read-only file, and so do we.
     if (replacing && faccessat(directory, target.Name.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);

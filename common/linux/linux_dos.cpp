@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "dos_errors.hpp"
+#include "dos_failures.hpp"
 #include "dos_file_streams.hpp"
 #include "dos_printer_stream.hpp"
 #include "dos_program_start.hpp"
@@ -283,10 +284,11 @@ int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file
         file.Attach(PrinterReadStream(config_.Printer, config_.StartDirectory), false);
         return 0;
     }
+    ForgetHostError();
     ResolvedPath resolved;
     if (int error = ResolveExisting(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
     if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream, reason)) return error;
-    file.Attach(std::move(stream), true);
+    file.Attach(NotingFailures(std::move(stream), FileAction::Read, std::string(name)), true);
     return 0;
 }
 
@@ -306,11 +308,20 @@ int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
         file.Attach(std::move(stream), false);
         return 0;
     }
+    // A save that fails says why, should the program give up on it.
+    ForgetHostError();
     ResolvedPath resolved;
-    if (int error = ResolveForCreate(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
-    if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream)) return error;
+    if (int error = ResolveForCreate(Context(), name, resolved)) {
+        if (error == DosInvalidDrive) error = PathNotFound;
+        NoteFileFailure(FileAction::Save, name, {}, error);
+        return error;
+    }
+    if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream)) {
+        NoteFileFailure(FileAction::Save, name, resolved.HostPath, error);
+        return error;
+    }
     listings_.Forget();
-    file.Attach(std::move(stream), true);
+    file.Attach(NotingFailures(std::move(stream), FileAction::Save, std::string(name)), true);
     return 0;
 }
 

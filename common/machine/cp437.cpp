@@ -1,6 +1,7 @@
 #include "cp437.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -79,6 +80,13 @@ constexpr std::array<Cp437Glyph, 256> BuildTable() {
 
 constexpr std::array<Cp437Glyph, 256> Table = BuildTable();
 
+// The capitals of 80h-A5h; 0 where the byte is its own capital.
+constexpr uint8_t AccentedCapitals[] = {
+    0,    0x9A, 0x90, 'A',  0x8E, 'A', 0x8F, 0x80, 'E', 'E', 'E', 'I', 'I', 'I', 0, 0,  // 80h-8Fh
+    0,    0x92, 0,    'O',  0x99, 'O', 'U',  'U',  'Y', 0,   0,   0,   0,   0,   0, 0,  // 90h-9Fh
+    'A',  'I',  'O',  'U',  0xA5, 0,                                                    // A0h-A5h
+};
+
 }  // namespace
 
 const Cp437Glyph& Cp437(uint8_t byte) { return Table[byte]; }
@@ -89,6 +97,14 @@ int UnicodeToCp437(char32_t c) {
         if (Table[b].Unicode == c && (b < 0x20 || b >= 0x7F)) return b;
     }
     return -1;
+}
+
+uint8_t Cp437UpperCase(uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<uint8_t>(byte - 'a' + 'A');
+    if (byte >= 0x80 && byte - 0x80u < sizeof AccentedCapitals && AccentedCapitals[byte - 0x80] != 0) {
+        return AccentedCapitals[byte - 0x80];
+    }
+    return byte;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -114,4 +130,87 @@ std::string Cp437ToUtf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (char b : bytes) AppendUtf8(out, Table[static_cast<uint8_t>(b)].Unicode);
     return out;
+}
+
+void Utf8Check::Feed(std::string_view bytes) {
+    for (char ch : bytes) {
+        if (!valid_) return;
+        const auto b = static_cast<uint8_t>(ch);
+        if (need_ > 0) {
+            if (b < low_ || b > high_) {
+                valid_ = false;
+            } else {
+                --need_;
+                low_ = 0x80;
+                high_ = 0xBF;
+            }
+            continue;
+        }
+        if (b < 0x80) continue;
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points past 10FFFFh.
+        if (b >= 0xC2 && b <= 0xDF) {
+            need_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need_ = 2;
+            if (b == 0xE0) low_ = 0xA0;
+            if (b == 0xED) high_ = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need_ = 3;
+            if (b == 0xF0) low_ = 0x90;
+            if (b == 0xF4) high_ = 0x8F;
+        } else {
+            valid_ = false;
+        }
+    }
+}
+
+bool HasHighByte(std::string_view text) {
+    // Whole blocks of words first, folded without a branch per word so that
+    // the compiler can use vector instructions: text files are checked in
+    // chunks.
+    constexpr uint64_t HighBits = 0x8080808080808080ull;
+    constexpr std::size_t BlockWords = 32;
+    constexpr std::size_t Block = BlockWords * sizeof(uint64_t);
+    std::size_t i = 0;
+    for (; i + Block <= text.size(); i += Block) {
+        uint64_t any = 0;
+        for (std::size_t k = 0; k < BlockWords; ++k) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i + k * sizeof word, sizeof word);
+            any |= word;
+        }
+        if (any & HighBits) return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<uint8_t>(text[i]) & 0x80) return true;
+    }
+    return false;
+}
+
+std::string Utf8ToCp437(std::string_view utf8, std::size_t max) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size() && out.size() < max;) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > utf8.size()) break;
+        char32_t code = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        const int byte = UnicodeToCp437(code);
+        out += byte > 0 ? static_cast<char>(byte) : '?';
+        i += length;
+    }
+    return out;
+}
+
+std::string Cp437FromUtf8OrSelf(std::string_view text) {
+    if (!HasHighByte(text)) return std::string(text);
+    Utf8Check check;
+    check.Feed(text);
+    return check.Valid() ? Utf8ToCp437(text) : std::string(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437, the PC's character set: every byte value is a glyph, the
 // control range included (01h smiley, 18h up arrow, 7Fh house).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,37 @@ const Cp437Glyph& Cp437(uint8_t byte);
 // ASCII maps to itself; the control-range glyphs map to 01h-1Fh and 7Fh.
 int UnicodeToCp437(char32_t c);
 
+// DOS's upper case for code page 437: a-z, and the accented small letters
+// to their capitals where the code page has them (82h e acute to 90h), to
+// the plain capital where it has none (83h a circumflex to "A").
+uint8_t Cp437UpperCase(uint8_t byte);
+
 void AppendUtf8(std::string& out, char32_t c);
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
+
+// Whether bytes fed in pieces are valid UTF-8 as a whole: no overlong form,
+// surrogate or code point past 10FFFFh, and no sequence left open.
+class Utf8Check {
+public:
+    void Feed(std::string_view bytes);
+    bool Valid() const { return valid_ && need_ == 0; }
+
+private:
+    bool valid_ = true;
+    int need_ = 0;  // continuation bytes still due
+    uint8_t low_ = 0x80, high_ = 0xBF;  // the next continuation byte's range
+};
+
+// True when text holds a byte of 80h or more (a multi-byte UTF-8 character
+// when text is valid UTF-8).
+bool HasHighByte(std::string_view text);
+
+// Valid UTF-8 as code page 437, at most max characters: ASCII stays itself,
+// every other character becomes the byte of its glyph, "?" where the code
+// page has none. An unfinished sequence at the end is left out.
+std::string Utf8ToCp437(std::string_view utf8, std::size_t max = std::string_view::npos);
+
+// text as code page 437 when it is valid UTF-8 holding a multi-byte
+// character, otherwise text as it is.
+std::string Cp437FromUtf8OrSelf(std::string_view text);

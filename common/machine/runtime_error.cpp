@@ -2,8 +2,25 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "program_exit.hpp"
+
+namespace {
+
+struct FailureNote {
+    int Error = 0;
+    std::string Explanation;
+};
+
+// Process-wide by nature: the failure is noted deep in the DOS services and
+// reported wherever the program gives up.
+FailureNote& LatestFailure() {
+    static FailureNote note;
+    return note;
+}
+
+}  // namespace
 
 std::string RunTimeErrorText(int number, unsigned long location) {
     char text[64];
@@ -15,7 +32,14 @@ std::string RunTimeErrorText(int number, unsigned long location) {
 void RunTimeError(int number) {
     // The caller's address stands in for the segment:offset of the fault.
     const auto location = reinterpret_cast<unsigned long>(__builtin_return_address(0));
-    ExitProgram(number, RunTimeErrorText(number, location));
+    std::string lastWords = RunTimeErrorText(number, location);
+    const FailureNote& note = LatestFailure();
+    if (note.Error == number && !note.Explanation.empty()) lastWords += "\n" + note.Explanation;
+    ExitProgram(number, lastWords);
+}
+
+void NoteFailureExplanation(int error, std::string explanation) {
+    LatestFailure() = {error, std::move(explanation)};
 }
 
 void EndProgramOnHeapOverflow() {

@@ -4,6 +4,9 @@
 // physical end ends the file; a line longer than the caller keeps is cut and
 // its rest skipped without being held. Writing: every line ends in CR LF.
 //
+// A file written by hand on Linux (a help or topic file) may instead be
+// read with ReadHandWritten: see there.
+//
 // A checked file (every disk file) ends the program with the run-time error
 // report on a read or write failure. An unchecked one (the printer) keeps the
 // first error instead, after which every read and write does nothing.
@@ -11,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+class Utf8Check;
 
 // What a DOS service implementation opens; error results are DOS error codes
 // (or 150 plus a critical error number), 0 for success.
@@ -40,6 +45,14 @@ public:
     void Attach(std::unique_ptr<ByteStream> stream, bool checked);
     bool IsOpen() const { return stream_ != nullptr; }
 
+    // From now on (set before the first read) reads the text as a Linux
+    // editor may have written it. A file whose first line ends in a lone LF
+    // has LF line ends, a CR right before the LF dropped; otherwise lines end
+    // as above. A line that is valid UTF-8 as a whole and holds a multi-byte
+    // character is read as code page 437 (see Utf8ToCp437) and its length
+    // limit counts those characters; every other line is read as it is.
+    void ReadHandWritten();
+
     // Reads one line and keeps its first max characters; empty at the end.
     std::string ReadLine(std::size_t max);
     // The same into line, whose storage is reused.
@@ -57,8 +70,17 @@ public:
     std::string Describe() const;
 
 private:
+    enum class LineEnds { Dos, Lf, Undecided };
+
     // Next byte without taking it; -1 at the end of the text.
     int Peek();
+    // Where the line ends in the bytes at begin, nullptr when not there.
+    const char* FindLineEnd(const char* begin, std::size_t left);
+    // Reads one line, its line end taken, and keeps its first keep bytes;
+    // true when bytes were left out. When bytes are left out and the kept
+    // part holds a byte of 80h or more, the kept part and every byte left
+    // out go to check (no other line needs to be checked as a whole).
+    bool TakeLine(std::string& line, std::size_t keep, Utf8Check* check);
     void Fail(int error);
     void FlushWrites();
 
@@ -68,5 +90,11 @@ private:
     std::string buffer_;
     std::size_t position_ = 0;
     bool ended_ = false;  // the physical end or a Ctrl-Z was reached
+    bool handWritten_ = false;
+    // Hand-written text is looked at for bytes of 80h or more once a chunk,
+    // so that a line read from ASCII chunks needs no look of its own.
+    bool chunkHasHighByte_ = false;
+    bool lineMayHaveHighByte_ = false;
+    LineEnds lineEnds_ = LineEnds::Dos;
     std::string pending_;
 };

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "screen_writer.hpp"
+
 void WriteSeparatorLine(Console& console) {
     static const std::string line(78, '\xCD');
     console.WriteLine(line);
@@ -14,10 +16,11 @@ void DrawDescribedEntry(Console& console, const ColourSet& colours, int k, std::
     console.WriteNumber(k, 2);
     console.Write(" ");
     console.SetTextColour(colours.NameColour);
-    console.WriteRight(name, 12);
+    WriteGlyphsRight(console, name, 12);
     console.Write("  ");
     console.SetTextColour(colours.BodyColour);
-    console.WriteLine(paddedDescription);
+    WriteGlyphs(console, paddedDescription);
+    console.LineEnd();
     WriteSeparatorLine(console);
 }
 

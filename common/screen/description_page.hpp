@@ -18,7 +18,8 @@ constexpr int DescribedEntryRow(int k) { return 2 * k + 2; }
 void WriteSeparatorLine(Console& console);
 
 // Entry k of the page at the cursor: key label, name and the description as
-// the program pads it, then the separator line. Ends in BodyColour.
+// the program pads it, then the separator line. Ends in BodyColour. Name and
+// description come from files, so they are drawn as glyphs (WriteGlyphs).
 void DrawDescribedEntry(Console& console, const ColourSet& colours, int k, std::string_view name,
                         std::string_view paddedDescription);
 

@@ -1,6 +1,7 @@
 #include "screen_writer.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -64,4 +65,18 @@ void WriteAt(Console& console, std::string_view text, uint8_t attribute, int col
             if (++row > ScreenRows) row = 1;
         }
     }
+}
+
+void WriteGlyphs(Console& console, std::string_view text) {
+    int cell = (console.CursorRow() - 1) * ScreenColumns + (console.CursorColumn() - 1);
+    for (std::size_t i = 0; i < text.size() && cell < LastCell; ++i) {
+        console.StoreCell(cell++, static_cast<uint8_t>(text[i]), console.TextColour());
+    }
+    cell = std::min(cell, LastCell - 1);
+    console.MoveCursor(cell % ScreenColumns + 1, cell / ScreenColumns + 1);
+}
+
+void WriteGlyphsRight(Console& console, std::string_view text, int width) {
+    if (width > static_cast<int>(text.size())) console.Write(std::string(width - text.size(), ' '));
+    WriteGlyphs(console, text);
 }

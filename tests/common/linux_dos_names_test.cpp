@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,12 @@
 namespace {
 
 struct NameCase {
+    const char* Name;  // the case's name in the test list
     std::vector<std::string> Host;
     std::vector<std::string> Dos;  // index for index
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.Name; }
 
 std::vector<std::string> Mapped(const std::vector<std::string_view>& host) {
     std::vector<std::string> names;
@@ -35,22 +39,23 @@ INSTANTIATE_TEST_SUITE_P(
     Names, MapDosNamesTest,
     ::testing::Values(
         // Valid 8.3 names show in upper case.
-        NameCase{{"MENU.SYS", "readme", "chess.exe", "@TELL.TXT", "A~1", "x.y"},
+        NameCase{"ValidShortNames", {"MENU.SYS", "readme", "chess.exe", "@TELL.TXT", "A~1", "x.y"},
                  {"MENU.SYS", "README", "CHESS.EXE", "@TELL.TXT", "A~1", "X.Y"}},
         // Long names, surplus dots, blanks and dot files.
-        NameCase{{"Documents", "a.tar.gz", ".bashrc", "my file.txt", "file.", "archive.html"},
+        NameCase{"LongNamesDotsAndBlanks", {"Documents", "a.tar.gz", ".bashrc", "my file.txt", "file.", "archive.html"},
                  {"DOCUME~1", "ATAR~1.GZ", "BASHRC~1", "MYFILE~1.TXT", "FILE~1", "ARCHIV~1.HTM"}},
         // Invalid characters and non-ASCII bytes (one "_" per UTF-8 character, per stray byte).
-        NameCase{{"a+b=c.t[x]", "caf\xc3\xa9.txt", "bad\xff\xfe.txt", "\xe2\x82\xac"},
+        NameCase{"InvalidCharacters", {"a+b=c.t[x]", "caf\xc3\xa9.txt", "bad\xff\xfe.txt", "\xe2\x82\xac"},
                  {"A_B_C~1.T_X", "CAF_~1.TXT", "BAD__~1.TXT", "_~1"}},
         // Colliding names are numbered in host-name order.
-        NameCase{{"MyLongName2.txt", "MyLongName1.txt"}, {"MYLONG~2.TXT", "MYLONG~1.TXT"}},
+        NameCase{"CollisionsInHostOrder", {"MyLongName2.txt", "MyLongName1.txt"}, {"MYLONG~2.TXT", "MYLONG~1.TXT"}},
         // An upper-case name keeps its name against a lower-case twin;
         // twins with no upper-case owner both get numbers.
-        NameCase{{"readme", "README"}, {"README~1", "README"}},
-        NameCase{{"readme", "Readme"}, {"README~2", "README~1"}},
+        NameCase{"UpperCaseTwinKeepsItsName", {"readme", "README"}, {"README~1", "README"}},
+        NameCase{"MixedCaseTwinsBothNumbered", {"readme", "Readme"}, {"README~2", "README~1"}},
         // A generated name never takes a name that a host file holds.
-        NameCase{{"Documents", "DOCUME~1"}, {"DOCUME~2", "DOCUME~1"}}));
+        NameCase{"HostNameNotTaken", {"Documents", "DOCUME~1"}, {"DOCUME~2", "DOCUME~1"}}),
+    [](const ::testing::TestParamInfo<NameCase>& c) { return std::string(c.param.Name); });
 
 TEST(MapDosNamesTest, NumbersPastNineShortenTheBasisAndStayUnique) {
     std::vector<std::string> host;

@@ -62,6 +62,8 @@ TEST_F(LinuxDosSearchTest, AppliesTheDosAttributeRules) {
 
 TEST_F(LinuxDosSearchTest, ReportsEachEntrysAttributeByte) {
     LinuxDos dos(tree.Config());
+    // /proc belongs to root, who may write anything; anyone else may not.
+    const uint8_t kernelReadOnly = geteuid() == 0 ? 0 : AttrReadOnly;
     struct Case {
         const char* Name;
         uint8_t Attribute;
@@ -75,7 +77,7 @@ TEST_F(LinuxDosSearchTest, ReportsEachEntrysAttributeByte) {
         {"NULL", AttrSystem},
         {"DANGLING", AttrSystem},
         {"BACK", AttrDirectory | AttrSystem},
-        {"KERNEL", AttrDirectory | AttrSystem},
+        {"KERNEL", static_cast<uint8_t>(AttrDirectory | AttrSystem | kernelReadOnly)},
         {"OTHER", AttrDirectory},
         {"..", AttrDirectory},
     };

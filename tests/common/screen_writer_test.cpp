@@ -84,4 +84,30 @@ TEST(ScreenWriter, BiosPathLeavesTheCursorOnTheLastCell) {
     EXPECT_EQ(console.CursorRow(), 3);
 }
 
+TEST(ScreenWriter, GlyphsAtTheCursorShowControlBytes) {
+    const struct {
+        const char* name;
+        std::string text;
+        int column, row;
+        std::vector<Placed> cells;
+        int endColumn, endRow;
+    } cases[] = {
+        {"control bytes are glyphs", "a\x07\x08\n\r\x1A" "b", 5, 3, {{5, 3, "a\x07\x08\n\r\x1A" "b"}}, 12, 3},
+        {"wraps at column 80", "abcd", 79, 1, {{79, 1, "abcd"}}, 3, 2},
+        {"stops at the last cell", "abcd", 79, 25, {{79, 25, "ab"}}, 80, 25},
+        {"empty", "", 7, 7, {}, 7, 7},
+    };
+    for (const auto& c : cases) {
+        HeadlessBackend backend;
+        Console console(backend, ConsoleMode::FullScreen);
+        console.SetTextColour(Attr);
+        console.MoveCursor(c.column, c.row);
+        WriteGlyphs(console, c.text);
+        EXPECT_TRUE(console.Cells() == Expected(c.cells)) << c.name << "\n" << ScreenText(console.Cells(), true);
+        EXPECT_EQ(console.CursorColumn(), c.endColumn) << c.name;
+        EXPECT_EQ(console.CursorRow(), c.endRow) << c.name;
+        EXPECT_EQ(backend.Beeps(), 0) << c.name;
+    }
+}
+
 }  // namespace

@@ -44,6 +44,7 @@ struct DosTweaks {
     int WriteError = 0;
     std::vector<std::string> Arguments;
     std::vector<std::string> Environment;
+    std::string StartIn;  // below the drive's root; empty: the root
 };
 
 class TestDos : public LinuxDos {
@@ -51,7 +52,8 @@ public:
     static constexpr int64_t FreeBytes = 1234 * 1024 + 1023;
 
     TestDos(const TempTree& drive, DosTweaks tweaks = {})
-        : LinuxDos(LinuxDosConfig{"C=" + drive.Root(), drive.Root(), "", tweaks.Arguments, tweaks.Environment}),
+        : LinuxDos(LinuxDosConfig{"C=" + drive.Root(), drive.Path(tweaks.StartIn), "", tweaks.Arguments,
+                                  tweaks.Environment}),
           tweaks_(std::move(tweaks)),
           runLog_(drive.Path("run.log")) {}
 

@@ -229,6 +229,29 @@ TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
     EXPECT_EQ(drive.Read("SUB/INFO.DIR"), "Disk\r\nF01.TXT\r\nold\r\n") << "leaving by 1 saves nothing";
 }
 
+TEST(DescribeListScreen, ControlBytesFromInfoDirShowAsGlyphsAndAreSavedUnchanged) {
+    TempTree drive;
+    PutFiles(drive, 2);
+    const std::string info = "Disk\x07one\x08!\r\nF01.TXT\r\nab\ncd\r\nF02.TXT\r\nsecond\r\n";
+    drive.File("SUB/INFO.DIR", info);
+    // F1 SPACE then Enter edits the first row and keeps it; the save writes every byte back.
+    const ProgramRun run =
+        RunDescribe(drive, "SUB", Keys(Snap(), Ext(F1), Key(' '), Enter(), Snap(), Esc(), Key('2')));
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 2u);
+    for (const Screen& page : run.Snapshots) {
+        EXPECT_EQ(RowText(page, 2, 1, 11), "Disk\x07one\x08! ");
+        EXPECT_EQ(Attr(page, 5, 2), Colours.HeaderColour);
+        EXPECT_EQ(RowText(page, 3, 1, 78), Separator);
+        EXPECT_EQ(RowText(page, 4, 1, 25), EntryStart(1, "F01.TXT") + "  ab\ncd  ");
+        EXPECT_EQ(RowText(page, 5, 1, 78), Separator) << "the rows below are not pushed";
+        EXPECT_EQ(RowText(page, 6, 1, 24), EntryStart(2, "F02.TXT") + "  second");
+        EXPECT_EQ(RowText(page, 7, 1, 78), Separator);
+    }
+    // INFO.DIR lists itself once saved.
+    EXPECT_EQ(drive.Read("SUB/INFO.DIR"), info + "INFO.DIR\r\n -- \r\n");
+}
+
 TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
     TempTree drive;
     PutFiles(drive, 2);
@@ -298,7 +321,7 @@ TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
     EXPECT_EQ(Attr(run.Snapshots[0], 1, 25), Colours.BodyColour);
     EXPECT_EQ(run.Snapshots[1][1].Character, ' ') << "the runner clears the screen";
     EXPECT_EQ(Attr(run.Snapshots[2], 80, 3), Colours.BodyColour) << "the page again after the run";
-    EXPECT_EQ(drive.Read("run.log"), "C:\\VELCMD.EXE|/C F01.TXT -x 1\nC:\\VELCMD.EXE|/C F01.TXT \n");
+    EXPECT_EQ(drive.Read("run.log"), "C:\\VELCMD.EXE|/C SUB\\F01.TXT -x 1\nC:\\VELCMD.EXE|/C SUB\\F01.TXT \n");
     EXPECT_NE(run.Transcript.find("Press any key to continue..."), std::string::npos);
 }
 

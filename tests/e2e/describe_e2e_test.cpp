@@ -105,4 +105,77 @@ TEST(DescribeEndToEnd, MissingDirectoryStaysReadable) {
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
 }
 
+// The suite's interpreter runs the file that is listed, not one of the
+// same name in the current directory.
+TEST(DescribeEndToEnd, ReturnRunsTheListedFileFromAnotherDirectory) {
+    TempTree temp;
+    temp.File("HELLO.BAT", "#!/bin/sh\necho current \"$@\" > ran.txt\n", 0755);
+    temp.File("WORK/HELLO.BAT", "#!/bin/sh\necho listed \"$@\" > ran.txt\n", 0755);
+    SpawnOptions options = DescribeOptions(temp);
+    options.Env.push_back("COMSPEC");
+
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
+    term.SendText("c");
+    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
+    term.SendText("work");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.SendKey(NamedKey::F1);
+    ASSERT_TRUE(term.WaitForText("RETURN to run file")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Enter Params")) << term.ScreenText();
+    term.SendText("one two");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    EXPECT_EQ(temp.Read("ran.txt"), "listed one two\n");
+    term.SendText("k");
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
+    term.SendText("1");
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+}
+
+// The report of a save that failed stays on the restored screen with a
+// line that says why.
+TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {
+    TempTree temp;
+    temp.File("WORK/ALPHA.TXT", "a");
+    temp.Dir("WORK/INFO.DIR");
+    SpawnOptions options = DescribeOptions(temp);
+    options.Columns = 200;  // the line holds the host path, however long
+
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
+    term.SendText("c");
+    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
+    term.SendText("work");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
+    term.SendText("2");
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 5");
+    EXPECT_FALSE(term.AltScreen());
+    term.WaitStable();
+    const std::string screen = term.ScreenText();
+    const std::size_t report = screen.find("Runtime error 005 at ");
+    ASSERT_NE(report, std::string::npos) << screen;
+    const std::size_t next = screen.find('\n', report) + 1;
+    EXPECT_EQ(screen.substr(report, next - report).size(), std::string("Runtime error 005 at 0000:0000.\n").size())
+        << screen;
+    EXPECT_EQ(screen.substr(next, screen.find('\n', next) - next),
+              "INFO.DIR could not be saved in " + temp.Path("WORK") + ": is a directory")
+        << screen;
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+        << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+}
+
 }  // namespace

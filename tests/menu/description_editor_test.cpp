@@ -1,7 +1,12 @@
 // F4 and F3: the page-wise editor of descriptions, labels and parameters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "menu_test_support.hpp"
+#include "runtime_error.hpp"
 
 namespace {
 
@@ -76,6 +81,22 @@ TEST(DescriptionEditor, EditsStayInMemoryAfterExit) {
     EXPECT_EQ(Starts(drive), "C:\\VELCMD.EXE|/C P01.BAT -p|shown\n");
 }
 
+TEST(DescriptionEditor, ControlBytesFromMenuSysShowAsGlyphsAndAreSavedUnchanged) {
+    TempDrive drive;
+    const std::string original = MenuFile("Disk\x07one\x08!", {{"P01.BAT", 'p', "ab\ncd", "", ""},
+                                                               {"P02.BAT", 'p', "second", "", ""}});
+    drive.File("MENU.SYS", original);
+    const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Snap(), Esc(), Key('1'), Ext(F10)});
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    const Screen& page = run.Snapshots[0];
+    EXPECT_EQ(RowText(page, 2, 1, 11), "Disk\x07one\x08! ");
+    EXPECT_EQ(RowText(page, 4, 1, 25), "F 1      P01.BAT  ab\ncd  ");
+    EXPECT_EQ(RowText(page, 5, 1, 78), DoubleLine) << "the rows below are not pushed";
+    EXPECT_EQ(RowText(page, 6, 1, 24), "F 2      P02.BAT  second");
+    EXPECT_EQ(drive.Read("MENU.SYS"), original);
+}
+
 TEST(DescriptionEditor, SavingWithAndWithoutDiskName) {
     {
         TempDrive drive;
@@ -110,16 +131,42 @@ TEST(DescriptionEditor, SavingWithAndWithoutDiskName) {
     }
 }
 
-TEST(DescriptionEditor, SaveThatCannotBeWrittenIsARunTimeError) {
-    TempDrive drive;
-    drive.File("SUB/A.BAT");
-    drive.Dir("SUB/MENU.SYS");  // nothing can replace a directory, not even as root
-    // F3 empties the disk name, so a prompt would follow a create that worked.
-    const auto run = RunMenuOn(drive, KeyScript{Ext(F3), Esc(), Key('1'), Ext(F10)}, StartIn("SUB"));
-    EXPECT_NE(run.ExitCode, 0);
-    EXPECT_EQ(run.LastWords.rfind("Runtime error ", 0), 0u) << run.LastWords;
-    EXPECT_FALSE(run.ScriptEnded) << "no disk-name prompt after a failed create";
-    EXPECT_TRUE(std::filesystem::is_directory(drive.Path("SUB/MENU.SYS")));
+// The report's second line says in the user's terms what failed and why.
+TEST(DescriptionEditor, SaveThatCannotBeWrittenIsARunTimeErrorThatSaysWhy) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const TempDrive&);
+        int error;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        // Nothing can replace a directory, not even as root.
+        {"a directory", [](const TempDrive& d) { d.Dir("SUB/MENU.SYS"); }, 5, "is a directory"},
+        {"a link to itself", [](const TempDrive& d) { d.Link("SUB/MENU.SYS", "MENU.SYS"); }, 3,
+         "too many levels of symbolic links"},
+    };
+    if (geteuid() != 0) {
+        cases.push_back({"a directory the user may not write",
+                         [](const TempDrive& d) { chmod(d.Path("SUB").c_str(), 0555); }, 5, "permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive drive;
+        drive.File("SUB/A.BAT");
+        c.prepare(drive);
+        // F3 empties the disk name, so a prompt would follow a create that worked.
+        const auto run = RunMenuOn(drive, KeyScript{Ext(F3), Esc(), Key('1'), Ext(F10)}, StartIn("SUB"));
+        chmod(drive.Path("SUB").c_str(), 0755);
+        EXPECT_EQ(run.ExitCode, c.error);
+        const std::size_t lineEnd = run.LastWords.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << run.LastWords;
+        // The first line as it always was: "Runtime error 005 at SSSS:OOOO."
+        EXPECT_EQ(run.LastWords.substr(0, 21), RunTimeErrorText(c.error, 0).substr(0, 21)) << run.LastWords;
+        EXPECT_EQ(lineEnd, RunTimeErrorText(c.error, 0).size()) << run.LastWords;
+        EXPECT_EQ(run.LastWords.substr(lineEnd + 1),
+                  "MENU.SYS could not be saved in " + drive.Path("SUB") + ": " + c.reason);
+        EXPECT_FALSE(run.ScriptEnded) << "no disk-name prompt after a failed create";
+    }
 }
 
 TEST(DescriptionEditor, Deleting) {

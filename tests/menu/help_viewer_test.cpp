@@ -14,6 +14,12 @@ std::string NumberedLines(int count) {
     return text;
 }
 
+std::string Repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 std::string Shown(const std::string& line) {
     std::string s = line;
     s.resize(78, ' ');
@@ -38,6 +44,15 @@ TEST(HelpViewer, Pages) {
          {Snap(), Key(' ')},
          {{std::string(78, 'x'), "A\x1A" "B\x9A" "C"}},
          true},
+        // Written by hand on Linux: LF line ends and UTF-8 read as code page
+        // 437, a lacking character as "?", 80 characters kept of a UTF-8 line.
+        {"LF and UTF-8",
+         "caf\xC3\xA9 \xE2\x94\x80 \xE2\x82\xAC\nA\r\n" + Repeated("\xC3\xA9", 90) + "\nB",
+         {Snap(), Key(' ')},
+         {{"caf\x82 \xC4 ?", "A", std::string(78, '\x82'), "B", ""}},
+         true},
+        {"CR LF with a stray LF and code page 437", "Top\r\nA\nB\r\n\x82\xCD\r\n", {Snap(), Key(' ')},
+         {{"Top", "A\nB", "\x82\xCD", ""}}, true},
     };
     for (const auto& c : cases) {
         TempDrive drive;

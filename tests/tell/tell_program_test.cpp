@@ -86,6 +86,13 @@ TEST_F(TellProgramTest, ShowsTheChosenTopicOfTheDefaultFile) {
         {"empty file, a topic", "", {"t"}, {}},
         {"only the options line", "/G/R\r\n", {}, {}},
         {"only the options line, no line end", "/G/R", {"g"}, {}},
+        // Written by hand on Linux: LF line ends and UTF-8, the typed word in
+        // UTF-8 too.
+        {"LF file, no word", "o\nintro\n@ALPHA one\na\n", {}, {"intro"}},
+        {"LF file, a word", "o\nintro\n@ALPHA one\r\na\n@B\n", {"alpha"}, {"ALPHA one", "a"}},
+        {"UTF-8 word and topic", "o\n@CAF\xC3\x89 au lait\nd\xC3\xA9j\xC3\xA0 vu\n@D\n", {"caf\xC3\xA9"},
+         {"CAF\x90 au lait", "d\x82j\x85 vu"}},
+        {"UTF-8 word, code page 437 topic", "o\r\n@CAF\x90\r\nx\r\n", {"caf\xC3\xA9"}, {"CAF\x90", "x"}},
         // The found line is shown even when its word begins with "@" itself.
         {"topic word with an at sign", "o\r\n@@AT\r\nbody\r\n@B\r\n", {"@at"}, {"@AT", "body"}},
     };
@@ -114,6 +121,10 @@ TEST_F(TellProgramTest, ReadFailureAfterOpeningIsARunTimeError) {
     EXPECT_EQ(run.Transcript, "TELL Information\r\n\r\n\r\n");
     EXPECT_GT(run.ExitCode, 0);
     EXPECT_EQ(run.LastWords.rfind("Runtime error " + std::to_string(run.ExitCode) + " at ", 0), 0u) << run.LastWords;
+    // The drive's root is /proc/self as the host resolves it: the process's own number.
+    const std::string why = run.LastWords.substr(run.LastWords.find('\n') + 1);
+    EXPECT_EQ(why.rfind("MEM could not be read from /proc/", 0), 0u) << why;
+    EXPECT_TRUE(why.ends_with(": input/output error")) << why;
 }
 
 }  // namespace

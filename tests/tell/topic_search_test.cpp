@@ -18,8 +18,13 @@ TEST(TopicSearch, CommandLineChoosesFileAndKey) {
         {{"docs/Help.txt", "MixEd"}, "docs/Help.txt", "@MIXED"},
         {{"a", "b", "c"}, "@TELL.TXT", "@B"},
         {{"a", "b", "c", "d"}, "@TELL.TXT", "@B"},
-        // Only a-z are folded: digits, punctuation and bytes above 7Fh stay.
-        {{"x-1\x84z"}, "@TELL.TXT", "@X-1\x84Z"},
+        // Letters are folded as DOS folds code page 437: digits, punctuation
+        // and the byte of a letter without a capital stay.
+        {{"x-1\x84z\x82\x83\xE0"}, "@TELL.TXT", "@X-1\x8EZ\x90" "A\xE0"},
+        // A word in UTF-8 is taken as code page 437; one that is not stays bytes.
+        {{"caf\xC3\xA9"}, "@TELL.TXT", "@CAF\x90"},
+        {{"\xE2\x82\xAC"}, "@TELL.TXT", "@?"},
+        {{"caf\xC3"}, "@TELL.TXT", "@CAF\xC3"},
         {{longWord}, "@TELL.TXT", "@" + std::string(254, 'Q')},
     };
     for (const KeyCase& c : cases) {
