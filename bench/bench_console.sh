@@ -4,9 +4,11 @@
 # and the CPU of a program idling in the key-test loop.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bin=${BENCH_BIN:-$top/build/bench/bin}
-if [ ! -x "$bin/console_bench" ] || [ ! -x "$bin/console_bench_driver" ]; then
-    echo "console benchmark not built in $bin (bench/run.sh builds it; it needs libvterm-dev)"
+build=${BENCH_BUILD:-$top/build/bench}
+bin=${BENCH_BIN:-$build/bin}
+driver=$build/tests/support/console_driver
+if [ ! -x "$bin/console_bench" ] || [ ! -x "$driver" ]; then
+    echo "console benchmark not built in $build (bench/run.sh builds it)"
     exit 1
 fi
-"$bin/console_bench" "$bin/console_bench_driver" "${CONSOLE_IDLE_SECONDS:-10}"
+"$bin/console_bench" "$driver" "${CONSOLE_IDLE_SECONDS:-10}"

@@ -8,7 +8,7 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 dir="$top/build/run"
 [ -f "$dir/build.ninja" ] || echo "Building the suite in $dir (the first build takes a minute or so) ..."
 log=$(mktemp)
-if ! cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF >"$log" 2>&1; then
+if ! cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     echo "Could not set up the build in $dir; the messages above say why." >&2

@@ -1,6 +1,6 @@
 #pragma once
 // The host files behind the DOS names of a command line, taken from the
-// current directory.
+// current directory, and the printer.
 #include <string>
 #include <string_view>
 
@@ -12,4 +12,7 @@ public:
     // Where a file of that name is written: the existing file, or a new one
     // in its directory; empty when the directory does not exist.
     virtual std::string FileToWrite(std::string_view dosPath) = 0;
+    // The printer opened for writing: fd (close-on-exec) or -1; 0 when
+    // opened, else the DOS error.
+    virtual int OpenPrinter(int& fd) = 0;
 };

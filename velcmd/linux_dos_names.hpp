@@ -9,6 +9,7 @@ public:
     explicit LinuxDosNames(LinuxDos& dos) : dos_(dos) {}
     std::string ExistingFile(std::string_view dosPath) override;
     std::string FileToWrite(std::string_view dosPath) override;
+    int OpenPrinter(int& fd) override;
 
 private:
     LinuxDos& dos_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_printer_stream.hpp"
 #include "program_lookup.hpp"
 #include "redirection.hpp"
 
@@ -115,7 +116,8 @@ pid_t StartProgram(const ProgramCall& call, DosNames& names, std::string_view se
         error = settings.Spawn(pid, "/bin/sh", arguments);
     }
     if (error != 0) {
-        ShowMessage(BadCommand);
+        // A file that is there but may not be run (no execute bit) is refused, not missing.
+        ShowMessage(error == EACCES || error == EPERM ? "Access denied" : BadCommand);
         code = NotRunnableCode;
         return -1;
     }
@@ -131,9 +133,7 @@ int WaitFor(pid_t pid) {
     return WEXITSTATUS(status);
 }
 
-}  // namespace
-
-int RunPipeline(const Pipeline& pipeline, DosNames& names, std::string_view searchPath) {
+int RunPrograms(const Pipeline& pipeline, DosNames& names, std::string_view searchPath) {
     IgnoreTerminalSignals ignore;
     std::vector<pid_t> started;
     int lastCode = 0;
@@ -165,5 +165,15 @@ int RunPipeline(const Pipeline& pipeline, DosNames& names, std::string_view sear
         const int status = WaitFor(started[i]);
         if (lastCode < 0 && i + 1 == started.size()) code = status;
     }
+    return code;
+}
+
+}  // namespace
+
+// The programs' output to the printer is complete only once a printer
+// command has taken all of it.
+int RunPipeline(const Pipeline& pipeline, DosNames& names, std::string_view searchPath) {
+    const int code = RunPrograms(pipeline, names, searchPath);
+    WaitForPrinterCommands();
     return code;
 }

@@ -16,6 +16,16 @@ bool IsDevice(std::string_view name, std::string_view device) {
     return true;
 }
 
+bool IsPrinter(std::string_view name) { return IsDevice(name, "LPT1") || IsDevice(name, "PRN"); }
+
+// CON is the terminal; without one (no controlling terminal) it is the
+// interpreter's own standard stream.
+int OpenConsole(bool forWriting) {
+    const int fd = open("/dev/tty", (forWriting ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    return fcntl(forWriting ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -40,17 +50,32 @@ std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNa
 bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& input, FileHandle& output,
                       std::string& message) {
     if (!call.Input.empty()) {
-        const std::string path = RedirectionHostPath(call.Input, false, names);
-        if (!path.empty()) input = FileHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (IsDevice(call.Input, "CON")) {
+            input = FileHandle(OpenConsole(false));
+        } else if (IsPrinter(call.Input)) {
+            // The printer gives nothing to read.
+            input = FileHandle(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        } else {
+            const std::string path = RedirectionHostPath(call.Input, false, names);
+            if (!path.empty()) input = FileHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        }
         if (input.Get() < 0) {
             message = "File not found";
             return false;
         }
     }
     if (!call.Output.empty()) {
-        const std::string path = RedirectionHostPath(call.Output, true, names);
-        const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (call.Append ? O_APPEND : O_TRUNC);
-        if (!path.empty()) output = FileHandle(open(path.c_str(), mode, 0666));
+        if (IsDevice(call.Output, "CON")) {
+            output = FileHandle(OpenConsole(true));
+        } else if (IsPrinter(call.Output)) {
+            int fd = -1;
+            names.OpenPrinter(fd);
+            output = FileHandle(fd);
+        } else {
+            const std::string path = RedirectionHostPath(call.Output, true, names);
+            const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (call.Append ? O_APPEND : O_TRUNC);
+            if (!path.empty()) output = FileHandle(open(path.c_str(), mode, 0666));
+        }
         if (output.Get() < 0) {
             message = "File creation error";
             return false;

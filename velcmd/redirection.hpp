@@ -20,11 +20,13 @@ private:
     int fd_ = -1;
 };
 
-// NUL and CON are the DOS devices; any other name is a file found through
-// the DOS names.
+// The host path for a file name: NUL and CON are the DOS devices; any
+// other name is a file found through the DOS names.
 std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNames& names);
 
 // Opens the call's input and output files (close-on-exec); false with the
-// message to show when one cannot be opened.
+// message to show when one cannot be opened. LPT1 and PRN are the printer
+// as DOS_LPT1 says, CON the terminal (standard input or output where there
+// is no controlling terminal), NUL nothing.
 bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& input, FileHandle& output,
                       std::string& message);

@@ -20,7 +20,7 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
 
 long DirectoryListing::FindComponent(std::string_view component) const {
     if (component.size() <= 12) {
-        const DosName dosName = DosName::From(UpperAscii(component));
+        const DosName dosName = DosName::From(UpperDos(component));
         auto it = std::lower_bound(sorted_.begin(), sorted_.end(), dosName,
                                    [&](uint32_t index, const DosName& name) { return dos_[index] < name; });
         if (it != sorted_.end() && dos_[*it] == dosName) return *it;

@@ -107,8 +107,8 @@ public:
     bool MayHoldDirectories() const { return mayHoldDirectories_; }
 
     // The host index of the entry a path component names: its DOS name
-    // (any case), else its host name exactly, else its host name in any
-    // case (the first in host order). -1 when none.
+    // (code page 437, any case), else its host name exactly, else its host
+    // name in any ASCII case (the first in host order). -1 when none.
     long FindComponent(std::string_view component) const;
     // The DOS name of a host entry; empty when there is none.
     std::string DosNameOf(std::string_view hostName) const;

@@ -39,7 +39,8 @@ std::string FindHostName(ListingCache& listings, const std::string& directory, s
             error = PathNotFound;
             return {};
         }
-        for (const std::string& candidate : {std::string(name), UpperAscii(name), LowerAscii(name)}) {
+        for (const std::string& candidate :
+             {DosNameToHost(name), DosNameToHost(UpperDos(name)), DosNameToHost(LowerAscii(name))}) {
             struct stat st {};
             if (fstatat(AT_FDCWD, (directory + "/" + candidate).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 return candidate;
@@ -155,7 +156,7 @@ int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& r
     std::string host = FindHostName(context.Listings, resolved.HostPath, last, error, holder);
     if (error) return error;
     resolved.Exists = !host.empty();
-    resolved.Names.push_back(resolved.Exists ? std::move(host) : UpperAscii(last));
+    resolved.Names.push_back(resolved.Exists ? std::move(host) : DosNameToHost(UpperDos(last)));
     resolved.Holders.push_back(holder);
     resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
     return 0;
@@ -169,7 +170,10 @@ std::string DosFormOfCurrent(const DosDrive& drive, ListingCache& listings) {
         DirectoryStamp stamp;
         std::string dosName;
         if (listings.Get(JoinHostPath(drive.Root, parent), listing, stamp) == 0) dosName = listing->DosNameOf(name);
-        if (dosName.empty()) dosName = UpperAscii(name);
+        if (dosName.empty()) {
+            bool exact = false;
+            dosName = UpperDos(HostNameToDos(name, exact));
+        }
         if (!path.empty()) path += '\\';
         path += dosName;
         parent.push_back(name);

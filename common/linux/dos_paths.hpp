@@ -46,7 +46,8 @@ int ResolveNames(PathContext context, const DosPathParts& parts, ResolvedPath& r
 int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPath& resolved);
 int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& resolved);
 // The parent must exist; the last name reuses an existing entry that it
-// names (in any case, or by its short name), else it is the upper-case name.
+// names (in any case, or by its short name), else it is the upper-case name
+// (code page 437 letters written to the host in UTF-8).
 int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& resolved);
 
 // A drive's current directory in DOS form: DOS names joined by "\".

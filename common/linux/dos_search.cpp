@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "cp437.hpp"
+
 namespace {
 
 constexpr std::size_t FirstEntry = 3;
@@ -21,7 +23,7 @@ void FillPart(FcbName& fcb, std::size_t start, std::size_t length, std::string_v
             for (std::size_t k = i; k < length; ++k) fcb[start + k] = '?';
             return;
         }
-        fcb[start + i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        fcb[start + i] = static_cast<char>(Cp437UpperCase(static_cast<uint8_t>(c)));
     }
 }
 

@@ -2,13 +2,25 @@
 
 #include <algorithm>
 
+#include "cp437.hpp"
+
 namespace {
 
 constexpr std::size_t BaseLength = 8;
 constexpr std::size_t ExtensionLength = 3;
+// Characters a hashed name takes from the basis and from the hash.
+constexpr std::size_t BasisKept = 2;
+constexpr std::size_t HashKept = 4;
+constexpr char HashCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// A host name longer than this cannot map to 12 characters of code page
+// 437, none of which takes more than three bytes of UTF-8.
+constexpr std::size_t MaxShortHostBytes = 12 * 3;
 
+// Code page 437 bytes from 80h on are name characters to DOS, but for FFh,
+// a blank to the eye.
 bool IsNameCharacter(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (c >= 0x80) return c != 0xFF;
     switch (c) {
         case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
         case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
@@ -36,68 +48,135 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
+// The code page 437 byte of a code point from 80h on, 0 when it has none.
+// Only the glyphs from 80h on count: the control-range glyphs (the smiley
+// at 01h) are no name characters.
+unsigned char Cp437Byte(char32_t c) {
+    static const std::array<unsigned char, 0x100> latin = [] {
+        std::array<unsigned char, 0x100> table{};
+        for (char32_t u = 0x80; u < 0x100; ++u) {
+            const int b = UnicodeToCp437(u);
+            table[u] = b >= 0x80 ? static_cast<unsigned char>(b) : 0;
+        }
+        return table;
+    }();
+    if (c < 0x100) return latin[c];
+    const int b = UnicodeToCp437(c);
+    return b >= 0x80 ? static_cast<unsigned char>(b) : 0;
+}
+
+// One character of a host name: its code page 437 byte ("_" when it has
+// none, then Exact is false) and its length in bytes.
+struct HostCharacter {
+    unsigned char Byte;
+    std::size_t Length;
+    bool Exact;
+};
+
+HostCharacter ReadCharacter(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return {lead, 1, true};
+    const std::size_t length = SequenceLength(text, i);
+    if (length == 1) return {'_', 1, false};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    // Overlong forms, surrogates and code points past Unicode are stray bytes.
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (c < least || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return {'_', 1, false};
+    const unsigned char b = Cp437Byte(c);
+    return b ? HostCharacter{b, length, true} : HostCharacter{'_', length, false};
+}
+
 struct Part {
     std::array<char, BaseLength> Text{};
     std::size_t Size = 0;
 };
 
-// Upper case, blanks and dots dropped, every other character that DOS
-// refuses (one for each UTF-8 character) as "_", at most max characters.
+// Code page 437 in upper case, blanks and dots dropped, every other
+// character that DOS refuses or the code page lacks as "_", at most max
+// characters.
 Part Squeeze(std::string_view text, std::size_t max) {
     Part out;
     for (std::size_t i = 0; i < text.size() && out.Size < max;) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == ' ' || c == '.') {
-            ++i;
-        } else if (c >= 0x80) {
-            i += SequenceLength(text, i);
-            out.Text[out.Size++] = '_';
-        } else {
-            out.Text[out.Size++] = IsNameCharacter(c) ? UpperChar(static_cast<char>(c)) : '_';
-            ++i;
-        }
+        const HostCharacter c = ReadCharacter(text, i);
+        i += c.Length;
+        if (c.Byte == ' ' || c.Byte == '.') continue;
+        const unsigned char upper = Cp437UpperCase(c.Byte);
+        out.Text[out.Size++] = static_cast<char>(c.Exact && IsNameCharacter(upper) ? upper : '_');
     }
     return out;
 }
 
-struct Basis {
-    Part Base;
+// 32-bit FNV-1a: defined here, so a short name stays what it is whatever
+// the compiler or library.
+uint32_t NameHash(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// What a hashed name is built from: the kept characters of the basis and
+// the hash, and the extension.
+struct Stem {
+    std::array<char, BasisKept + HashKept> Text{};
+    std::size_t Size = 0;
     Part Extension;
 };
 
-Basis BasisOf(std::string_view hostName) {
+Stem StemOf(std::string_view hostName) {
     const std::size_t start = hostName.find_first_not_of('.');
     const std::string_view name = start == std::string_view::npos ? std::string_view() : hostName.substr(start);
     const std::size_t lastDot = name.rfind('.');
-    if (lastDot == std::string_view::npos) return {Squeeze(name, BaseLength), {}};
-    return {Squeeze(name.substr(0, lastDot), BaseLength), Squeeze(name.substr(lastDot + 1), ExtensionLength)};
+    Stem stem;
+    const Part base = Squeeze(name.substr(0, lastDot), BasisKept);
+    for (std::size_t i = 0; i < base.Size; ++i) stem.Text[stem.Size++] = base.Text[i];
+    uint32_t hash = NameHash(hostName);
+    for (std::size_t i = 0; i < HashKept; ++i, hash /= 36) stem.Text[stem.Size++] = HashCharacters[hash % 36];
+    if (lastDot != std::string_view::npos) stem.Extension = Squeeze(name.substr(lastDot + 1), ExtensionLength);
+    return stem;
 }
 
-DosName Numbered(const Basis& basis, unsigned number) {
+// A number past 9 takes the place of the stem's last characters.
+DosName Numbered(const Stem& stem, unsigned number) {
     char digits[16];
     std::size_t count = 0;
     for (unsigned n = number; n > 0 || count == 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
     if (count >= BaseLength) return {};
     DosName name;
-    const std::size_t keep = std::min(basis.Base.Size, BaseLength - 1 - count);
-    for (std::size_t i = 0; i < keep; ++i) name.Append(basis.Base.Text[i]);
+    const std::size_t keep = std::min(stem.Size, BaseLength - 1 - count);
+    for (std::size_t i = 0; i < keep; ++i) name.Append(stem.Text[i]);
     name.Append('~');
     while (count > 0) name.Append(digits[--count]);
-    if (basis.Extension.Size > 0) {
+    if (stem.Extension.Size > 0) {
         name.Append('.');
-        for (std::size_t i = 0; i < basis.Extension.Size; ++i) name.Append(basis.Extension.Text[i]);
+        for (std::size_t i = 0; i < stem.Extension.Size; ++i) name.Append(stem.Extension.Text[i]);
     }
     return name;
 }
 
-// The counter key of a basis: the six characters that every number keeps
-// at most, and the extension.
-DosName BasisKey(const Basis& basis) {
-    DosName key;
-    for (std::size_t i = 0; i < std::min<std::size_t>(basis.Base.Size, BaseLength - 2); ++i) key.Append(basis.Base.Text[i]);
-    key.Append('.');
-    for (std::size_t i = 0; i < basis.Extension.Size; ++i) key.Append(basis.Extension.Text[i]);
-    return key;
+// The upper-case 8.3 name a host name may keep: every character in code
+// page 437, the whole a valid 8.3 name and no device. wasUpper tells
+// whether the host name already is in upper case.
+bool KeepableName(std::string_view hostName, DosName& name, bool& wasUpper) {
+    if (hostName.size() > MaxShortHostBytes) return false;
+    // Only characters of several bytes bring a longer name down to 12.
+    if (hostName.size() > 12 &&
+        std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        return false;
+    }
+    wasUpper = true;
+    for (std::size_t i = 0; i < hostName.size();) {
+        const HostCharacter c = ReadCharacter(hostName, i);
+        if (!c.Exact) return false;
+        const unsigned char upper = Cp437UpperCase(c.Byte);
+        if (upper != c.Byte) wasUpper = false;
+        if (!name.Append(static_cast<char>(upper))) return false;
+        i += c.Length;
+    }
+    return IsShortName(name.View()) && !IsDeviceName(name.View());
 }
 
 std::size_t HashOf(const DosName& name) {
@@ -157,52 +236,6 @@ private:
     const std::vector<std::string_view>& names_;
 };
 
-// Eight bytes of text from offset on as one number in byte order, zero
-// padded: no host name holds a zero byte, so it orders as the text does.
-uint64_t KeyAt(std::string_view text, std::size_t offset) {
-    unsigned char bytes[8] = {};
-    if (offset < text.size()) std::memcpy(bytes, text.data() + offset, std::min<std::size_t>(8, text.size() - offset));
-    uint64_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return __builtin_bswap64(value);
-}
-
-// indices in byte order of their host names. Names are compared first by
-// eight bytes past the prefix that all of them share, which settles
-// nearly every comparison at once even for names that differ only late
-// ("Quarterly Report 000123.text").
-void SortByHostName(const HostNameSource& hostNames, std::vector<uint32_t>& indices) {
-    if (indices.size() < 2) return;
-    std::string_view first = hostNames.At(indices.front());
-    std::size_t common = first.size();
-    for (uint32_t i : indices) {
-        const std::string_view name = hostNames.At(i);
-        common = std::mismatch(first.begin(), first.begin() + std::min(common, name.size()), name.begin()).first -
-                 first.begin();
-    }
-    // The prefix key and the index in one number: sorted as numbers, then
-    // each run of equal keys by the rest of its names.
-    std::vector<NameOrderKey> keys;
-    keys.reserve(indices.size());
-    for (uint32_t i : indices) keys.push_back((NameOrderKey(KeyAt(hostNames.At(i), common)) << 32) | i);
-    std::sort(keys.begin(), keys.end());
-    const std::size_t rest = common + 8;
-    auto restOf = [&](NameOrderKey key) {
-        const std::string_view name = hostNames.At(IndexOf(key));
-        return name.substr(std::min(rest, name.size()));
-    };
-    for (std::size_t run = 0; run < keys.size();) {
-        std::size_t end = run + 1;
-        while (end < keys.size() && (keys[end] >> 32) == (keys[run] >> 32)) ++end;
-        if (end - run > 1) {
-            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(run), keys.begin() + static_cast<std::ptrdiff_t>(end),
-                      [&](NameOrderKey a, NameOrderKey b) { return restOf(a) < restOf(b); });
-        }
-        run = end;
-    }
-    for (std::size_t k = 0; k < keys.size(); ++k) indices[k] = IndexOf(keys[k]);
-}
-
 }  // namespace
 
 DosName DosName::From(std::string_view text) {
@@ -223,36 +256,91 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
-bool IsShortName(std::string_view hostName) {
-    const std::size_t dot = hostName.find('.');
-    const std::string_view base = hostName.substr(0, dot);
+std::string UpperDos(std::string_view cp437) {
+    std::string out(cp437);
+    for (char& c : out) c = static_cast<char>(Cp437UpperCase(static_cast<uint8_t>(c)));
+    return out;
+}
+
+bool IsShortName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
     if (base.empty() || base.size() > BaseLength || !AllNameCharacters(base)) return false;
     if (dot == std::string_view::npos) return true;
-    const std::string_view extension = hostName.substr(dot + 1);
+    const std::string_view extension = name.substr(dot + 1);
     return !extension.empty() && extension.size() <= ExtensionLength && AllNameCharacters(extension);
 }
 
-DosName NumberedShortName(std::string_view hostName, unsigned number) {
-    return Numbered(BasisOf(hostName), number);
+bool IsDeviceName(std::string_view name) {
+    const std::string_view base = name.substr(0, name.find('.'));
+    if (base.size() != 3 && base.size() != 4) return false;
+    char upper[4];
+    for (std::size_t i = 0; i < base.size(); ++i) upper[i] = UpperChar(base[i]);
+    const std::string_view word(upper, base.size());
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+        if (word == device) return true;
+    }
+    return false;
+}
+
+std::string HostNameToDos(std::string_view hostName, bool& exact) {
+    std::string out;
+    out.reserve(hostName.size());
+    exact = true;
+    for (std::size_t i = 0; i < hostName.size();) {
+        const HostCharacter c = ReadCharacter(hostName, i);
+        out += static_cast<char>(c.Byte);
+        exact = exact && c.Exact;
+        i += c.Length;
+    }
+    return out;
+}
+
+std::string DosNameToHost(std::string_view dosName) {
+    std::string out;
+    out.reserve(dosName.size());
+    for (char c : dosName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            AppendUtf8(out, Cp437(byte).Unicode);
+        }
+    }
+    return out;
+}
+
+DosName HashedShortName(std::string_view hostName, unsigned number) {
+    return Numbered(StemOf(hostName), number);
 }
 
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames) {
     return MapDosNames(ViewSource(hostNames));
 }
 
+// The one naming rule. A host name that upper-cases (code page 437, DOS's
+// table) to a valid 8.3 name keeps that name, unless it is a device name
+// (CON, PRN, AUX, NUL, COM1-4, LPT1-3, any extension) or a case twin of
+// another such name (readme, README): of twins, the one already written in
+// upper case keeps the name and the others are hashed, and twins with
+// none in upper case are all hashed. Every other name is hashed: two
+// characters of its basis, four from the FNV-1a hash of its bytes, "~1"
+// and three of its last extension, so that it depends on that name alone.
+// Only when hashed names of one directory meet (or meet a kept name) are
+// the ones that meet numbered, in host-name order.
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     const std::size_t count = hostNames.Count();
     std::vector<DosName> dosNames(count);
 
-    // Short host names that agree in upper case form runs once sorted: one
-    // written in upper case keeps its name; otherwise a name keeps it only
-    // when it is alone.
+    // Kept names that agree form runs once sorted.
     std::vector<NameOrderKey> shortNames;
+    std::vector<bool> wasUpper(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view host = hostNames.At(i);
-        if (!IsShortName(host)) continue;
-        DosName& name = dosNames[i];
-        for (char c : host) name.Append(UpperChar(c));
+        DosName name;
+        bool upper = false;
+        if (!KeepableName(hostNames.At(i), name, upper)) continue;
+        dosNames[i] = name;
+        wasUpper[i] = upper;
         shortNames.push_back(OrderKey(name, static_cast<uint32_t>(i)));
     }
     std::sort(shortNames.begin(), shortNames.end());
@@ -261,56 +349,68 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     for (std::size_t run = 0; run < shortNames.size();) {
         std::size_t end = run + 1;
         while (end < shortNames.size() && sameName(shortNames[run], shortNames[end])) ++end;
-        if (end == run + 1) {
-            keeps[IndexOf(shortNames[run])] = true;
-        } else {
-            for (std::size_t k = run; k < end; ++k) {
-                const uint32_t i = IndexOf(shortNames[k]);
-                if (dosNames[i].View() == hostNames.At(i)) keeps[i] = true;
-            }
+        for (std::size_t k = run; k < end; ++k) {
+            const uint32_t i = IndexOf(shortNames[k]);
+            if (end == run + 1 || wasUpper[i]) keeps[i] = true;
         }
         run = end;
     }
     const std::size_t shortCount = shortNames.size();
     std::vector<NameOrderKey>().swap(shortNames);
 
-    // Every numbered name holds a "~"; a kept name without one can meet none.
+    // Every hashed name holds a "~"; a kept name without one can meet none.
     IndexTable taken(dosNames, count - shortCount + 16);
-    std::vector<uint32_t> numbered;
+    std::vector<uint32_t> hashed;
     for (std::size_t i = 0; i < count; ++i) {
         if (keeps[i]) {
             if (dosNames[i].View().find('~') != std::string_view::npos) taken.Insert(static_cast<uint32_t>(i));
         } else {
-            dosNames[i] = DosName{};
-            numbered.push_back(static_cast<uint32_t>(i));
+            dosNames[i] = HashedShortName(hostNames.At(i), 1);
+            hashed.push_back(static_cast<uint32_t>(i));
         }
     }
-    SortByHostName(hostNames, numbered);
-    // The next number worth trying per basis, so a long run of similar
-    // names is numbered in linear time.
-    std::vector<DosName> bases;
-    std::vector<unsigned> nextNumber;
-    IndexTable basisIndex(bases, 64);  // bases are few; it grows when they are not
-    for (uint32_t i : numbered) {
-        const Basis basis = BasisOf(hostNames.At(i));
-        const DosName key = BasisKey(basis);
-        uint32_t at = basisIndex.Find(key);
-        if (at == IndexTable::Empty) {
-            at = static_cast<uint32_t>(bases.size());
-            bases.push_back(key);
-            nextNumber.push_back(1);
-            basisIndex.Insert(at);
+    // Names whose first form another name has too are numbered below.
+    std::vector<bool> meets(count);
+    {
+        IndexTable seen(dosNames, hashed.size() + 16);
+        for (uint32_t i : hashed) {
+            if (taken.Find(dosNames[i]) != IndexTable::Empty) {
+                meets[i] = true;
+            } else if (const uint32_t first = seen.Find(dosNames[i]); first != IndexTable::Empty) {
+                meets[i] = meets[first] = true;
+            } else {
+                seen.Insert(i);
+            }
         }
-        unsigned number = nextNumber[at];
+    }
+    std::vector<uint32_t> numbered;
+    for (uint32_t i : hashed) {
+        if (meets[i]) {
+            numbered.push_back(i);
+        } else {
+            taken.Insert(i);
+        }
+    }
+    std::sort(numbered.begin(), numbered.end(), [&](uint32_t a, uint32_t b) {
+        if (dosNames[a] != dosNames[b]) return dosNames[a] < dosNames[b];
+        return hostNames.At(a) < hostNames.At(b);
+    });
+    DosName group;
+    unsigned number = 1;
+    for (uint32_t i : numbered) {
+        if (dosNames[i] != group) {
+            group = dosNames[i];
+            number = 1;
+        }
+        const Stem stem = StemOf(hostNames.At(i));
         DosName name;
         for (;; ++number) {
-            name = Numbered(basis, number);
+            name = Numbered(stem, number);
             if (name.Empty() || taken.Find(name) == IndexTable::Empty) break;
         }
-        nextNumber[at] = number;
-        if (name.Empty()) continue;
-        nextNumber[at] = number + 1;
         dosNames[i] = name;
+        if (name.Empty()) continue;
+        ++number;
         taken.Insert(i);
     }
     return dosNames;

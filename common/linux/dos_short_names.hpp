@@ -1,8 +1,7 @@
 #pragma once
-// Host names as DOS 8.3 names. A host name that already is an 8.3 name
-// shows in upper case; every other one gets a numbered short name
-// (Documents -> DOCUME~1), numbered in host-name order so that the same
-// directory always shows the same names.
+// Host names (UTF-8) as DOS 8.3 names in code page 437 (Documents ->
+// DO7VHE~1, café.txt -> CAFÉ.TXT). The naming rule and its exceptions are
+// stated once, at MapDosNames in the source.
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -49,13 +48,28 @@ inline NameOrderKey OrderKey(const DosName& name, uint32_t index) {
 inline uint32_t IndexOf(NameOrderKey key) { return static_cast<uint32_t>(key); }
 
 std::string UpperAscii(std::string_view text);
+// Upper case as DOS gives it for code page 437 (Cp437UpperCase).
+std::string UpperDos(std::string_view cp437);
 
-// 1-8 name characters, optionally a dot and 1-3 more, in any letter case.
-bool IsShortName(std::string_view hostName);
+// 1-8 name characters, optionally a dot and 1-3 more, in any letter case;
+// the text is in code page 437.
+bool IsShortName(std::string_view name);
+// CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with any extension, any case.
+bool IsDeviceName(std::string_view name);
 
-// The numbered short name built from a host name's basis: "a.tar.gz" with
-// number 1 gives ATAR~1.GZ. Empty when the number does not fit.
-DosName NumberedShortName(std::string_view hostName, unsigned number);
+// A host name (UTF-8) in code page 437, character by character, cased as
+// written; a character the code page lacks (or a byte that is no UTF-8)
+// as "_". exact tells whether every character had its own byte.
+std::string HostNameToDos(std::string_view hostName, bool& exact);
+// The other way: code page 437 bytes as UTF-8, for a file a DOS name
+// creates on the host. ASCII stays as it is.
+std::string DosNameToHost(std::string_view dosName);
+
+// The hashed short name of a host name: two characters of its basis, four
+// from its hash, "~", number, and the first three characters of its last
+// extension ("a.tar.gz", 1 -> ATIMX8~1.GZ). Empty when the number does
+// not fit.
+DosName HashedShortName(std::string_view hostName, unsigned number);
 
 // The host names of one directory, by index, read where they are kept.
 class HostNameSource {
@@ -67,7 +81,9 @@ public:
 
 // The DOS names of one directory's host names ("." and ".." left out),
 // index for index. The result depends only on the set of names, not on
-// their order. A name that cannot be given one (numbers exhausted) gets
-// an empty DOS name. Linear in the names but for sorting them.
+// their order, and a name's DOS name only on itself but for the rare
+// names whose hashed forms meet. A name that cannot be given one (numbers
+// exhausted) gets an empty DOS name. Linear in the names but for sorting
+// the upper-case 8.3 names.
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames);
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);

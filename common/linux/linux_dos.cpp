@@ -304,9 +304,10 @@ int LinuxDos::OpenReadTrusted(std::string_view name, TextFile& file, DistrustRea
 int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
-        if (int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream)) return error;
-        file.Attach(std::move(stream), false);
-        return 0;
+        const int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream);
+        // A printer that cannot be opened still says which one and why.
+        if (stream) file.Attach(std::move(stream), false);
+        return error;
     }
     // A save that fails says why, should the program give up on it.
     ForgetHostError();

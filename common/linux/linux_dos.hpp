@@ -57,6 +57,8 @@ public:
     // 0 when the directory exists, else 3 or 15.
     virtual int HostPathForCreate(std::string_view dosPath, std::string& hostPath);
 
+    const LinuxDosConfig& Config() const { return config_; }
+
 private:
     PathContext Context();
     int OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason);

@@ -101,6 +101,7 @@ private:
     void EnsureKeyModes();
     [[noreturn]] void EndBySignal(int signal);
     void TeletypeToStream(std::string_view bytes);
+    void ChildEnded();
 
     ConsoleMode mode_;
     int fd_;            // the terminal, -1 without one
@@ -246,6 +247,7 @@ void TerminalBackend::TeletypeToStream(std::string_view bytes) {
 }
 
 void TerminalBackend::Teletype(std::string_view bytes, uint8_t attribute) {
+    ChildEnded();
     if (fd_ < 0) return TeletypeToStream(bytes);
     if (TerminalHungUp()) return;
     const TerminalCapabilities& caps = painter_.Capabilities();
@@ -304,13 +306,17 @@ void TerminalBackend::EnsureKeyModes() {
     // Outside the full screen the terminal stays in its own modes but while
     // a key is read.
     if (fd_ < 0 || (!childSession_ && mode_ != ConsoleMode::Line)) return;
-    // A key is read in a child session only once the child has ended: from
-    // then on Ctrl-C is the program's own Ctrl-Break again.
-    if (childRunning_) {
-        ChildSessionSignals(false);
-        childRunning_ = false;
-    }
+    ChildEnded();
     BeginKeyRead();
+}
+
+void TerminalBackend::ChildEnded() {
+    // The program only calls the console again once its child has ended:
+    // from then on Ctrl-C is its own Ctrl-Break again, even one typed before
+    // the next key read (after "Press any key to continue..." shows).
+    if (!childRunning_) return;
+    ChildSessionSignals(false);
+    childRunning_ = false;
 }
 
 void TerminalBackend::ReadInput() {
@@ -369,6 +375,7 @@ KeyEvent TerminalBackend::NextKey() {
 }
 
 void TerminalBackend::DiscardTypeAhead() {
+    ChildEnded();
     if (fd_ >= 0) tcflush(inputFd_, TCIFLUSH);
     decoder_.Clear();
 }

@@ -80,8 +80,9 @@ public:
     // else. Any other file fails like a missing one, and reason says why.
     virtual int OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) = 0;
     // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
-    // the printer, unchecked. A link of another user is not saved through
-    // (5). 0 when created.
+    // the printer, unchecked (a printer that fails to open may still be
+    // attached, to describe itself in the report). A link of another user
+    // is not saved through (5). 0 when created.
     virtual int Create(std::string_view name, TextFile& file) = 0;
     // As Create, for a file that OpenReadTrusted is to read again: neither
     // its group nor others may write it, whatever the umask.

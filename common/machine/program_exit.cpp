@@ -19,6 +19,11 @@ std::vector<Registered>& Hooks() {
     return hooks;
 }
 
+std::vector<EndWait>& EndWaits() {
+    static std::vector<EndWait> waits;
+    return waits;
+}
+
 int nextToken = 1;
 
 }  // namespace
@@ -38,6 +43,8 @@ void RemoveExitHook(int token) {
     }
 }
 
+void AddEndWait(EndWait wait) { EndWaits().push_back(std::move(wait)); }
+
 void ExitProgram(int code, std::string_view lastWords) {
     auto& hooks = Hooks();
     while (!hooks.empty()) {
@@ -50,6 +57,11 @@ void ExitProgram(int code, std::string_view lastWords) {
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
+    std::fflush(nullptr);
+    // Taken out first: a wait that ends the program again must not rerun.
+    std::vector<EndWait> waits = std::move(EndWaits());
+    EndWaits().clear();
+    for (EndWait& wait : waits) wait();
     std::fflush(nullptr);
     std::exit(code);
 }

@@ -49,7 +49,7 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
         {"the new name", [] {}, "C:\\A\\B\\OLDER\\*.*", 0, {".", ".."}},
         // Two levels up: an upper-case twin takes the DOS name A from "a".
         {"a twin in the root", [&] { tree.Dir("A"); }, "C:\\A\\B\\*.*", DosPathNotFound, {}},
-        {"the renumbered name", [] {}, "C:\\A~1\\B\\*.*", 0, {".", "..", "FILE.TXT", "NEW", "OLDER"}},
+        {"the hashed name", [] {}, "C:\\AQHS6~1\\B\\*.*", 0, {".", "..", "FILE.TXT", "NEW", "OLDER"}},
     };
     for (const Step& step : steps) {
         step.Make();
@@ -63,20 +63,22 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
 
 TEST(LinuxDosCacheTest, ChangedDirectoryNamesReachTheirFiles) {
     TestTree tree;
-    tree.File("docs/Report one.txt", "first");
+    tree.File("docs/report-5591.txt", "first");
     Age(tree, {"", "docs"});
     LinuxDos dos(tree.Config());
-    ASSERT_EQ(SearchNames(dos, "C:\\DOCS\\*.*", 0), Names{"REPORT~1.TXT"});
+    ASSERT_EQ(SearchNames(dos, "C:\\DOCS\\*.*", 0), Names{"REAC4N~1.TXT"});
     std::string before;
-    ASSERT_EQ(dos.HostPathOf("C:\\DOCS\\REPORT~1.TXT", before), 0);
-    ASSERT_EQ(before, tree.Path("docs/Report one.txt"));
-    // A name that sorts first takes ~1 over: the short names move.
-    tree.File("docs/Report 0.txt", "zeroth");
+    ASSERT_EQ(dos.HostPathOf("C:\\DOCS\\REAC4N~1.TXT", before), 0);
+    ASSERT_EQ(before, tree.Path("docs/report-5591.txt"));
+    // A name whose hashed form is the same and that sorts first takes ~1
+    // over: the short names move.
+    tree.File("docs/report-16810.txt", "zeroth");
     struct Case {
         const char* Dos;
         const char* Host;
     };
-    const Case cases[] = {{"C:\\DOCS\\REPORT~1.TXT", "docs/Report 0.txt"}, {"C:\\DOCS\\REPORT~2.TXT", "docs/Report one.txt"}};
+    const Case cases[] = {{"C:\\DOCS\\REAC4N~1.TXT", "docs/report-16810.txt"},
+                          {"C:\\DOCS\\REAC4N~2.TXT", "docs/report-5591.txt"}};
     for (const Case& c : cases) {
         std::string host;
         ASSERT_EQ(dos.HostPathOf(c.Dos, host), 0) << c.Dos;

@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "cp437.hpp"
 #include "dos_short_names.hpp"
+#include "linux_dos.hpp"
+#include "linux_dos_test_tree.hpp"
 
 namespace {
 
 struct NameCase {
-    const char* Name;  // the case's name in the test list
+    const char* Label;
     std::vector<std::string> Host;
-    std::vector<std::string> Dos;  // index for index
+    std::vector<std::string> Dos;  // index for index, in code page 437
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.Label; }
 
 std::vector<std::string> Mapped(const std::vector<std::string_view>& host) {
     std::vector<std::string> names;
@@ -23,60 +29,209 @@ std::vector<std::string> Mapped(const std::vector<std::string_view>& host) {
     return names;
 }
 
+std::vector<std::string> Mapped(const std::vector<std::string>& host) {
+    return Mapped(std::vector<std::string_view>(host.begin(), host.end()));
+}
+
 class MapDosNamesTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MapDosNamesTest, GivesEachHostNameItsDosName) {
     const NameCase& c = GetParam();
-    std::vector<std::string_view> host(c.Host.begin(), c.Host.end());
-    EXPECT_EQ(Mapped(host), c.Dos);
+    EXPECT_EQ(Mapped(c.Host), c.Dos);
     // The same set in another order gives every name the same DOS name.
-    std::vector<std::string_view> reversed(host.rbegin(), host.rend());
+    std::vector<std::string> reversed(c.Host.rbegin(), c.Host.rend());
     std::vector<std::string> expected(c.Dos.rbegin(), c.Dos.rend());
     EXPECT_EQ(Mapped(reversed), expected);
 }
 
+// The hashed form is pinned: two characters of the basis, four of the
+// 32-bit FNV-1a hash of the host name's bytes (A-Z then 0-9, lowest digit
+// base 36 first), "~1", three of the last extension. A change here changes
+// the names that MENU.SYS and INFO.DIR hold.
 INSTANTIATE_TEST_SUITE_P(
     Names, MapDosNamesTest,
     ::testing::Values(
-        // Valid 8.3 names show in upper case.
-        NameCase{"ValidShortNames", {"MENU.SYS", "readme", "chess.exe", "@TELL.TXT", "A~1", "x.y"},
-                 {"MENU.SYS", "README", "CHESS.EXE", "@TELL.TXT", "A~1", "X.Y"}},
-        // Long names, surplus dots, blanks and dot files.
-        NameCase{"LongNamesDotsAndBlanks", {"Documents", "a.tar.gz", ".bashrc", "my file.txt", "file.", "archive.html"},
-                 {"DOCUME~1", "ATAR~1.GZ", "BASHRC~1", "MYFILE~1.TXT", "FILE~1", "ARCHIV~1.HTM"}},
-        // Invalid characters and non-ASCII bytes (one "_" per UTF-8 character, per stray byte).
-        NameCase{"InvalidCharacters", {"a+b=c.t[x]", "caf\xc3\xa9.txt", "bad\xff\xfe.txt", "\xe2\x82\xac"},
-                 {"A_B_C~1.T_X", "CAF_~1.TXT", "BAD__~1.TXT", "_~1"}},
-        // Colliding names are numbered in host-name order.
-        NameCase{"CollisionsInHostOrder", {"MyLongName2.txt", "MyLongName1.txt"}, {"MYLONG~2.TXT", "MYLONG~1.TXT"}},
-        // An upper-case name keeps its name against a lower-case twin;
-        // twins with no upper-case owner both get numbers.
-        NameCase{"UpperCaseTwinKeepsItsName", {"readme", "README"}, {"README~1", "README"}},
-        NameCase{"MixedCaseTwinsBothNumbered", {"readme", "Readme"}, {"README~2", "README~1"}},
-        // A generated name never takes a name that a host file holds.
-        NameCase{"HostNameNotTaken", {"Documents", "DOCUME~1"}, {"DOCUME~2", "DOCUME~1"}}),
-    [](const ::testing::TestParamInfo<NameCase>& c) { return std::string(c.param.Name); });
+        NameCase{"ValidNamesInUpperCase",
+                 {"MENU.SYS", "readme", "chess.exe", "@TELL.TXT", "A~1", "x.y", "COM5", "LPT4.TXT"},
+                 {"MENU.SYS", "README", "CHESS.EXE", "@TELL.TXT", "A~1", "X.Y", "COM5", "LPT4.TXT"}},
+        NameCase{"GoldenHashedForms",
+                 {"Documents", "a.tar.gz", ".bashrc", "my file.txt", "file.", "archive.html", "report-monthly.exe"},
+                 {"DO7VHE~1", "ATIMX8~1.GZ", "BA64W2~1", "MYRKZW~1.TXT", "FIL9OX~1", "ARM8IO~1.HTM",
+                  "REVK7C~1.EXE"}},
+        // Refused characters, stray bytes and characters that code page 437
+        // lacks become "_" (one per character) and force the hashed form.
+        NameCase{"RefusedCharacters",
+                 {"a+b=c.t[x]", "bad\xff\xfe.txt", "\xe2\x82\xac", "\xe2\x82\xacuro.txt", "cafe\xcc\x81.txt",
+                  "\xe2\x98\xba.txt", "\xc0\xaf.txt"},
+                 {"A_1N8R~1.T_X", "BA97QR~1.TXT", "_H37E~1", "_UH9QN~1.TXT", "CABUC1~1.TXT", "_3RWK~1.TXT",
+                  "__8VHM~1.TXT"}},
+        // UTF-8 letters in code page 437, upper-cased by DOS's table: to
+        // the capital where the code page has one, else the plain letter.
+        NameCase{"CodePageLetters",
+                 {"caf\xc3\xa9.txt", "\xc3\x84rger.bat", "\xc3\xb1" "and\xc3\xba.txt", "cr\xc3\xa8me.txt",
+                  "na\xc3\xafve", "\xc3\xbc" "ber", "\xc3\xa6" "ble", "\xc3\xbf", "stra\xc3\x9f" "e.txt",
+                  "\xce\xb1.txt", "\xc3\xa2\xc3\xae\xc3\xb4\xc3\xbb"},
+                 {"CAF\x90.TXT", "\x8ERGER.BAT", "\xA5" "ANDU.TXT", "CREME.TXT", "NAIVE", "\x9A" "BER", "\x92" "BLE",
+                  "Y", "STRA\xE1" "E.TXT", "\xE0.TXT", "AIOU"}},
+        NameCase{"LongCodePageNamesHashTheirCapitals",
+                 {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage.txt"}, {"\x90TIKKZ~1.TXT"}},
+        // Case twins: the one in upper case keeps the name; with none in
+        // upper case all are hashed. Letters of the code page count too.
+        NameCase{"CaseTwins", {"readme", "README"}, {"REDBYQ~1", "README"}},
+        NameCase{"CaseTwinsNoneUpper", {"readme", "Readme"}, {"REDBYQ~1", "REHM3R~1"}},
+        NameCase{"CodePageCaseTwins",
+                 {"caf\xc3\xa9.txt", "CAF\xc3\x89.TXT", "cr\xc3\xa8me.txt", "CREME.TXT"},
+                 {"CADP55~1.TXT", "CAF\x90.TXT", "CRHZDY~1.TXT", "CREME.TXT"}},
+        NameCase{"DeviceNames",
+                 {"con.txt", "NUL", "lpt1", "COM4.TXT", "Aux.c", "prn"},
+                 {"COVO0V~1.TXT", "NUUTA5~1", "LPSG5C~1", "CO60FR~1.TXT", "AUW5P1~1.C", "PRL2T5~1"}},
+        // Hashed names that meet are numbered in host-name order
+        // (report-16810 sorts first); one that meets a kept name moves on.
+        NameCase{"HashesThatMeet", {"report-5591.txt", "report-16810.txt"}, {"REAC4N~2.TXT", "REAC4N~1.TXT"}},
+        NameCase{"HashMeetsAKeptName", {"Documents", "DO7VHE~1"}, {"DO7VHE~2", "DO7VHE~1"}}),
+    [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.Label); });
 
-TEST(MapDosNamesTest, NumbersPastNineShortenTheBasisAndStayUnique) {
+TEST(MapDosNamesTest, NumbersPastNineShortenTheStem) {
+    std::vector<std::string> host{"Documents"};
+    for (int i = 1; i <= 9; ++i) host.push_back("DO7VHE~" + std::to_string(i));
+    EXPECT_EQ(Mapped(host).front(), "DO7VH~10");
+}
+
+// Siblings come and go before, between and after a name in host-name
+// order; no other name changes.
+TEST(MapDosNamesTest, SiblingsNeverChangeAnotherName) {
+    const std::vector<std::string> start{"report-monthly.exe", "report-yearly.exe", "My Documents", "readme"};
+    const std::vector<std::string> before = Mapped(start);
+    const std::vector<std::vector<std::string>> changes{
+        {"report-daily.exe"}, {"report-quarterly.exe"}, {"report-zzz.exe"},
+        {"Report-Annual.exe", "report-weekly.exe", "report-zeta.exe"}, {"My Documents 2", "a", "zz"},
+    };
+    for (const std::vector<std::string>& added : changes) {
+        std::vector<std::string> host = start;
+        host.insert(host.end(), added.begin(), added.end());
+        const std::vector<std::string> after = Mapped(host);
+        for (std::size_t i = 0; i < start.size(); ++i) EXPECT_EQ(after[i], before[i]) << start[i] << " with " << added[0];
+        // And removing one of the start leaves the others as they were.
+        for (std::size_t gone = 0; gone < start.size(); ++gone) {
+            std::vector<std::string> fewer = host;
+            fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(gone));
+            const std::vector<std::string> left = Mapped(fewer);
+            for (std::size_t i = 0, k = 0; i < start.size(); ++i) {
+                if (i == gone) continue;
+                EXPECT_EQ(left[k++], before[i]) << start[i] << " without " << start[gone];
+            }
+        }
+    }
+}
+
+TEST(MapDosNamesTest, ManyNamesSharingAPrefixStayUnique) {
     std::vector<std::string> host;
-    for (int i = 0; i < 1200; ++i) host.push_back("report-" + std::to_string(1000 + i) + ".text");
-    std::vector<std::string_view> views(host.begin(), host.end());
-    const std::vector<std::string> dos = Mapped(views);
-    EXPECT_EQ(dos[0], "REPORT~1.TEX");
-    EXPECT_EQ(dos[9], "REPOR~10.TEX");
-    EXPECT_EQ(dos[99], "REPO~100.TEX");
-    EXPECT_EQ(dos[999], "REP~1000.TEX");
+    for (int i = 0; i < 20000; ++i) host.push_back("Quarterly Report " + std::to_string(100000 + i) + ".text");
+    const std::vector<std::string> dos = Mapped(host);
     std::vector<std::string> sorted = dos;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    for (const std::string& name : dos) EXPECT_LE(name.size(), 12u) << name;
+    for (const std::string& name : dos) EXPECT_TRUE(name.size() <= 12 && IsShortName(name)) << name;
+}
+
+// How often 1,000 siblings sharing a prefix need a number past 1. A
+// random four-character hash gives 999 * 1000 / 2 / 36^4 = 0.30 pairs a
+// directory: so do random words; numbered names meet less often.
+TEST(MapDosNamesTest, MeasuresHowOftenHashesMeet) {
+    constexpr int Directories = 200;
+    std::mt19937 random(1);  // the same words on every run
+    long numbered[2] = {};
+    for (int d = 0; d < Directories; ++d) {
+        std::vector<std::string> words, counted;
+        for (int i = 0; i < 1000; ++i) {
+            std::string word = "Quarterly Report " + std::to_string(d) + "-";
+            for (int k = 0; k < 8; ++k) word += static_cast<char>('a' + random() % 26);
+            words.push_back(word + ".txt");
+            counted.push_back("Project " + std::to_string(d) + " notes " + std::to_string(i) + ".txt");
+        }
+        for (const std::string& name : Mapped(words)) numbered[0] += name.find("~1.") == std::string::npos;
+        for (const std::string& name : Mapped(counted)) numbered[1] += name.find("~1.") == std::string::npos;
+    }
+    const double words = static_cast<double>(numbered[0]) / Directories;
+    const double counted = static_cast<double>(numbered[1]) / Directories;
+    RecordProperty("numbered_per_1000_words", std::to_string(words));
+    RecordProperty("numbered_per_1000_counted", std::to_string(counted));
+    std::printf("names numbered past 1 per 1,000 siblings: %.2f (random words), %.2f (counted)\n", words, counted);
+    EXPECT_LT(words, 0.6);
+    EXPECT_LT(counted, 0.6);
 }
 
 TEST(IsShortNameTest, AcceptsOnlyEightDotThree) {
-    for (const char* name : {"A", "ABCDEFGH", "ABCDEFGH.IJK", "a.b", "$X{}~!.@#"}) EXPECT_TRUE(IsShortName(name)) << name;
-    for (const char* name : {"", "ABCDEFGHI", "A.BCDE", "A.", ".A", "A.B.C", "A B", "A+B", "caf\xc3\xa9"}) {
+    for (const char* name : {"A", "ABCDEFGH", "ABCDEFGH.IJK", "a.b", "$X{}~!.@#", "CAF\x90", "\xE0\xFE.\x80"}) {
+        EXPECT_TRUE(IsShortName(name)) << name;
+    }
+    for (const char* name : {"", "ABCDEFGHI", "A.BCDE", "A.", ".A", "A.B.C", "A B", "A+B", "A\xFF"}) {
         EXPECT_FALSE(IsShortName(name)) << name;
     }
+}
+
+TEST(UpperDosTest, FollowsTheCodePageTable) {
+    // Every byte from 80h to A5h and its capital; every other byte keeps
+    // itself but for a-z.
+    const std::map<unsigned char, unsigned char> capitals{
+        {0x80, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},  {0x84, 0x8E}, {0x85, 'A'},  {0x86, 0x8F},
+        {0x87, 0x80}, {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'},  {0x8B, 'I'},  {0x8C, 'I'},  {0x8D, 'I'},
+        {0x91, 0x92}, {0x93, 'O'},  {0x94, 0x99}, {0x95, 'O'},  {0x96, 'U'},  {0x97, 'U'},  {0x98, 'Y'},
+        {0xA0, 'A'},  {0xA1, 'I'},  {0xA2, 'O'},  {0xA3, 'U'},  {0xA4, 0xA5},
+    };
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const auto it = capitals.find(byte);
+        const unsigned char expected =
+            it != capitals.end() ? it->second : b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : byte;
+        EXPECT_EQ(Cp437UpperCase(byte), expected) << std::hex << b;
+    }
+}
+
+// Every form of a name reaches its own file: the DOS name in any case,
+// the host name as written and in another ASCII case (where that is no
+// other file's DOS name: Readme is README's in lower case); and a DOS
+// name in code page 437 creates its file in UTF-8.
+TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
+    TestTree tree;
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"report-monthly.exe", "REVK7C~1.EXE"}, {"report-yearly.exe", "RE03IK~1.EXE"},
+        {"caf\xc3\xa9.txt", "CAF\x90.TXT"},      {"Readme", "REHM3R~1"},
+        {"README", "README"},                    {"report-5591.txt", "REAC4N~2.TXT"},
+        {"report-16810.txt", "REAC4N~1.TXT"},    {"con.txt", "COVO0V~1.TXT"},
+    };
+    for (const auto& [host, dos] : files) tree.File(host, host);
+    LinuxDos dos(tree.Config());
+    auto reaches = [&](const std::string& path) {
+        std::string hostPath;
+        return dos.HostPathOf("C:\\" + path, hostPath) == 0 ? hostPath : "(" + path + " not found)";
+    };
+    for (const auto& [host, name] : files) {
+        const std::string expected = tree.Path(host);
+        std::string lowerDos = name;
+        for (char& c : lowerDos) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        EXPECT_EQ(reaches(name), expected) << name;
+        EXPECT_EQ(reaches(lowerDos), expected) << lowerDos;
+        if (host != "Readme") {
+            EXPECT_EQ(reaches(host), expected) << host;
+        }
+    }
+    EXPECT_EQ(reaches("Readme"), tree.Path("README"));
+    EXPECT_EQ(reaches("caf\x82.txt"), tree.Path("caf\xc3\xa9.txt"));  // e-acute in code page 437
+    EXPECT_EQ(reaches("Report-Yearly.EXE"), tree.Path("report-yearly.exe"));
+    for (const char* pattern : {"C:\\CAF*.*", "C:\\caf\x82.*", "C:\\?AF\x90.T?T"}) {
+        EXPECT_EQ(SearchNames(dos, pattern, 0), (std::vector<std::string>{"CAF\x90.TXT"})) << pattern;
+    }
+
+    std::string created;
+    ASSERT_EQ(dos.HostPathForCreate("C:\\\x8Erger.txt", created), 0);
+    EXPECT_EQ(created, tree.Path("\xc3\x84RGER.TXT"));
+
+    // A name stored for the yearly report (as MENU.SYS stores it) still
+    // runs the yearly report after a daily one sorts in before it.
+    tree.File("report-daily.exe");
+    EXPECT_EQ(reaches("RE03IK~1.EXE"), tree.Path("report-yearly.exe"));
+    EXPECT_EQ(reaches("REVK7C~1.EXE"), tree.Path("report-monthly.exe"));
 }
 
 }  // namespace

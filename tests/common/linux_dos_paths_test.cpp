@@ -54,7 +54,7 @@ TEST_F(LinuxDosPathsTest, StartsInTheDriveHoldingTheWorkingDirectory) {
 
 TEST_F(LinuxDosPathsTest, ShowsTheStartDirectoryByItsShortNames) {
     LinuxDos dos(tree.Config("My Documents/Letters"));
-    EXPECT_EQ(Current(dos), "MYDOCU~1\\LETTERS");
+    EXPECT_EQ(Current(dos), "MYB0DA~1\\LETTERS");
 }
 
 TEST_F(LinuxDosPathsTest, ChangeDirectoryFollowsDosNamesInAnyCase) {
@@ -67,14 +67,14 @@ TEST_F(LinuxDosPathsTest, ChangeDirectoryFollowsDosNamesInAnyCase) {
     const Step steps[] = {
         {"games\\chess", 0, "GAMES\\CHESS"},
         {"..", 0, "GAMES"},
-        {"..\\MYDOCU~1\\letters", 0, "MYDOCU~1\\LETTERS"},
+        {"..\\MYB0DA~1\\letters", 0, "MYB0DA~1\\LETTERS"},
         {"\\", 0, ""},
         {"..", 3, ""},                        // the root has no parent
         {"NOSUCH", 3, ""},
         {"", 3, ""},
         {"Games\\README", 3, ""},             // a file is no directory
-        {"C:/My Documents/Letters", 0, "MYDOCU~1\\LETTERS"},  // long names and slashes
-        {"Q:\\", 15, "MYDOCU~1\\LETTERS"},     // a drive without mapping
+        {"C:/My Documents/Letters", 0, "MYB0DA~1\\LETTERS"},  // long names and slashes
+        {"Q:\\", 15, "MYB0DA~1\\LETTERS"},     // a drive without mapping
         {"C:\\GAMES\\..\\GAMES2\\.", 0, "GAMES2"},
     };
     for (const Step& step : steps) {
@@ -124,7 +124,7 @@ TEST_F(LinuxDosPathsTest, HostPathsOfDosNames) {
     };
     const Case cases[] = {
         {"README", 0, tree.Path("Games/README")},        // the upper-case twin owns the name
-        {"README~1", 0, tree.Path("Games/readme")},
+        {"REDBYQ~1", 0, tree.Path("Games/readme")},
         {"readme", 0, tree.Path("Games/README")},
         {"chess\\CHESS.EXE", 0, tree.Path("Games/Chess/Chess.exe")},
         {"C:\\", 0, tree.Root()},

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 
 #include "linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
+#include "program_exit.hpp"
 
 namespace {
 
@@ -94,6 +97,100 @@ TEST(LinuxDosPrinterTest, AFailingPrinterKeepsItsError) {
         TextFile file;
         EXPECT_EQ(other.Create("LPT1", file), c.Result) << c.Setting;
     }
+    // A printer file that cannot be opened says where it is and why.
+    config.Printer = tree.Path("nosuch/LPT1.PRN");
+    LinuxDos other(config);
+    TextFile file;
+    other.Create("LPT1", file);
+    EXPECT_EQ(file.Describe(), "LPT1 (" + config.Printer + ": no such directory)");
+    file.WriteLine("lost");
+    EXPECT_EQ(file.Error(), 2);
+}
+
+struct EndOfRun {
+    int Code = -1;
+    std::string Errors;  // what the program wrote to standard error
+};
+
+// A program that prints to the command and ends with ExitProgram(7), its
+// standard error going to a file of the tree.
+EndOfRun PrintAndEnd(const TestTree& tree, const std::string& command) {
+    const std::string errors = tree.Path("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // An interrupt that comes before the wait must not end the run.
+        signal(SIGINT, SIG_IGN);
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(99);
+        LinuxDosConfig config = tree.Config();
+        config.Printer = "|" + command;
+        LinuxDos dos(config);
+        TextFile printer;
+        if (dos.Create("LPT1", printer) != 0) _exit(98);
+        printer.WriteLine("line");
+        ExitProgram(7);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tree.Read("stderr.txt")};
+}
+
+// The program's end closes the printer and waits for its command: what it
+// printed is complete when the program has ended, and a failure is told with
+// the command's last message; its exit code stays the program's own.
+TEST(LinuxDosPrinterTest, TheEndWaitsForTheCommandAndReportsItsFailure) {
+    TestTree tree;
+    const std::string out = tree.Path("out.txt");
+    const std::string waiting = "to finish (Ctrl-C leaves it running)...\n";
+    const std::string longLine(100000, 'x');
+    struct Case {
+        const char* Name;
+        std::string Command;
+        std::string Errors;  // "" for nothing; else what standard error ends with
+    };
+    const Case cases[] = {
+        {"quick", "cat > " + out, ""},
+        {"slow, announced", "sleep 0.6; cat > " + out,
+         "Waiting for the printer command \"sleep 0.6; cat > " + out + "\" " + waiting},
+        {"exit 3 with its last line", "cat >" + out + "; echo one >&2; printf 'two\\r\\n\\n' >&2; exit 3",
+         "The printer command \"cat >" + out + "; echo one >&2; printf 'two\\r\\n\\n' >&2; exit 3\" failed with "
+         "exit status 3.\ntwo\n"},
+        {"a line without end is cut, its control bytes shown", "cat >" + out + "; printf '\\033[2J' >&2; printf '" +
+         longLine + "' >&2; exit 1",
+         "failed with exit status 1.\n?[2J" + std::string(236, 'x') + "\n"},
+        {"ended by a signal", "cat >" + out + "; echo bye >&2; kill -TERM $$",
+         "was ended by signal 15.\nbye\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        unlink(out.c_str());
+        const EndOfRun end = PrintAndEnd(tree, c.Command);
+        EXPECT_EQ(end.Code, 7);
+        EXPECT_EQ(tree.Read("out.txt"), "line\r\n");
+        if (c.Errors.empty()) {
+            EXPECT_EQ(end.Errors, "");
+        } else {
+            ASSERT_GE(end.Errors.size(), c.Errors.size()) << end.Errors;
+            EXPECT_EQ(end.Errors.substr(end.Errors.size() - c.Errors.size()), c.Errors);
+        }
+    }
+}
+
+// Ctrl-C in the wait leaves the command running (it goes on printing after
+// the program's end) and the program ends with its own exit code.
+TEST(LinuxDosPrinterTest, CtrlCInTheWaitLeavesTheCommandRunning) {
+    TestTree tree;
+    const std::string out = tree.Path("out.txt");
+    const std::string command = "sleep 0.6; kill -INT $PPID; sleep 0.5; cat > " + out;
+    const EndOfRun end = PrintAndEnd(tree, command);
+    EXPECT_EQ(end.Code, 7);
+    EXPECT_NE(end.Errors.find("The printer command \"" + command + "\" is left running.\n"), std::string::npos)
+        << end.Errors;
+    EXPECT_EQ(tree.Read("out.txt"), "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tree.Read("out.txt").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(tree.Read("out.txt"), "line\r\n");
 }
 
 TEST(LinuxDosExecuteTest, HandsTheTailAsOneArgumentInTheCurrentDirectory) {

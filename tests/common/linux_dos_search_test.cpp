@@ -46,14 +46,14 @@ TEST_F(LinuxDosSearchTest, AppliesTheDosAttributeRules) {
         Names Expected;
     };
     const Case cases[] = {
-        {0x00, {"ATAR~1.GZ", "CHESS.EXE", "NOTES"}},
-        {AttrReadOnly | AttrArchive, {"ATAR~1.GZ", "CHESS.EXE", "NOTES"}},
-        {AttrHidden, {"ATAR~1.GZ", "CHESS.EXE", "NOTES", "PROFIL~1"}},
-        {AttrSystem, {"ATAR~1.GZ", "CHESS.EXE", "DANGLING", "NOTES", "NULL", "PIPE"}},
-        {AttrDirectory, {".", "..", "ATAR~1.GZ", "CHESS.EXE", "INNER", "NOTES", "OTHER"}},
-        {AttrDirectory | AttrHidden, {".", "..", "ATAR~1.GZ", "CACHE~1", "CHESS.EXE", "INNER", "NOTES", "OTHER", "PROFIL~1"}},
+        {0x00, {"ATIMX8~1.GZ", "CHESS.EXE", "NOTES"}},
+        {AttrReadOnly | AttrArchive, {"ATIMX8~1.GZ", "CHESS.EXE", "NOTES"}},
+        {AttrHidden, {"ATIMX8~1.GZ", "CHESS.EXE", "NOTES", "PRKG6I~1"}},
+        {AttrSystem, {"ATIMX8~1.GZ", "CHESS.EXE", "DANGLING", "NOTES", "NULL", "PIPE"}},
+        {AttrDirectory, {".", "..", "ATIMX8~1.GZ", "CHESS.EXE", "INNER", "NOTES", "OTHER"}},
+        {AttrDirectory | AttrHidden, {".", "..", "ATIMX8~1.GZ", "CAVPD5~1", "CHESS.EXE", "INNER", "NOTES", "OTHER", "PRKG6I~1"}},
         {AttrDirectory | AttrSystem,
-         {".", "..", "ATAR~1.GZ", "BACK", "CHESS.EXE", "DANGLING", "INNER", "KERNEL", "NOTES", "NULL", "OTHER", "PIPE"}},
+         {".", "..", "ATIMX8~1.GZ", "BACK", "CHESS.EXE", "DANGLING", "INNER", "KERNEL", "NOTES", "NULL", "OTHER", "PIPE"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SearchNames(dos, "C:\\SUB\\*.*", c.Attribute), c.Expected) << int(c.Attribute);
@@ -70,9 +70,9 @@ TEST_F(LinuxDosSearchTest, ReportsEachEntrysAttributeByte) {
     };
     const Case cases[] = {
         {"CHESS.EXE", AttrArchive},
-        {"PROFIL~1", AttrArchive | AttrHidden},
+        {"PRKG6I~1", AttrArchive | AttrHidden},
         {"INNER", AttrDirectory},
-        {"CACHE~1", AttrDirectory | AttrHidden},
+        {"CAVPD5~1", AttrDirectory | AttrHidden},
         {"PIPE", AttrSystem},
         {"NULL", AttrSystem},
         {"DANGLING", AttrSystem},
@@ -153,10 +153,10 @@ TEST_F(LinuxDosSearchTest, MatchesDosWildcards) {
         Names Expected;
     };
     const Case cases[] = {
-        {"*.*", {"AB.TXT", "ABC", "ABC~1.TEX", "AC.TXT", "B.T"}},
+        {"*.*", {"AB.TXT", "ABC", "ABYI1P~1.TEX", "AC.TXT", "B.T"}},
         {"*", {"ABC"}},
         {"A?.TXT", {"AB.TXT", "AC.TXT"}},
-        {"*.T*", {"AB.TXT", "ABC~1.TEX", "AC.TXT", "B.T"}},
+        {"*.T*", {"AB.TXT", "ABYI1P~1.TEX", "AC.TXT", "B.T"}},
         {"ab*", {"ABC"}},
         {"b.t", {"B.T"}},
         {"????????.?", {"ABC", "B.T"}},  // "?" also matches a blank
@@ -205,7 +205,7 @@ TEST_F(LinuxDosSearchTest, NestedSearchesKeepTheirOwnState) {
         }
     };
     walk("C:\\SUB");
-    EXPECT_EQ(walked, (Names{"C:\\SUB\\ATAR~1.GZ", "C:\\SUB\\CHESS.EXE", "C:\\SUB\\INNER", "C:\\SUB\\INNER\\DEEP.TXT",
+    EXPECT_EQ(walked, (Names{"C:\\SUB\\ATIMX8~1.GZ", "C:\\SUB\\CHESS.EXE", "C:\\SUB\\INNER", "C:\\SUB\\INNER\\DEEP.TXT",
                              "C:\\SUB\\NOTES", "C:\\SUB\\OTHER"}));
 }
 
@@ -279,7 +279,7 @@ TEST(LinuxDosLargeSearchTest, LooksAtEachEntryAhead) {
             if (std::sscanf(record.Name.c_str(), "F%4d.TXT", &number) != 1) {
                 ++others;
                 const std::pair<const char*, uint8_t> expected[] = {
-                    {".", AttrDirectory}, {"..", AttrDirectory}, {"HIDDEN~1", AttrArchive | AttrHidden},
+                    {".", AttrDirectory}, {"..", AttrDirectory}, {"HIJHIA~1", AttrArchive | AttrHidden},
                     {"PIPE", AttrSystem}, {"SUB", AttrDirectory}, {"UP", AttrDirectory | AttrSystem}};
                 for (const auto& [other, attribute] : expected) {
                     if (record.Name == other) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e_paths.hpp"
 #include "vterm_terminal.hpp"
@@ -118,6 +120,115 @@ TEST(InventoryEndToEnd, CtrlCEndsALongCatalogue) {
     std::stringstream printed;
     printed << in.rdbuf();
     EXPECT_EQ(Count(printed.str(), "\x0C\r\n"), 0u) << "the walk ran to its end";
+}
+
+// Text without its blanks and line ends: a line longer than the screen is
+// wide is found whole in the screen's rows (whose trailing blanks are cut).
+std::string Unwrapped(const std::string& screen) {
+    std::string text;
+    for (char c : screen) {
+        if (c != '\n' && c != ' ') text += c;
+    }
+    return text;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// inventory is the terminal's session leader here, as in a terminal
+// window's "-e" or ssh: its end hangs up the terminal, and that must not cut
+// a printer command short. ESC waits for the command, saying so on the normal
+// screen; Ctrl-C in the wait ends the program and leaves the command to
+// finish on its own. Either way the printout is complete.
+TEST(InventoryEndToEnd, APrinterCommandOutlivesTheSessionsEnd) {
+    const struct {
+        const char* name;
+        const char* delay;  // seconds before the command takes its input
+        bool interrupt;     // Ctrl-C in the wait
+    } cases[] = {{"waited for", "0.8", false}, {"left running", "1.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        MakeFile(temp.Path / "disk" / "readme.txt", 12);
+        const fs::path printed = temp.Path / "printed.prn";
+        const std::string command = std::string("sleep ") + c.delay + "; cat > " + printed.string();
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
+                                .Env = {"DOS_LPT1=|" + command, "DOS_DRIVES=D=" + (temp.Path / "disk").string()},
+                                .Cwd = temp.Path.string()}))
+            << term.Error();
+        ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
+        term.SendText("d");
+        ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
+        term.SendText("disk");
+        term.SendKey(NamedKey::Enter);
+        ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
+        term.SendKey(NamedKey::Escape);
+        ASSERT_TRUE(term.WaitForText("(Ctrl-C leaves it running)...")) << term.ScreenText();
+        auto shown = [&](const std::string& text) {
+            return Unwrapped(term.ScreenText()).find(Unwrapped(text)) != std::string::npos;
+        };
+        EXPECT_TRUE(shown("Waiting for the printer command \"" + command + "\" to finish")) << term.ScreenText();
+        EXPECT_FALSE(term.AltScreen()) << "told on the normal screen";
+        if (c.interrupt) {
+            term.SendChar('c', Ctrl);
+            const std::string left = "^C\nThe printer command \"" + command + "\" is left running.";
+            ASSERT_TRUE(term.WaitUntil([&] { return shown(left); })) << term.ScreenText();
+            EXPECT_NE(term.ScreenText().find("^C\nThe printer command"), std::string::npos) << term.ScreenText();
+        }
+        const auto end = term.WaitExit();
+        ASSERT_TRUE(end) << term.ScreenText();
+        EXPECT_EQ(Describe(*end), "exit 0");
+        EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
+            << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
+        const std::string closing = "\x0C\r\n\x12\x1B\x32\r\n";
+        auto complete = [&] {
+            const std::string text = ReadAll(printed);
+            return text.size() > closing.size() && text.substr(text.size() - closing.size()) == closing;
+        };
+        if (!c.interrupt) {
+            EXPECT_TRUE(complete()) << "the program ended before its printout";
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!complete() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string text = ReadAll(printed);
+        EXPECT_TRUE(complete()) << text.size() << " bytes";
+        EXPECT_EQ(Count(text, "\r\n"), 1u + 38 + 2);
+        EXPECT_EQ(Count(text, "README.TXT"), 1u);
+    }
+}
+
+// A command that fails after taking the catalogue is told, with its own
+// last message, below the program's end.
+TEST(InventoryEndToEnd, AFailingPrinterCommandIsReported) {
+    TempDir temp;
+    MakeFile(temp.Path / "disk" / "readme.txt", 12);
+    const fs::path printed = temp.Path / "printed.prn";
+    const std::string command = "cat >" + printed.string() + "; echo 'lp: printer offline' >&2; exit 3";
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
+                            .Env = {"DOS_LPT1=|" + command, "DOS_DRIVES=D=" + (temp.Path / "disk").string()},
+                            .Cwd = temp.Path.string()}))
+        << term.Error();
+    ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
+    term.SendText("d");
+    ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+    const std::string screen = term.ScreenText();
+    const std::string report = "The printer command \"" + command + "\" failed with exit status 3.";
+    EXPECT_NE(Unwrapped(screen).find(Unwrapped(report)), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\nlp: printer offline\n"), std::string::npos) << screen;
+    EXPECT_GT(fs::file_size(printed), 0u);
 }
 
 }  // namespace

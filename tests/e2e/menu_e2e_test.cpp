@@ -131,6 +131,31 @@ TEST(MenuTerminal, RunsAScriptThroughTheInterpreter) {
     ExpectCleanEnd(term);
 }
 
+// MENU.SYS names its programs by their short names; a program added to
+// the directory later (sorting before them) leaves those names alone, so
+// an entry still runs its own program with its own parameters.
+TEST(MenuTerminal, AStoredShortNameRunsItsProgramAfterASiblingIsAdded) {
+    Fixture fixture;
+    fixture.File("report-monthly.bat", "#!/bin/sh\necho \"monthly report: $*\"\n", 0755);
+    fixture.File("report-yearly.bat", "#!/bin/sh\necho \"yearly report: $*\"\n", 0755);
+    fixture.File("MENU.SYS",
+                 "Reports\r\nREOPAX~1.BAT\r\np\r\nMonthly report\r\n--month\r\n\r\n"
+                 "REZFB0~1.BAT\r\np\r\nYearly report\r\n--year\r\n\r\n");
+    fixture.File("report-daily.bat", "#!/bin/sh\necho \"daily report: $*\"\n", 0755);
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    term.SendKey(NamedKey::Down);
+    ASSERT_TRUE(term.WaitForText("Yearly report")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    EXPECT_NE(term.ScreenText().find("yearly report: --year"), std::string::npos) << term.ScreenText();
+    term.SendChar(U'k');
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    term.SendKey(NamedKey::F10);
+    ExpectCleanEnd(term);
+}
+
 TEST(MenuTerminal, SavesDescriptionsThatARestartShows) {
     Fixture fixture;
     fixture.File("HELLO.BAT", "", 0755);

@@ -216,22 +216,31 @@ std::string TrimmedRow(const Screen& screen, int row) {
     return text;
 }
 
+// The text of count rows from row on, as one line: a long message wraps.
+std::string TrimmedRows(const Screen& screen, int row, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += RowText(screen, row + i);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 // Two catalogues of the same drive: each failed one is reported on its own
-// line; a printer that works again takes the next catalogue.
+// line, naming a file target's path and why it failed; a printer that works
+// again takes the next catalogue.
 TEST(InventoryPrinter, FailureIsReportedAndTheNextCatalogueTriesAgain) {
     struct Case {
         const char* name;
         std::string printer;
         int failedCreates;  // at start, then before each catalogue
-        const char* message;
+        std::string message;  // "@" stands for the temporary folder
         bool secondPrinted;
     };
+    const std::string tail = ": the catalogue was not printed in full.";
     const Case cases[] = {
-        {"device full", "/dev/full", 0, "Printer error 160 on LPT1 (/dev/full): the catalogue was not printed in full.",
-         false},
-        {"cannot open", "missing/printer.prn", 0, "Printer error 2 on LPT1: the catalogue was not printed in full.",
-         false},
-        {"back on line", "printer.prn", 2, "Printer error 5 on LPT1: the catalogue was not printed in full.", true},
+        {"device full", "/dev/full", 0, "Printer error 160 on LPT1 (/dev/full: no space left)" + tail, false},
+        {"no such directory", "missing/printer.prn", 0,
+         "Printer error 2 on LPT1 (@/missing/printer.prn: no such directory)" + tail, false},
+        {"back on line", "printer.prn", 2, "Printer error 5 on LPT1" + tail, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,10 +255,17 @@ TEST(InventoryPrinter, FailureIsReportedAndTheNextCatalogueTriesAgain) {
         const ProgramRun run = RunInventory(temp, setup, keys);
         EXPECT_EQ(run.ExitCode, 0);
         ASSERT_EQ(run.Snapshots.size(), 1u);
+        std::string message = c.message;
+        if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, temp.Path.string());
+        const int rows = static_cast<int>((message.size() + ScreenColumns - 1) / ScreenColumns);
         const Screen& screen = run.Snapshots[0];
-        EXPECT_EQ(TrimmedRow(screen, 6), c.message);
-        EXPECT_EQ(TrimmedRow(screen, 7), "Enter Drive:D");
-        EXPECT_EQ(TrimmedRow(screen, 9), c.secondPrinted ? "Enter Drive:" : c.message);
+        EXPECT_EQ(TrimmedRows(screen, 6, rows), message);
+        EXPECT_EQ(TrimmedRow(screen, 6 + rows), "Enter Drive:D");
+        if (c.secondPrinted) {
+            EXPECT_EQ(TrimmedRow(screen, 8 + rows), "Enter Drive:");
+        } else {
+            EXPECT_EQ(TrimmedRows(screen, 8 + rows, rows), message);
+        }
         const std::string printed = ReadAll(temp.Path / "printer.prn");
         EXPECT_EQ(Count(printed, "|  TWO "), c.secondPrinted ? 1u : 0u);
         EXPECT_EQ(Count(printed, "|  ONE "), 0u);

@@ -16,12 +16,25 @@ struct Outcome {
     std::string Errors;  // standard error
 };
 
-Outcome RunInterpreter(const TempTree& tree, const std::string& tail) {
+struct Surroundings {
+    std::string Printer{};       // DOS_LPT1; empty: not set
+    std::string Input{};         // a file of the tree for standard input; empty: /dev/null
+    bool NoTerminal = false;     // started in a session of its own, without a controlling terminal
+};
+
+Outcome RunInterpreter(const TempTree& tree, const std::string& tail, const Surroundings& around = {}) {
     const std::string interpreter = SUITE_BINARY_DIR "/bin/velcmd";
     const std::string out = tree.Path(".stdout"), err = tree.Path(".stderr");
+    const std::string in = around.Input.empty() ? "/dev/null" : tree.Path(around.Input);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int input = open("/dev/null", O_RDONLY);
+        if (around.NoTerminal) setsid();
+        if (around.Printer.empty()) {
+            unsetenv("DOS_LPT1");
+        } else {
+            setenv("DOS_LPT1", around.Printer.c_str(), 1);
+        }
+        const int input = open(in.c_str(), O_RDONLY);
         const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || output < 0 || errors < 0 || chdir(tree.Path("WORK").c_str()) != 0) _exit(99);
@@ -45,9 +58,11 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
     tree.File("WORK/HELLO.BAT", "echo \"hello $1 $2\"\n", 0755);
     tree.File("WORK/ARGS.BAT", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done\n", 0755);
     tree.File("WORK/FAIL.BAT", "exit 3\n", 0755);
+    tree.File("WORK/NOEXEC.BAT", "echo never\n", 0644);
     tree.File("WORK/SELFINT.BAT", "kill -INT $$\necho survived\n", 0755);
     tree.File("WORK/DATA.TXT", "pear\napple\n");
     tree.File("WORK/Old Report.txt", "kept\n");
+    tree.File("WORK/caf\xc3\xa9.txt", "accent\n");
 
     const struct {
         const char* tail;
@@ -65,14 +80,20 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
          nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z | HELLO.BAT x", 0, "hello x \n", "", nullptr, nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z > SORTED.TXT", 0, "", "", "SORTED.TXT", "APPLE\nPEAR\n"},
-        {"/C CAT < OLDREP~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        {"/C CAT < OLSDHX~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        // Words of the command line in UTF-8 meet names in code page 437.
+        {"/C CAT < CAF\xc3\x89.TXT", 0, "accent\n", "", nullptr, nullptr},
+        {"/C CAT < caf\xc3\xa9.txt", 0, "accent\n", "", nullptr, nullptr},
+        {"/C HELLO.BAT g h > \xc3\xa4rger.txt", 0, "", "", "\xc3\x84RGER.TXT", "hello g h\n"},
         {"/C HELLO.BAT > NUL", 0, "", "", nullptr, nullptr},
         {"/C FAIL.BAT", 3, "", "", nullptr, nullptr},
         // The program starts with the signals at their defaults, although
         // the interpreter itself ignores Ctrl-C while it waits.
         {"/C SELFINT.BAT", 130, "", "", nullptr, nullptr},
         {"/C NOPE.EXE", 127, "", "Bad command or file name\n", nullptr, nullptr},
-        {"/C DATA.TXT", 126, "", "Bad command or file name\n", nullptr, nullptr},
+        // There, but not to be run: no execute bit.
+        {"/C DATA.TXT", 126, "", "Access denied\n", nullptr, nullptr},
+        {"/C NOEXEC", 126, "", "Access denied\n", nullptr, nullptr},
         {"/C NOPE.EXE | HELLO.BAT y", 0, "hello y \n", "Bad command or file name\n", nullptr, nullptr},
         {"/C CAT < MISSING.TXT", 1, "", "File not found\n", nullptr, nullptr},
         {"/C HELLO.BAT > NODIR\\OUT.TXT", 1, "", "File creation error\n", nullptr, nullptr},
@@ -88,6 +109,52 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
         if (c.file) {
             EXPECT_EQ(tree.Read(std::string("WORK/") + c.file), c.contents);
         }
+    }
+}
+
+// The devices as DOS has them: LPT1 and PRN are the printer that DOS_LPT1
+// names, a command included, whose end the interpreter waits for; CON is the
+// terminal, or standard input and output where there is none.
+TEST(Interpreter, RedirectsToTheDevices) {
+    TempTree tree;
+    tree.File("WORK/HELLO.BAT", "echo \"hello $1\"\n", 0755);
+    tree.File("WORK/input.txt", "typed\n");
+    const std::string printed = tree.Path("printed.txt");
+    const struct {
+        const char* name;
+        const char* tail;
+        Surroundings around;
+        int code;
+        std::string output;
+        std::string errors;
+        std::string printedText;  // what the printer file holds afterwards
+    } cases[] = {
+        {"a printer file, appended", "/C HELLO.BAT a > LPT1", {.Printer = printed}, 0, "", "", "hello a\n"},
+        {"PRN with a colon", "/C HELLO.BAT b >> prn:", {.Printer = printed}, 0, "", "", "hello a\nhello b\n"},
+        {"a slow command is waited for", "/C HELLO.BAT c > PRN", {.Printer = "|sleep 1; cat > " + printed}, 0, "",
+         "Waiting for the printer command \"sleep 1; cat > " + printed + "\" to finish (Ctrl-C leaves it running)...\n",
+         "hello c\n"},
+        {"a failing command is reported", "/C HELLO.BAT d > LPT1",
+         {.Printer = "|cat > " + printed + "; echo first >&2; echo 'out of paper' >&2; exit 3"}, 0, "",
+         "The printer command \"cat > " + printed +
+             "; echo first >&2; echo 'out of paper' >&2; exit 3\" failed with exit status 3.\nout of paper\n",
+         "hello d\n"},
+        {"a printer in no directory", "/C HELLO.BAT e > LPT1", {.Printer = tree.Path("nodir/printer.prn")}, 1, "",
+         "File creation error\n", ""},
+        {"CON without a terminal", "/C HELLO.BAT f > CON", {.NoTerminal = true}, 0, "hello f\n", "", ""},
+        {"CON as input", "/C CAT < CON:", {.Input = "WORK/input.txt", .NoTerminal = true}, 0, "typed\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.printedText.empty()) unlink(printed.c_str());
+        const Outcome outcome = RunInterpreter(tree, c.tail, c.around);
+        EXPECT_EQ(outcome.Code, c.code);
+        EXPECT_EQ(outcome.Output, c.output);
+        EXPECT_EQ(outcome.Errors, c.errors);
+        EXPECT_EQ(tree.Read("printed.txt"), c.printedText);
+        EXPECT_FALSE(tree.Exists("WORK/LPT1")) << "the printer is no file";
+        EXPECT_FALSE(tree.Exists("WORK/PRN"));
+        EXPECT_FALSE(tree.Exists("WORK/CON"));
     }
 }
 

@@ -42,7 +42,7 @@ TEST(ProgramLookup, DosNamesThenHostSearchPath) {
         {"GAME", "WORK/GAME.COM"},
         {"ONLY", "WORK/ONLY.EXE"},
         {"GAME.BAT", "WORK/GAME.BAT"},
-        {"STARTT~1.BAT", "WORK/Start The Game.bat"},
+        {"ST59CP~1.BAT", "WORK/Start The Game.bat"},
         {"DATA.TXT", "WORK/DATA.TXT"},  // found; running it is refused later
         {"..\\BIN\\TOOL.COM", "BIN/TOOL.COM"},
         {"..\\BIN\\TOOL", "BIN/TOOL.COM"},

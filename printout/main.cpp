@@ -1,0 +1,12 @@
+#include <string>
+#include <vector>
+
+#include "output_terminal.hpp"
+#include "printout_program.hpp"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    PrintoutStreams streams;
+    streams.OutIsTerminal = StandardOutputIsTerminal();
+    return RunPrintout(ParsePrintoutOptions(arguments), streams);
+}

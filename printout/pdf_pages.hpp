@@ -1,0 +1,33 @@
+#pragma once
+// The pages as a PDF document: every character in a monospace font found
+// through fontconfig, centred in its cell (and narrowed to fit a narrower
+// one, as condensed print narrows it), so that columns line up exactly at
+// every pitch; the text stays selectable and searchable. Each page is
+// written out when it ends.
+#include <memory>
+#include <string>
+
+#include "print_page.hpp"
+
+class PdfPages : public PageSink {
+public:
+    // Nullptr, and the reason in error, when no usable font is found.
+    static std::unique_ptr<PdfPages> Open(WriteBytes write, std::string& error);
+    ~PdfPages() override;
+    PdfPages(const PdfPages&) = delete;
+    PdfPages& operator=(const PdfPages&) = delete;
+
+    void BeginPage(const PageSize& size) override;
+    void Line(const PrintedLine& line) override;
+    void EndPage() override;
+
+    // Completes the document. False, with the reason, when it could not be
+    // written; also false, with an empty reason, when there was no page.
+    bool Finish(std::string& error);
+
+    struct State;
+
+private:
+    explicit PdfPages(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,133 @@
+// inventory's catalogues through printout: piped straight into it as the
+// printer command, and printed to a file that printout reads afterwards.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_paths.hpp"
+#include "vterm_terminal.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path Path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "printout-e2e-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+};
+
+void MakeFile(const fs::path& path, std::size_t size) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << std::string(size, 'x');
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char block[4096];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, got);
+    pclose(pipe);
+    return out;
+}
+
+bool HavePoppler() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
+
+// Catalogues of two drives in one run, the printer going where lpt1 says.
+void CatalogueTwoDrives(const TempDir& temp, const std::string& lpt1) {
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
+                            .Env = {"DOS_LPT1=" + lpt1, "DOS_DRIVES=D=" + (temp.Path / "first").string() + ";E=" +
+                                                            (temp.Path / "second").string()},
+                            .Cwd = temp.Path.string()}))
+        << term.Error();
+    for (const char* drive : {"d", "e"}) {
+        ASSERT_TRUE(term.WaitUntil([&] { return term.ScreenText().find("Enter Drive:") != std::string::npos; }));
+        term.SendText(drive);
+        ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
+        term.SendText(std::string("disk ") + drive);
+        term.SendKey(NamedKey::Enter);
+    }
+    ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(8) == "Enter Drive:"; })) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), "exit 0");
+}
+
+void ExpectCatalogues(const fs::path& pdf) {
+    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find("Pages:           2"), std::string::npos);
+    // At the condensed pitch one text column is one cell: the frame comes
+    // back with every column in place, after the quarter-inch margin.
+    const std::string text = Shell("pdftotext -layout -fixed 4.2 '" + pdf.string() + "' -");
+    const std::string border = "    +" + std::string(87, '-') + "+";
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    size_t borders = 0;
+    for (const std::string& line : lines) borders += line == border || line == "\f" + border;
+    EXPECT_EQ(borders, 4u) << text;
+    EXPECT_NE(text.find("    |  DISK D "), std::string::npos) << text;
+    EXPECT_NE(text.find("    |  DISK E "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    |  GAMES" + std::string(80, ' ') + "|\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    |   CHESS.EXE      3000" + std::string(65, ' ') + "|\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    |   DATA.DAT          7" + std::string(65, ' ') + "|\n"), std::string::npos) << text;
+}
+
+TEST(PrintoutEndToEnd, InventoryPipedIntoPrintout) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/test.sh installs it)";
+    TempDir temp;
+    MakeFile(temp.Path / "first" / "readme.txt", 12);
+    MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
+    MakeFile(temp.Path / "second" / "data.dat", 7);
+    const fs::path pdf = temp.Path / "x.pdf";
+    // In a session of its own: the end of inventory's terminal session
+    // hangs up its process group, and a program that does not wait for its
+    // printer command would leave printout hung up before its last page.
+    CatalogueTwoDrives(temp, "|setsid '" + ProgramPath("printout") + "' -o '" + pdf.string() + "'");
+    // The document is complete once printout has read the end of its input.
+    for (int i = 0; i < 100; ++i) {
+        const std::string bytes = ReadAll(pdf);
+        if (bytes.size() > 8 && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ExpectCatalogues(pdf);
+}
+
+TEST(PrintoutEndToEnd, PrinterFileReadAfterwards) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/test.sh installs it)";
+    TempDir temp;
+    MakeFile(temp.Path / "first" / "readme.txt", 12);
+    MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
+    MakeFile(temp.Path / "second" / "data.dat", 7);
+    const fs::path printer = temp.Path / "LPT1.PRN";
+    CatalogueTwoDrives(temp, printer.string());
+    const fs::path pdf = temp.Path / "x.pdf";
+    ASSERT_EQ(std::system(("'" + ProgramPath("printout") + "' -o '" + pdf.string() + "' '" + printer.string() + "'").c_str()), 0);
+    ExpectCatalogues(pdf);
+    const std::string text = Shell("'" + ProgramPath("printout") + "' --text '" + printer.string() + "'");
+    EXPECT_NE(text.find("\n|   CHESS.EXE      3000"), std::string::npos) << text;
+    EXPECT_NE(text.find("\f\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Printer bytes to the text rendering: the codes acted on as the printer
+// acts on them, and nothing of a code ever printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "printer_model.hpp"
+#include "text_pages.hpp"
+
+namespace {
+
+std::string Text(const std::string& bytes, PageSize paper = LetterPaper) {
+    std::string out;
+    TextPages pages([&out](std::string_view b) {
+        out += b;
+        return true;
+    });
+    PrinterModel printer(pages, paper);
+    // In two pieces, so that sequences cut between blocks are covered too.
+    printer.Feed(std::string_view(bytes).substr(0, bytes.size() / 2));
+    printer.Feed(std::string_view(bytes).substr(bytes.size() / 2));
+    printer.Finish();
+    return out;
+}
+
+std::string Lines(const std::string& line, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += line + "\r\n";
+    return out;
+}
+
+struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
+
+class PrinterText : public testing::TestWithParam<Case> {};
+
+TEST_P(PrinterText, RendersAsThePrinter) { EXPECT_EQ(Text(GetParam().Bytes), GetParam().Expected); }
+
+const Case Cases[] = {
+    {"CarriageReturnAndLineFeed", "AB\r\nCD", "AB\nCD\n"},
+    {"LineFeedAloneReturnsTheCarriage", "AB\nCD", "AB\nCD\n"},
+    {"ReturnStrikesOverTheLine", "ABC\rX", "XBC\n"},
+    {"SpacesStrikeNothing", "ABC\r  X", "ABX\n"},
+    {"BackspaceStrikesOverTheCharacterBefore", "AB\bC", "AC\n"},
+    {"BackspaceStopsAtTheMargin", "\b\bA", "A\n"},
+    {"TabsEveryEightColumns", "A\tB\tC", "A       B       C\n"},
+    {"TabsCountCondensedColumns", "\x0F" "ABCDEFGHI\tJ", "ABCDEFGHI       J\n"},
+    {"CondensedOnAndOffOnOneLineKeepsEveryCharacter", "AB\x0F" "CD\x12" "EF", "AB CDEF\n"},
+    {"CondensedAfterEscapeToo", "\x1B\x0F" "AB\x12" "CD", "ABCD\n"},
+    {"EmptyLineFeedsAreBlankLines", "A\r\n\r\n\r\nB", "A\n\n\nB\n"},
+    {"FormFeedStartsANewPage", "A\x0C" "B", "A\n\f\nB\n"},
+    {"ABlankPageBetweenPrintedOnesIsKept", "A\x0C\x0C" "B", "A\n\f\n\f\nB\n"},
+    {"LineFeedsAfterTheLastFormFeedMakeNoPage", "A\r\n\x0C\r\n\x12\x1B\x32\r\n", "A\n"},
+    {"NothingPrintedNothingShown", "\r\n\x0C\r\n", ""},
+    {"EmptyInput", "", ""},
+    {"StyleCodesPrintNothing",
+     "\x1B\x45" "A\x1B\x46\x1B\x34" "B\x1B\x35\x1B\x2D\x01" "C\x1B\x2D" + std::string(1, '\0') + "\x1B\x57\x01" "D\x1B\x57\x30" "E",
+     "ABCD E\n"},
+    {"ResetEndsCondensedPrint", "\x0F\x1B\x40" "ABCDEFGHI\tJ", "ABCDEFGHI       J\n"},
+    {"PageLengthInLines", "\x1B\x43\x03" "1\n2\n3\n4", "1\n2\n3\n\f\n4\n"},
+    {"PageLengthOutOfRangeIgnored", "\x1B\x43\x80\x1B\x43" + std::string(1, '\0') + "\x17" "1\n2\n3\n4", "1\n2\n3\n4\n"},
+    {"PageLengthInInches", "\x1B\x41\x18\x1B\x43" + std::string(1, '\0') + "\x01" "1\n2\n3\n4", "1\n2\n3\n\f\n4\n"},
+    {"UnknownEscapeDroppedWithTheByteAfterIt", "A\x1B~BC", "ABC\n"},
+    {"ParameterBytesNeverPrint", "A\x1B\x33\x41\x1B\x2D\x31\x1B\x57\x30\x1B\x43\x42" "B", "AB\n"},
+    {"GraphicsDataSkippedByItsLength", "A\x1B\x4B\x03" + std::string(1, '\0') + "xyzB", "AB\n"},
+    {"TabStopListSkippedToItsEnd", "A\x1B\x44\x08\x10" + std::string(1, '\0') + "B", "AB\n"},
+    {"TruncatedEscapeAtTheEnd", "AB\x1B", "AB\n"},
+    {"TruncatedParameterAtTheEnd", "AB\x1B\x33", "AB\n"},
+    {"TruncatedGraphicsAtTheEnd", "AB\x1B\x4B\x05" + std::string(1, '\0') + "xy", "AB\n"},
+    {"OtherControlBytesDropped", "A\x01\x07\x10\x1F" "B", "AB\n"},
+    {"CodePage437", "\xC9\xCD\xBB \x82\xE1\x9C\xB3\xFE", "\u2554\u2550\u2557 \u00E9\u00DF\u00A3\u2502\u25A0\n"},
+    {"OneLineDoubleWidthEndsAtTheLineFeed", "\x0E" "AB\r\nCD", "AB\nCD\n"},
+    {"PastTheRightMarginTheLineGoesOn", std::string(81, 'a'), std::string(80, 'a') + "\n" + "a\n"},
+    {"CondensedFits137Columns", "\x0F" + std::string(137, 'a'), std::string(137, 'a') + "\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, PrinterText, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.Name); });
+
+// A page takes as many lines as fit in its length at the spacing in use.
+TEST(PrinterText, LineSpacingDecidesWherePagesBreak) {
+    struct Spacing {
+        std::string Code;
+        int LinesPerPage;
+    };
+    const Spacing spacings[] = {
+        {"", 66},                          // 1/6 inch at power-on
+        {"\x1B\x30", 88},                 // 1/8 inch
+        {"\x1B\x31", 114},                // 7/72 inch: the last line starts just above the end
+        {"\x1B\x33\x36", 44},             // 54/216 inch
+        {"\x1B\x41\x0C", 66},             // 12/72 inch
+        {"\x1B\x30\x1B\x32", 66},         // 1/8, then back to 1/6
+    };
+    for (const Spacing& s : spacings) {
+        std::string expected;
+        for (int i = 0; i < s.LinesPerPage; ++i) expected += "x\n";
+        EXPECT_EQ(Text(s.Code + Lines("x", s.LinesPerPage) + "y"), expected + "\f\ny\n") << s.LinesPerPage;
+    }
+    // Continuous paper: A4 is longer, so the same lines run further down it.
+    std::string a4;
+    for (int i = 0; i < 70; ++i) a4 += "x\n";
+    EXPECT_EQ(Text(Lines("x", 70), A4Paper), a4);
+}
+
+// Striking the same places again and again changes nothing on paper, and
+// must not grow a page without end either.
+TEST(PrinterText, StrikingOneSpotForeverKeepsThePageBounded) {
+    struct Counter : PageSink {
+        long Cells = 0;
+        long MostOnAPage = 0;
+        long OnThisPage = 0;
+        int Pages = 0;
+        void BeginPage(const PageSize&) override { OnThisPage = 0; }
+        void Line(const PrintedLine& line) override {
+            Cells += static_cast<long>(line.Cells.size());
+            OnThisPage += static_cast<long>(line.Cells.size());
+            MostOnAPage = std::max(MostOnAPage, OnThisPage);
+        }
+        void EndPage() override { ++Pages; }
+    } counter;
+    PrinterModel printer(counter, LetterPaper);
+    printer.Feed("\x1B\x33" + std::string(1, '\0'));  // line spacing 0
+    const std::string line = std::string(80, 'x') + "\r\n";
+    for (int i = 0; i < 20000; ++i) printer.Feed(line);
+    const std::string overstruck = "x" + std::string(1, '\b');
+    for (int i = 0; i < 20000; ++i) printer.Feed(overstruck);
+    printer.Finish();
+    EXPECT_EQ(counter.Pages, 1);
+    EXPECT_GE(counter.Cells, 100000);
+    EXPECT_LE(counter.MostOnAPage, 200000);
+}
+
+// Noise of every byte value gives text, never a crash.
+TEST(PrinterText, BinaryNoiseIsSafe) {
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    const std::string text = Text(noise);
+    EXPECT_FALSE(text.empty());
+}
+
+}  // namespace
