@@ -7,18 +7,14 @@
 #include "description_page.hpp"
 #include "field_editor.hpp"
 #include "info_file.hpp"
+#include "pc_keys.hpp"
 #include "run_file.hpp"
 #include "screen_writer.hpp"
 
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t SpaceKey = 32;
-constexpr uint8_t ReturnKey = 13;
-constexpr uint8_t PgUpScan = 0x49;
-constexpr uint8_t PgDnScan = 0x51;
-constexpr uint8_t F1Scan = 0x3B;
-constexpr uint8_t F10Scan = 0x44;
+// Read byte by byte, so Alt+D, whose scan code is SPACE's byte, edits too.
+constexpr char SelectionKeys[] = {PcAscii::Esc, PcAscii::Space, PcAscii::Enter, '\0'};
 
 constexpr std::string_view ChoiceLine = "1. Exit to DOS  2. Save Descriptions 3. Edit Descriptions         ";
 constexpr std::string_view SelectionPrompt =
@@ -81,10 +77,10 @@ bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, in
     console.SetTextColour(program.Colours.SelectedColour);
     WriteGlyphsRight(console, entry->Name, 12);
     console.SetTextColour(program.Colours.BodyColour);
-    const uint8_t key = ReadOneOf(console, "\x1B\x20\x0D");
-    if (key == SpaceKey) {
+    const uint8_t key = ReadOneOf(console, SelectionKeys);
+    if (key == PcAscii::Space) {
         EditField(console, entry->Description.raw(), FileRow(k), DescribeEditOptions(program.Colours));
-    } else if (key == ReturnKey) {
+    } else if (key == PcAscii::Enter) {
         RunFileEntry(program, console, dos, *entry);
     }
     return true;
@@ -122,15 +118,15 @@ void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) 
     DrawFilePage(program, console);
     for (;;) {
         const uint8_t key = console.ReadKey();
-        if (key == EscKey) {
+        if (key == PcAscii::Esc) {
             OfferChoices(program, console, dos);
         } else if (key == 0) {
             const uint8_t scan = console.ReadKey();
-            if (scan == PgUpScan) {
+            if (scan == PcScan::PageUp) {
                 program.PageNumber = std::max(program.PageNumber - 1, 1);
-            } else if (scan == PgDnScan) {
+            } else if (scan == PcScan::PageDown) {
                 program.PageNumber = std::max(std::min(program.PageNumber + 1, PageCount(program)), 1);
-            } else if (scan < F1Scan || scan > F10Scan || !SelectFile(program, console, dos, scan - F1Scan + 1)) {
+            } else if (const int k = PcScan::FunctionKeyNumber(scan); k == 0 || !SelectFile(program, console, dos, k)) {
                 continue;
             }
         } else {

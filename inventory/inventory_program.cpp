@@ -5,28 +5,23 @@
 #include "bounded_string.hpp"
 #include "catalogue.hpp"
 #include "catalogue_frame.hpp"
+#include "pc_keys.hpp"
 #include "runtime_error.hpp"
 #include "screen_options.hpp"
 
 namespace {
 
-constexpr uint8_t EscKey = 0x1B;
-
 bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'); }
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The drive prompt's key: a letter as typed, or ESC. Everything else,
-// extended keys with their scan codes included, is dropped unseen.
+// The drive prompt's key: a letter as typed, or ESC. Everything else is
+// dropped unseen, extended keys whole: a scan code may look like a letter
+// (Up is 48h, "H").
 uint8_t ReadDriveKey(Console& console) {
     for (;;) {
-        const uint8_t key = console.ReadKey();
-        if (key == 0) {
-            // The scan code of an extended key may look like a letter (Up is 48h, "H").
-            console.ReadKey();
-        } else if (key == EscKey || IsLetter(key)) {
-            return key;
-        }
+        const uint8_t key = console.ReadKeyPress();
+        if (key == PcAscii::Esc || IsLetter(key)) return key;
     }
 }
 
@@ -72,7 +67,7 @@ void RunInventoryProgram(Console& console, DosServices& dos) {
     for (;;) {
         console.Write("Enter Drive:");
         const uint8_t key = ReadDriveKey(console);
-        if (key == EscKey) dos.Terminate(0);
+        if (key == PcAscii::Esc) dos.Terminate(0);
         const char driveLetter = UpperCase(static_cast<char>(key));
         console.Write(static_cast<char>(key));
         console.LineEnd();

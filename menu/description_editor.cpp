@@ -8,14 +8,11 @@
 #include "field_editor.hpp"
 #include "menu_file.hpp"
 #include "menu_program.hpp"
+#include "pc_keys.hpp"
 #include "screen_writer.hpp"
 #include "status_corner.hpp"
 
 namespace {
-
-constexpr uint8_t PageUpKey = 0x49;
-constexpr uint8_t PageDownKey = 0x51;
-constexpr int PageSize = 10;
 
 struct PageBounds {
     int First = 1;
@@ -24,18 +21,9 @@ struct PageBounds {
 
 PageBounds CurrentPageBounds(const MenuProgram& program) {
     PageBounds page;
-    page.First = (program.Layout.CurrentPage - 1) * PageSize + 1;
-    page.Last = std::min(page.First + PageSize - 1, program.EntryCount);
+    page.First = (program.Layout.CurrentPage - 1) * DescribedEntriesPerPage + 1;
+    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, program.EntryCount);
     return page;
-}
-
-int EntryRow(int k) { return 2 * k + 2; }
-
-// A whole key press; an extended key gives 0 and its scan code is taken with it.
-uint8_t ReadKeyPress(Console& console) {
-    const uint8_t key = console.ReadKey();
-    if (key == 0) console.ReadKey();
-    return key;
 }
 
 void DrawHeader(MenuProgram& program) {
@@ -84,7 +72,7 @@ bool ChooseToLeave(MenuProgram& program) {
     console.MoveCursor(1, 25);
     console.Write("1. Save Descriptions 2. Edit Descriptions 3. Exit ");
     for (;;) {
-        switch (ReadKeyPress(console)) {
+        switch (console.ReadKeyPress()) {
             case '1':
                 WriteMenuFile(program);
                 return true;
@@ -107,15 +95,15 @@ void EditChosenEntry(MenuProgram& program, int k) {
     if (page.First + k - 1 > page.Last) return;
     MenuEntry* entry = EntryAt(program.List, page.First + k - 1);
     if (entry == nullptr) return;
-    const int row = EntryRow(k);
+    const int row = DescribedEntryRow(k);
     console.Write("ESC: exit, EDIT 1: description, 2: prompt, 3: parms, 4: Delete entry         ");
     console.MoveCursor(5, row);
     console.SetTextColour(colours.SelectedColour);
     WriteGlyphsRight(console, entry->Name, 12);
     console.SetTextColour(colours.BodyColour);
     for (;;) {
-        switch (ReadKeyPress(console)) {
-            case EscKey:
+        switch (console.ReadKeyPress()) {
+            case PcAscii::Esc:
                 break;
             case '1':
                 EditField(console, entry->Description.raw(), row, MenuFieldOptions(program, 60));
@@ -130,7 +118,7 @@ void EditChosenEntry(MenuProgram& program, int k) {
                 console.MoveCursor(1, 25);
                 console.SetTextColour(colours.BodyColour);
                 console.Write("Delete entry - enter D to delete from menu, anything else to leave       ");
-                const uint8_t answer = ReadKeyPress(console);
+                const uint8_t answer = console.ReadKeyPress();
                 if (answer == 'D' || answer == 'd') DeleteEntry(program, *entry);
                 break;
             }
@@ -167,21 +155,21 @@ void EditDescriptions(MenuProgram& program) {
     for (;;) {
         while (!console.KeyPressed()) UpdateStatusCorner(program, true, console.KeyboardFlags());
         const uint8_t key = console.ReadKey();
-        if (key == EscKey) {
+        if (key == PcAscii::Esc) {
             if (ChooseToLeave(program)) return;
             continue;
         }
         if (key != 0) continue;
         const uint8_t scanCode = console.ReadKey();
         GridLayout& layout = program.Layout;
-        if (scanCode == PageUpKey) {
+        if (scanCode == PcScan::PageUp) {
             layout.CurrentPage = std::max(layout.CurrentPage - 1, 1);
             DrawPage(program);
-        } else if (scanCode == PageDownKey) {
+        } else if (scanCode == PcScan::PageDown) {
             layout.CurrentPage = std::min(layout.CurrentPage + 1, layout.PageCount);
             DrawPage(program);
-        } else if (scanCode >= F1Key && scanCode <= F10Key) {
-            EditChosenEntry(program, scanCode - 0x3A);
+        } else if (const int k = PcScan::FunctionKeyNumber(scanCode); k != 0) {
+            EditChosenEntry(program, k);
         }
     }
 }

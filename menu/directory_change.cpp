@@ -40,7 +40,7 @@ void ChangeDrive(MenuProgram& program) {
     if (program.Dos.ChangeDirectory(program.HomeDirectory) > 0) {
         WriteAt(console, "Drive " + std::string(1, letter) + " not found - press any key to continue",
                 program.Colours.InfoColour, 1, 25);
-        if (console.ReadKey() == 0) console.ReadKey();
+        console.ReadKeyPress();
     }
     ReloadDirectory(program);
     program.MenuKey = 0;

@@ -1,5 +1,7 @@
 #include "grid_layout.hpp"
 
+#include "description_page.hpp"
+
 namespace {
 int DivideRoundingUp(int n, int d) { return n / d + (n % d != 0 ? 1 : 0); }
 }  // namespace
@@ -7,7 +9,7 @@ int DivideRoundingUp(int n, int d) { return n / d + (n % d != 0 ? 1 : 0); }
 void ComputeGridLayout(int entryCount, GridLayout& layout) {
     const int n = entryCount < 1 ? 1 : entryCount;
     layout.ColumnCount = DivideRoundingUp(n, 20);
-    layout.PageCount = DivideRoundingUp(n, 10);
+    layout.PageCount = DivideRoundingUp(n, DescribedEntriesPerPage);
     layout.ColumnWidth = 80 / layout.ColumnCount;
     layout.RowsPerColumn = DivideRoundingUp(n, layout.ColumnCount);
     layout.TopMargin = (20 - layout.RowsPerColumn) / 2;

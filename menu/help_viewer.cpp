@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "cp437_glyphs.hpp"
 #include "menu_program.hpp"
+#include "pc_keys.hpp"
 #include "screen_writer.hpp"
 #include "status_corner.hpp"
 #include "text_file.hpp"
@@ -10,16 +12,8 @@
 namespace {
 constexpr int PageLines = 22;
 constexpr int ShownWidth = 78;
-constexpr char ArrowMark = static_cast<char>(154);
-constexpr char RightArrow = 26;
-
-// One key press: an extended key's scan code is taken with it, so it does
-// not count as a second key.
-uint8_t ReadOneKey(Console& console) {
-    const uint8_t key = console.ReadKey();
-    if (key == 0) console.ReadKey();
-    return key;
-}
+constexpr char ArrowMark = Glyph::CapitalUUmlaut;
+constexpr char RightArrow = Glyph::RightArrow;
 }  // namespace
 
 void ShowHelp(MenuProgram& program) {
@@ -33,7 +27,7 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
     if (program.Dos.OpenRead(fileName, file) != 0) {
         // Held until a key, or the menu's redraw would wipe it at once.
         WriteAt(console, "Help file not available ", colour, 1, 25);
-        ReadOneKey(console);
+        console.ReadKeyPress();
         return;
     }
     file.ReadHandWritten();
@@ -46,7 +40,7 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
         }
         WriteAt(console, "Press ESC to end or any key to continue", colour, 1, 25);
         DrawLockKeys(program, console.KeyboardFlags());
-        if (ReadOneKey(console) == EscKey || file.AtEnd()) break;
+        if (console.ReadKeyPress() == PcAscii::Esc || file.AtEnd()) break;
     }
     file.Close();
 }

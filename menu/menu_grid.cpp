@@ -2,35 +2,26 @@
 
 #include <string>
 
+#include "cp437_glyphs.hpp"
 #include "directory_scan.hpp"
 #include "menu_program.hpp"
 #include "screen_writer.hpp"
 
 namespace {
-constexpr char TopLeft = static_cast<char>(218);
-constexpr char TopRight = static_cast<char>(191);
-constexpr char BottomLeft = static_cast<char>(192);
-constexpr char BottomRight = static_cast<char>(217);
-constexpr char Horizontal = static_cast<char>(196);
-constexpr char Vertical = static_cast<char>(179);
-constexpr char TeeRight = static_cast<char>(195);
-constexpr char TeeLeft = static_cast<char>(180);
-constexpr char Diamond = 4;
-
-std::string FrameLine(char left, char right) { return left + std::string(78, Horizontal) + right; }
+std::string FrameLine(char left, char right) { return left + std::string(78, Glyph::BoxHorizontal) + right; }
 }  // namespace
 
 void DrawFrame(MenuProgram& program) {
     Console& console = program.Con;
     const uint8_t colour = program.Colours.FrameColour;
-    WriteAt(console, FrameLine(TopLeft, TopRight), colour, 1, 1);
-    WriteAt(console, FrameLine(BottomLeft, BottomRight), colour, 1, 24);
-    const std::string bar(1, Vertical);
+    WriteAt(console, FrameLine(Glyph::BoxTopLeft, Glyph::BoxTopRight), colour, 1, 1);
+    WriteAt(console, FrameLine(Glyph::BoxBottomLeft, Glyph::BoxBottomRight), colour, 1, 24);
+    const std::string bar(1, Glyph::BoxVertical);
     for (int row = 2; row <= 23; ++row) {
         WriteAt(console, bar, colour, 1, row);
         WriteAt(console, bar, colour, 80, row);
     }
-    WriteAt(console, FrameLine(TeeRight, TeeLeft), colour, 1, 3);
+    WriteAt(console, FrameLine(Glyph::BoxTeeRight, Glyph::BoxTeeLeft), colour, 1, 3);
     const std::string legend = "ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ";
     WriteAt(console, legend, colour, (1 + 78 - static_cast<int>(legend.size())) / 2 + 2, 24);
 }
@@ -58,7 +49,7 @@ void DrawMenuCell(MenuProgram& program, int column, int row, MenuEntry& entry) {
     const ScreenPosition at = CellScreenPosition(program.Layout, column, row);
     const bool highlighted = row == program.SelectedRow && column == program.SelectedColumn;
     const uint8_t colour = highlighted ? program.Colours.HighlightColour : program.Colours.GridColour;
-    WriteAt(console, std::string(1, entry.Kind == 'd' ? Diamond : ' '), colour, at.Column, at.Row);
+    WriteAt(console, std::string(1, entry.Kind == 'd' ? Glyph::Diamond : ' '), colour, at.Column, at.Row);
     WriteAt(console, entry.Prompt.empty() ? entry.Name.view() : entry.Prompt.view(), colour, at.Column + 1, at.Row);
     if (highlighted) {
         program.SelectedEntry = &entry;

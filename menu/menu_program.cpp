@@ -6,6 +6,7 @@
 #include "help_viewer.hpp"
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
+#include "pc_keys.hpp"
 #include "run_entry.hpp"
 #include "runtime_error.hpp"
 #include "screen_options.hpp"
@@ -37,11 +38,11 @@ void KeepSelectionOnAnEntry(MenuProgram& program) {
 // for the next key without a cell redraw.
 bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
     switch (scanCode) {
-        case F1Key:
+        case PcScan::F1:
             ShowHelp(program);
             DrawMenuScreen(program);
             return true;
-        case F3Key:
+        case PcScan::F3:
             FreeMenuList(program);
             ScanDirectory(program);
             MergeMenuFile(program);
@@ -49,12 +50,12 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
             KeepSelectionOnAnEntry(program);
             DrawMenuScreen(program);
             return true;
-        case F4Key:
+        case PcScan::F4:
             EditDescriptions(program);
             KeepSelectionOnAnEntry(program);
             DrawMenuScreen(program);
             return true;
-        case F8Key:
+        case PcScan::F8:
             ChangeDrive(program);
             return true;
         default:
@@ -107,16 +108,16 @@ void RunMenu(MenuProgram& program) {
         program.PreviousRow = program.SelectedRow;
         if (program.MenuKey == 0) {
             const uint8_t scanCode = console.ReadKey();
-            if (scanCode == F10Key) return;
+            if (scanCode == PcScan::F10) return;
             if (HandleScreenKey(program, scanCode)) continue;
             MoveSelection(scanCode, program.Layout, program.SelectedColumn, program.SelectedRow);
-        } else if (program.MenuKey == EnterKey) {
+        } else if (program.MenuKey == PcAscii::Enter) {
             RunSelectedEntry(program);
-        } else if (program.MenuKey == EscKey) {
+        } else if (program.MenuKey == PcAscii::Esc) {
             GoToParentDirectory(program);
         }
         RedrawSelectionCells(program);
-        if (program.MenuKey == EscKey) return;
+        if (program.MenuKey == PcAscii::Esc) return;
     }
 }
 

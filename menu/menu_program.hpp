@@ -50,14 +50,6 @@ struct MenuProgram {
     BoundedString<10> DateText;
 };
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t F1Key = 0x3B;
-constexpr uint8_t F3Key = 0x3D;
-constexpr uint8_t F4Key = 0x3E;
-constexpr uint8_t F8Key = 0x42;
-constexpr uint8_t F10Key = 0x44;
-
 // The whole program: start-up, the main loop and the end (exit code 0).
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory);
 

@@ -7,6 +7,7 @@
 #include "field_editor.hpp"
 #include "menu_grid.hpp"
 #include "menu_program.hpp"
+#include "pc_keys.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
         std::string label = "Enter Parameters >";
         label.resize(79, ' ');
         console.Write(label);
-        if (EditField(console, parameters.raw(), 25, MenuFieldOptions(program, 60)) == EscKey) return;
+        if (EditField(console, parameters.raw(), 25, MenuFieldOptions(program, 60)) == PcAscii::Esc) return;
     } else {
         parameters = entry.Parameters.view();
     }

@@ -1,20 +1,22 @@
 #include "selection_movement.hpp"
 
+#include "pc_keys.hpp"
+
 void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int& row) {
     const int top = layout.TopMargin;
     const int rows = layout.RowsPerColumn;
     const int columns = layout.ColumnCount;
     const int lastRow = layout.LastRow;
     switch (scanCode) {
-        case HomeKey:
+        case PcScan::Home:
             column = 1;
             row = top + 1;
             break;
-        case EndKey:
+        case PcScan::End:
             column = columns;
             row = lastRow;
             break;
-        case LeftKey:
+        case PcScan::Left:
             if (column > 1) {
                 --column;
             } else {
@@ -22,7 +24,7 @@ void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int&
                 if (row > lastRow) row = lastRow;
             }
             break;
-        case RightKey:
+        case PcScan::Right:
             if (column < columns) {
                 ++column;
                 if (column == columns && row > lastRow) row = lastRow;
@@ -30,7 +32,7 @@ void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int&
                 column = 1;
             }
             break;
-        case UpKey:
+        case PcScan::Up:
             if (row > top + 1) {
                 --row;
             } else if (column > 1) {
@@ -41,7 +43,7 @@ void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int&
                 row = lastRow;
             }
             break;
-        case DownKey:
+        case PcScan::Down:
             if (row < top + rows) {
                 ++row;
                 if (column == columns && row > lastRow) {

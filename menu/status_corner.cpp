@@ -1,5 +1,6 @@
 #include "status_corner.hpp"
 
+#include "cp437_glyphs.hpp"
 #include "menu_program.hpp"
 #include "screen_writer.hpp"
 
@@ -27,8 +28,8 @@ std::string FormatDate(const DosDate& date) {
 
 void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags) {
     std::string text;
-    text += (keyboardFlags & CapsLockFlag) != 0 ? '\x18' : ' ';
-    text += (keyboardFlags & NumLockFlag) != 0 ? std::string(" \xA5") : std::string("  ");
+    text += (keyboardFlags & CapsLockFlag) != 0 ? Glyph::UpArrow : ' ';
+    text += (keyboardFlags & NumLockFlag) != 0 ? std::string{' ', Glyph::CapitalNTilde} : std::string("  ");
     text += (keyboardFlags & ScrollLockFlag) != 0 ? " S" : "  ";
     WriteAt(program.Con, text, program.Colours.HighlightColour, 75, 25);
 }

@@ -187,7 +187,11 @@ void PrinterModel::Command(uint8_t command, const uint8_t* p) {
     case 'W': doubleWidth_ = Switch(p[0]); break;
     case 'M': pitch_ = Pitch::Elite; break;
     case 'P': pitch_ = Pitch::Pica; break;
-    case '@': PowerOn(); break;
+    case '@':
+        if (!line_.Cells.empty()) OpenPage();
+        PowerOn();
+        PassPageEnds();
+        break;
     case '!':
         pitch_ = (p[0] & 0x01) ? Pitch::Elite : Pitch::Pica;
         condensed_ = (p[0] & 0x04) != 0;
@@ -200,7 +204,7 @@ void PrinterModel::Command(uint8_t command, const uint8_t* p) {
         // The printer takes 1 to 127 lines, or 1 to 22 inches, and ignores
         // any other length.
         if (p[0] != 0) {
-            if (p[0] <= 127 && lineSpacing_ > 0) pageLength_ = p[0] * lineSpacing_;
+            if (p[0] <= 127 && lineSpacing_ > 0) SetPageLength(p[0] * lineSpacing_);
         } else {  // ESC C NUL n: n inches
             command_ = 0;  // the inches come as one more parameter
             parse_ = Parse::Parameters;
@@ -209,7 +213,7 @@ void PrinterModel::Command(uint8_t command, const uint8_t* p) {
         }
         break;
     case 0:  // the inches of ESC C NUL
-        if (p[0] != 0 && p[0] <= 22) pageLength_ = p[0] * StepsPerInchDown;
+        if (p[0] != 0 && p[0] <= 22) SetPageLength(p[0] * StepsPerInchDown);
         break;
     case 'J':  // feeds at once, without a carriage return
         if (p[0] != 0) {
@@ -281,16 +285,29 @@ void PrinterModel::Print(uint8_t byte) {
 
 void PrinterModel::CarriageReturn() { x_ = leftEdge_; }
 
+void PrinterModel::OpenPage() {
+    if (pageOpen_) return;
+    for (; blankPages_ > 0; --blankPages_) {
+        sink_.BeginPage(PageSize{paper_.Width, pageLength_});
+        sink_.EndPage();
+    }
+    sink_.BeginPage(PageSize{paper_.Width, pageLength_});
+    pageOpen_ = true;
+    openLength_ = pageLength_;
+}
+
+void PrinterModel::SetPageLength(int32_t steps) {
+    // What was struck stays on the page it was struck on.
+    if (!line_.Cells.empty()) OpenPage();
+    pageLength_ = steps;
+    // On a page with nothing on it yet, a form shorter than the paper
+    // already fed ends where the head stands.
+    PassPageEnds();
+}
+
 void PrinterModel::FlushLine() {
     if (line_.Cells.empty()) return;
-    if (!pageOpen_) {
-        for (; blankPages_ > 0; --blankPages_) {
-            sink_.BeginPage(PageSize{paper_.Width, pageLength_});
-            sink_.EndPage();
-        }
-        sink_.BeginPage(PageSize{paper_.Width, pageLength_});
-        pageOpen_ = true;
-    }
+    OpenPage();
     sink_.Line(line_);
     line_.Cells.clear();
     lineRight_ = 0;
@@ -313,10 +330,15 @@ void PrinterModel::Advance(int32_t steps, int32_t rows) {
     lineDoubleWidth_ = false;
     y_ += steps;
     if (row_ < std::numeric_limits<int32_t>::max() - rows) row_ += rows;
+    PassPageEnds();
+}
+
+void PrinterModel::PassPageEnds() {
     // Continuous paper: what lies past the page's end is on the next page.
-    while (y_ >= pageLength_) {
+    // A page begun keeps its length; a new one counts from the next page.
+    for (int32_t length = LengthInHand(); y_ >= length; length = LengthInHand()) {
         EndPaper();
-        y_ -= pageLength_;
+        y_ -= length;
         row_ = 0;
     }
 }

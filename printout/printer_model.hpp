@@ -43,7 +43,12 @@ private:
     // feeds a text rendering shows for the move.
     void Advance(int32_t steps, int32_t rows);
     void NextPage();
+    void SetPageLength(int32_t steps);
+    void PassPageEnds();
+    int32_t LengthInHand() const { return pageOpen_ ? openLength_ : pageLength_; }
     void FlushLine();
+    // Begins the page in hand, after the blank ones passed over, if not yet.
+    void OpenPage();
     void EndPaper();
 
     PageSink& sink_;
@@ -71,6 +76,7 @@ private:
     long cellsOnPage_ = 0;
 
     bool pageOpen_ = false;
+    int32_t openLength_ = 0;  // the length the page in hand was begun with
     long long blankPages_ = 0;  // passed over with nothing printed on them
 
     Parse parse_ = Parse::Text;

@@ -95,7 +95,7 @@ pid_t StartProgram(const ProgramCall& call, DosNames& names, std::string_view se
         code = NotFoundCode;
         return -1;
     }
-    FileHandle inputFile, outputFile;
+    HostFd inputFile, outputFile;
     std::string message;
     if (!OpenRedirections(call, names, inputFile, outputFile, message)) {
         ShowMessage(message);
@@ -137,10 +137,10 @@ int RunPrograms(const Pipeline& pipeline, DosNames& names, std::string_view sear
     IgnoreTerminalSignals ignore;
     std::vector<pid_t> started;
     int lastCode = 0;
-    FileHandle previousRead;  // the read end of the pipe from the program before
+    HostFd previousRead;  // the read end of the pipe from the program before
     for (std::size_t i = 0; i < pipeline.Programs.size(); ++i) {
         const bool last = i + 1 == pipeline.Programs.size();
-        FileHandle readEnd, writeEnd;
+        HostFd readEnd, writeEnd;
         if (!last) {
             int fds[2];
             if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -148,8 +148,8 @@ int RunPrograms(const Pipeline& pipeline, DosNames& names, std::string_view sear
                 lastCode = 1;
                 break;
             }
-            readEnd = FileHandle(fds[0]);
-            writeEnd = FileHandle(fds[1]);
+            readEnd = HostFd(fds[0]);
+            writeEnd = HostFd(fds[1]);
         }
         int code = 0;
         const pid_t pid = StartProgram(pipeline.Programs[i], names, searchPath, previousRead.Get(),

@@ -28,36 +28,23 @@ int OpenConsole(bool forWriting) {
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-    if (fd_ >= 0) close(fd_);
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNames& names) {
     if (IsDevice(dosName, "NUL")) return "/dev/null";
     if (IsDevice(dosName, "CON")) return "/dev/tty";
     return forWriting ? names.FileToWrite(dosName) : names.ExistingFile(dosName);
 }
 
-bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& input, FileHandle& output,
+bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output,
                       std::string& message) {
     if (!call.Input.empty()) {
         if (IsDevice(call.Input, "CON")) {
-            input = FileHandle(OpenConsole(false));
+            input = HostFd(OpenConsole(false));
         } else if (IsPrinter(call.Input)) {
             // The printer gives nothing to read.
-            input = FileHandle(open("/dev/null", O_RDONLY | O_CLOEXEC));
+            input = HostFd(open("/dev/null", O_RDONLY | O_CLOEXEC));
         } else {
             const std::string path = RedirectionHostPath(call.Input, false, names);
-            if (!path.empty()) input = FileHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!path.empty()) input = HostFd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
         }
         if (input.Get() < 0) {
             message = "File not found";
@@ -66,15 +53,15 @@ bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& inpu
     }
     if (!call.Output.empty()) {
         if (IsDevice(call.Output, "CON")) {
-            output = FileHandle(OpenConsole(true));
+            output = HostFd(OpenConsole(true));
         } else if (IsPrinter(call.Output)) {
             int fd = -1;
             names.OpenPrinter(fd);
-            output = FileHandle(fd);
+            output = HostFd(fd);
         } else {
             const std::string path = RedirectionHostPath(call.Output, true, names);
             const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (call.Append ? O_APPEND : O_TRUNC);
-            if (!path.empty()) output = FileHandle(open(path.c_str(), mode, 0666));
+            if (!path.empty()) output = HostFd(open(path.c_str(), mode, 0666));
         }
         if (output.Get() < 0) {
             message = "File creation error";

@@ -4,21 +4,8 @@
 #include <string_view>
 
 #include "command_line.hpp"
+#include "dos_host_fd.hpp"
 #include "dos_names.hpp"
-
-// An open host file descriptor, closed with the object; -1 when none.
-class FileHandle {
-public:
-    FileHandle() = default;
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle();
-    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileHandle& operator=(FileHandle&& other) noexcept;
-    int Get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
 
 // The host path for a file name: NUL and CON are the DOS devices; any
 // other name is a file found through the DOS names.
@@ -28,5 +15,5 @@ std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNa
 // message to show when one cannot be opened. LPT1 and PRN are the printer
 // as DOS_LPT1 says, CON the terminal (standard input or output where there
 // is no controlling terminal), NUL nothing.
-bool OpenRedirections(const ProgramCall& call, DosNames& names, FileHandle& input, FileHandle& output,
+bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output,
                       std::string& message);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int FileNotFound = 2;
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t MaxTemporaryBase = 200;
 
@@ -304,30 +303,30 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
         const int error = ResolveHops(hostPath, end);
         if (error == ForeignLink) {
             reason = DistrustReason::ForeignLink;
-            return FileNotFound;
+            return DosFileNotFound;
         }
-        if (error == EISDIR) return FileNotFound;
+        if (error == EISDIR) return DosFileNotFound;
         if (error != 0) return DosErrorFromErrno(error);
         // Looked at before it is opened: opening a device may do something.
         const int directory = end.Directory.Get();
         if (fstatat(directory, end.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorFromErrno(errno);
-        if (!S_ISREG(st.st_mode)) return FileNotFound;
+        if (!S_ISREG(st.st_mode)) return DosFileNotFound;
         fd = HostFd(openat(directory, end.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     } else {
         if (stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-        if (!S_ISREG(st.st_mode)) return FileNotFound;
+        if (!S_ISREG(st.st_mode)) return DosFileNotFound;
         fd = HostFd(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     }
     if (!fd.IsOpen()) return DosErrorFromErrno(errno);
     if (fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);
-    if (!S_ISREG(st.st_mode)) return FileNotFound;
+    if (!S_ISREG(st.st_mode)) return DosFileNotFound;
     if (trusted && IsForeignOwner(st.st_uid)) {
         reason = DistrustReason::OtherOwner;
-        return FileNotFound;
+        return DosFileNotFound;
     }
     if (trusted && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         reason = DistrustReason::WritableByOthers;
-        return FileNotFound;
+        return DosFileNotFound;
     }
     fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     stream = std::make_unique<FileReadStream>(std::move(fd), hostPath);

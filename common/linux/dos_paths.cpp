@@ -5,14 +5,10 @@
 
 #include <cerrno>
 
+#include "dos_error_codes.hpp"
 #include "dos_short_names.hpp"
 
 namespace {
-
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int AccessDenied = 5;
-constexpr int InvalidDrive = 15;
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
@@ -36,7 +32,7 @@ std::string FindHostName(ListingCache& listings, const std::string& directory, s
     DirectoryStamp stamp;
     if (int host = listings.Get(directory, listing, stamp)) {
         if (host == ENOENT || host == ENOTDIR) {
-            error = PathNotFound;
+            error = DosPathNotFound;
             return {};
         }
         for (const std::string& candidate :
@@ -62,7 +58,7 @@ bool IsDirectory(const std::string& hostPath) {
 // or current directory.
 int WalkNames(PathContext context, const DosPathParts& parts, std::size_t keep, ResolvedPath& resolved) {
     const int drive = parts.Drive < 0 ? context.CurrentDrive : parts.Drive;
-    if (drive < 0 || drive >= DriveLetters || !context.Drives[drive].Mapped) return InvalidDrive;
+    if (drive < 0 || drive >= DriveLetters || !context.Drives[drive].Mapped) return DosInvalidDrive;
     const DosDrive& dosDrive = context.Drives[drive];
     resolved.Drive = drive;
     resolved.Names = parts.Absolute ? std::vector<std::string>() : dosDrive.Current;
@@ -73,17 +69,17 @@ int WalkNames(PathContext context, const DosPathParts& parts, std::size_t keep, 
         const std::string& name = parts.Names[i];
         if (name == ".") continue;
         if (name == "..") {
-            if (resolved.Names.empty()) return PathNotFound;
+            if (resolved.Names.empty()) return DosPathNotFound;
             resolved.Names.pop_back();
             resolved.Holders.pop_back();
             continue;
         }
-        if (HasWildcard(name)) return PathNotFound;
+        if (HasWildcard(name)) return DosPathNotFound;
         int error = 0;
         std::optional<DirectoryStamp> holder;
         std::string host =
             FindHostName(context.Listings, JoinHostPath(dosDrive.Root, resolved.Names), name, error, holder);
-        if (host.empty()) return PathNotFound;
+        if (host.empty()) return DosPathNotFound;
         resolved.Names.push_back(std::move(host));
         resolved.Holders.push_back(holder);
     }
@@ -118,24 +114,24 @@ int ResolveNames(PathContext context, const DosPathParts& parts, ResolvedPath& r
 
 int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPath& resolved) {
     if (int error = WalkNames(context, parts, 0, resolved)) return error;
-    return IsDirectory(resolved.HostPath) ? 0 : PathNotFound;
+    return IsDirectory(resolved.HostPath) ? 0 : DosPathNotFound;
 }
 
 int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& resolved) {
     DosPathParts parts;
-    if (!SplitDosPath(path, parts)) return PathNotFound;
+    if (!SplitDosPath(path, parts)) return DosPathNotFound;
     if (parts.Names.empty()) return ResolveDirectory(context, parts, resolved);
     const std::string& last = parts.Names.back();
     const bool lastIsDots = last == "." || last == "..";
     if (int error = WalkNames(context, parts, lastIsDots ? 0 : 1, resolved)) return error;
     if (lastIsDots) return 0;
-    if (!IsDirectory(resolved.HostPath)) return PathNotFound;
-    if (HasWildcard(last)) return FileNotFound;
+    if (!IsDirectory(resolved.HostPath)) return DosPathNotFound;
+    if (HasWildcard(last)) return DosFileNotFound;
     int error = 0;
     std::optional<DirectoryStamp> holder;
     std::string host = FindHostName(context.Listings, resolved.HostPath, last, error, holder);
     if (error) return error;
-    if (host.empty()) return FileNotFound;
+    if (host.empty()) return DosFileNotFound;
     resolved.Names.push_back(std::move(host));
     resolved.Holders.push_back(holder);
     resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
@@ -144,13 +140,13 @@ int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& re
 
 int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& resolved) {
     DosPathParts parts;
-    if (!SplitDosPath(path, parts)) return PathNotFound;
-    if (parts.Names.empty() || (!path.empty() && (path.back() == '\\' || path.back() == '/'))) return PathNotFound;
+    if (!SplitDosPath(path, parts)) return DosPathNotFound;
+    if (parts.Names.empty() || (!path.empty() && (path.back() == '\\' || path.back() == '/'))) return DosPathNotFound;
     const std::string& last = parts.Names.back();
-    if (last == "." || last == "..") return AccessDenied;
-    if (HasWildcard(last)) return PathNotFound;
+    if (last == "." || last == "..") return DosAccessDenied;
+    if (HasWildcard(last)) return DosPathNotFound;
     if (int error = WalkNames(context, parts, 1, resolved)) return error;
-    if (!IsDirectory(resolved.HostPath)) return PathNotFound;
+    if (!IsDirectory(resolved.HostPath)) return DosPathNotFound;
     int error = 0;
     std::optional<DirectoryStamp> holder;
     std::string host = FindHostName(context.Listings, resolved.HostPath, last, error, holder);

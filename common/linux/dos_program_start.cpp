@@ -13,12 +13,10 @@
 
 namespace {
 
-constexpr int FileNotFound = 2;
-
 int ProgramStartError(int hostErrno) {
     switch (hostErrno) {
         case ENOENT: case ENOTDIR: case EACCES: case EPERM: case ELOOP: case ENAMETOOLONG: case EISDIR:
-            return FileNotFound;
+            return DosFileNotFound;
         default:
             return DosErrorFromErrno(hostErrno);
     }
@@ -42,7 +40,7 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
                  const std::vector<std::string>& environment) {
     struct stat st {};
     if (stat(hostPath.c_str(), &st) != 0) return ProgramStartError(errno);
-    if (!S_ISREG(st.st_mode) || access(hostPath.c_str(), X_OK) != 0) return FileNotFound;
+    if (!S_ISREG(st.st_mode) || access(hostPath.c_str(), X_OK) != 0) return DosFileNotFound;
 
     // Everything the child needs is built before the fork.
     const std::string argument(tail);

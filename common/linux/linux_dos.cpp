@@ -24,9 +24,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-
 bool IsPrinterName(std::string_view name) {
     const std::string upper = UpperAscii(name);
     return upper == "LPT1" || upper == "LPT1:" || upper == "PRN" || upper == "PRN:";
@@ -133,7 +130,7 @@ int LinuxDos::GetCurrentDirectory(int drive, std::string& path) {
 
 int LinuxDos::ChangeDirectory(std::string_view path) {
     DosPathParts parts;
-    if (path.empty() || !SplitDosPath(path, parts)) return PathNotFound;
+    if (path.empty() || !SplitDosPath(path, parts)) return DosPathNotFound;
     if (parts.Drive >= 0) {
         if (parts.Drive >= DriveLetters || !drives_[parts.Drive].Mapped) return DosInvalidDrive;
         SelectDisk(parts.Drive);
@@ -212,11 +209,11 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
         directory = pattern.substr(0, 2);
         name = pattern.substr(2);
     }
-    if (name.empty()) return PathNotFound;
+    if (name.empty()) return DosPathNotFound;
     DosPathParts parts;
-    if (!SplitDosPath(directory, parts)) return PathNotFound;
+    if (!SplitDosPath(directory, parts)) return DosPathNotFound;
     ResolvedPath resolved;
-    if (ResolveNames(Context(), parts, resolved) != 0) return PathNotFound;
+    if (ResolveNames(Context(), parts, resolved) != 0) return DosPathNotFound;
 
     SearchSetup setup;
     setup.Directory = HostFd(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -226,7 +223,7 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
         struct stat st {};
         const bool isDirectory = stat(resolved.HostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         // A directory that cannot be read is no missing path.
-        return !isDirectory || error == ENOENT || error == ENOTDIR ? PathNotFound : FileNotFound;
+        return !isDirectory || error == ENOENT || error == ENOTDIR ? DosPathNotFound : DosFileNotFound;
     }
     const DosDrive& drive = drives_[resolved.Drive];
     setup.Self = DirectoryStamp::Of(self);
@@ -248,7 +245,7 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     setup.Attribute = attribute;
     setup.Label = drive.Label;
     auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_);
-    if (search->Read() != 0) return FileNotFound;
+    if (search->Read() != 0) return DosFileNotFound;
     listings_.Put(resolved.HostPath, DirectoryStamp::Of(self), search->Listing());
     const int result = search->Next(record);
     record.State = std::move(search);
@@ -286,7 +283,8 @@ int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file
     }
     ForgetHostError();
     ResolvedPath resolved;
-    if (int error = ResolveExisting(Context(), name, resolved)) return error == DosInvalidDrive ? PathNotFound : error;
+    if (int error = ResolveExisting(Context(), name, resolved))
+        return error == DosInvalidDrive ? DosPathNotFound : error;
     if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream, reason)) return error;
     file.Attach(NotingFailures(std::move(stream), FileAction::Read, std::string(name)), true);
     return 0;
@@ -313,7 +311,7 @@ int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
     ForgetHostError();
     ResolvedPath resolved;
     if (int error = ResolveForCreate(Context(), name, resolved)) {
-        if (error == DosInvalidDrive) error = PathNotFound;
+        if (error == DosInvalidDrive) error = DosPathNotFound;
         NoteFileFailure(FileAction::Save, name, {}, error);
         return error;
     }
@@ -337,7 +335,7 @@ int LinuxDos::Execute(std::string_view path, std::string_view tail) {
     if (!path.empty() && path.front() == '/') {
         program = std::string(path);
     } else if (HostPathOf(path, program) != 0) {
-        return FileNotFound;
+        return DosFileNotFound;
     }
     const DosDrive& drive = drives_[currentDrive_];
     const std::string directory = drive.Mapped ? JoinHostPath(drive.Root, drive.Current) : config_.StartDirectory;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp437.hpp"
+#include "pc_keys.hpp"
 
 namespace {
 
@@ -20,29 +21,30 @@ struct KeyRow {
 };
 
 constexpr KeyRow KeyTable[] = {
-    {{11, 0}, 'P', 0x3B, 0x54, 0x5E, 0x68, {"kf1", "kf13", "kf25", "kf49"}},
-    {{12, 0}, 'Q', 0x3C, 0x55, 0x5F, 0x69, {"kf2", "kf14", "kf26", "kf50"}},
-    {{13, 0}, 'R', 0x3D, 0x56, 0x60, 0x6A, {"kf3", "kf15", "kf27", "kf51"}},
-    {{14, 0}, 'S', 0x3E, 0x57, 0x61, 0x6B, {"kf4", "kf16", "kf28", "kf52"}},
-    {{15, 0}, 0, 0x3F, 0x58, 0x62, 0x6C, {"kf5", "kf17", "kf29", "kf53"}},
-    {{17, 0}, 0, 0x40, 0x59, 0x63, 0x6D, {"kf6", "kf18", "kf30", "kf54"}},
-    {{18, 0}, 0, 0x41, 0x5A, 0x64, 0x6E, {"kf7", "kf19", "kf31", "kf55"}},
-    {{19, 0}, 0, 0x42, 0x5B, 0x65, 0x6F, {"kf8", "kf20", "kf32", "kf56"}},
-    {{20, 0}, 0, 0x43, 0x5C, 0x66, 0x70, {"kf9", "kf21", "kf33", "kf57"}},
-    {{21, 0}, 0, 0x44, 0x5D, 0x67, 0x71, {"kf10", "kf22", "kf34", "kf58"}},
-    {{23, 0}, 0, 0x85, 0x87, 0x89, 0x8B, {"kf11", "kf23", "kf35", "kf59"}},
-    {{24, 0}, 0, 0x86, 0x88, 0x8A, 0x8C, {"kf12", "kf24", "kf36", "kf60"}},
-    {{0, 0}, 'A', 0x48, 0x48, 0x8D, 0x98, {"kcuu1", "kri", "kUP5", "kUP3"}},
-    {{0, 0}, 'B', 0x50, 0x50, 0x91, 0xA0, {"kcud1", "kind", "kDN5", "kDN3"}},
-    {{0, 0}, 'C', 0x4D, 0x4D, 0x74, 0x9D, {"kcuf1", "kRIT", "kRIT5", "kRIT3"}},
-    {{0, 0}, 'D', 0x4B, 0x4B, 0x73, 0x9B, {"kcub1", "kLFT", "kLFT5", "kLFT3"}},
-    {{1, 7}, 'H', 0x47, 0x47, 0x77, 0x97, {"khome", "kHOM", "kHOM5", "kHOM3"}},
-    {{4, 8}, 'F', 0x4F, 0x4F, 0x75, 0x9F, {"kend", "kEND", "kEND5", "kEND3"}},
-    {{5, 0}, 0, 0x49, 0x49, 0x84, 0x99, {"kpp", "kPRV", "kPRV5", "kPRV3"}},
-    {{6, 0}, 0, 0x51, 0x51, 0x76, 0xA1, {"knp", "kNXT", "kNXT5", "kNXT3"}},
-    {{2, 0}, 0, 0x52, 0x52, 0x92, 0xA2, {"kich1", "kIC", "kIC5", "kIC3"}},
-    {{3, 0}, 0, 0x53, 0x53, 0x93, 0xA3, {"kdch1", "kDC", "kDC5", "kDC3"}},
-    {{0, 0}, 'Z', 0x0F, 0x0F, 0x0F, 0x0F, {"kcbt", nullptr, nullptr, nullptr}},  // Shift+Tab
+    {{11, 0}, 'P', PcScan::F1, 0x54, 0x5E, 0x68, {"kf1", "kf13", "kf25", "kf49"}},
+    {{12, 0}, 'Q', PcScan::F2, 0x55, 0x5F, 0x69, {"kf2", "kf14", "kf26", "kf50"}},
+    {{13, 0}, 'R', PcScan::F3, 0x56, 0x60, 0x6A, {"kf3", "kf15", "kf27", "kf51"}},
+    {{14, 0}, 'S', PcScan::F4, 0x57, 0x61, 0x6B, {"kf4", "kf16", "kf28", "kf52"}},
+    {{15, 0}, 0, PcScan::F5, 0x58, 0x62, 0x6C, {"kf5", "kf17", "kf29", "kf53"}},
+    {{17, 0}, 0, PcScan::F6, 0x59, 0x63, 0x6D, {"kf6", "kf18", "kf30", "kf54"}},
+    {{18, 0}, 0, PcScan::F7, 0x5A, 0x64, 0x6E, {"kf7", "kf19", "kf31", "kf55"}},
+    {{19, 0}, 0, PcScan::F8, 0x5B, 0x65, 0x6F, {"kf8", "kf20", "kf32", "kf56"}},
+    {{20, 0}, 0, PcScan::F9, 0x5C, 0x66, 0x70, {"kf9", "kf21", "kf33", "kf57"}},
+    {{21, 0}, 0, PcScan::F10, 0x5D, 0x67, 0x71, {"kf10", "kf22", "kf34", "kf58"}},
+    {{23, 0}, 0, PcScan::F11, 0x87, 0x89, 0x8B, {"kf11", "kf23", "kf35", "kf59"}},
+    {{24, 0}, 0, PcScan::F12, 0x88, 0x8A, 0x8C, {"kf12", "kf24", "kf36", "kf60"}},
+    {{0, 0}, 'A', PcScan::Up, PcScan::Up, 0x8D, 0x98, {"kcuu1", "kri", "kUP5", "kUP3"}},
+    {{0, 0}, 'B', PcScan::Down, PcScan::Down, 0x91, 0xA0, {"kcud1", "kind", "kDN5", "kDN3"}},
+    {{0, 0}, 'C', PcScan::Right, PcScan::Right, 0x74, 0x9D, {"kcuf1", "kRIT", "kRIT5", "kRIT3"}},
+    {{0, 0}, 'D', PcScan::Left, PcScan::Left, 0x73, 0x9B, {"kcub1", "kLFT", "kLFT5", "kLFT3"}},
+    {{1, 7}, 'H', PcScan::Home, PcScan::Home, 0x77, 0x97, {"khome", "kHOM", "kHOM5", "kHOM3"}},
+    {{4, 8}, 'F', PcScan::End, PcScan::End, 0x75, 0x9F, {"kend", "kEND", "kEND5", "kEND3"}},
+    {{5, 0}, 0, PcScan::PageUp, PcScan::PageUp, 0x84, 0x99, {"kpp", "kPRV", "kPRV5", "kPRV3"}},
+    {{6, 0}, 0, PcScan::PageDown, PcScan::PageDown, 0x76, 0xA1, {"knp", "kNXT", "kNXT5", "kNXT3"}},
+    {{2, 0}, 0, PcScan::Insert, PcScan::Insert, 0x92, 0xA2, {"kich1", "kIC", "kIC5", "kIC3"}},
+    {{3, 0}, 0, PcScan::Delete, PcScan::Delete, 0x93, 0xA3, {"kdch1", "kDC", "kDC5", "kDC3"}},
+    // Shift+Tab
+    {{0, 0}, 'Z', PcScan::Tab, PcScan::Tab, PcScan::Tab, PcScan::Tab, {"kcbt", nullptr, nullptr, nullptr}},
 };
 
 enum Column { Plain, Shift, Ctrl, Alt };
@@ -73,13 +75,13 @@ constexpr std::array<uint8_t, 128> BuildScanTable() {
             scans[static_cast<uint8_t>(shifted[r][i])] = static_cast<uint8_t>(first[r] + i);
         }
     }
-    scans[' '] = 0x39;
+    scans[' '] = PcScan::Space;
     return scans;
 }
 constexpr std::array<uint8_t, 128> ScanOf = BuildScanTable();
 
-constexpr char Esc = 0x1B;
-constexpr KeyEvent EscKey{0x1B, 0x01};
+constexpr char Esc = PcAscii::Esc;
+constexpr KeyEvent EscKey{PcAscii::Esc, PcScan::Esc};
 
 struct Match {
     size_t Length = 0;  // 0: wait for more bytes
@@ -95,13 +97,13 @@ Match Extended(size_t length, uint8_t scan) { return scan ? Emit(length, {0, sca
 // Alt with a typewriter key: 0 and the key's scan code; Alt+1 ... Alt+0
 // stand for F1 ... F10 (for terminals that keep the F-keys for themselves).
 uint8_t AltScan(uint8_t c) {
-    if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x3B + (c - '1'));
-    if (c == '0') return 0x44;
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(PcScan::F1 + (c - '1'));
+    if (c == '0') return PcScan::F10;
     if (c == '-') return 0x82;
     if (c == '=') return 0x83;
-    if (c == 0x7F || c == 0x08) return 0x0E;
-    if (c == 0x0D) return 0x1C;
-    if (c == 0x09) return 0xA5;
+    if (c == 0x7F || c == PcAscii::Backspace) return PcScan::Backspace;
+    if (c == PcAscii::Enter) return PcScan::Enter;
+    if (c == PcAscii::Tab) return 0xA5;
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("[];'`\\,./", c)) return ScanOf[c];
     return 0;
 }
@@ -110,12 +112,12 @@ uint8_t AltScan(uint8_t c) {
 Match MatchPlain(std::string_view b, bool expired, bool utf8) {
     const auto c = static_cast<uint8_t>(b[0]);
     switch (c) {
-        case 0x03: return Match{1, false, true, {}};
+        case PcAscii::CtrlC: return Match{1, false, true, {}};
         case 0x7F:
-        case 0x08: return Emit(1, {0x08, 0x0E});
-        case 0x0D: return Emit(1, {0x0D, 0x1C});
-        case 0x0A: return Emit(1, {0x0A, 0x1C});
-        case 0x09: return Emit(1, {0x09, 0x0F});
+        case PcAscii::Backspace: return Emit(1, {PcAscii::Backspace, PcScan::Backspace});
+        case PcAscii::Enter: return Emit(1, {PcAscii::Enter, PcScan::Enter});
+        case 0x0A: return Emit(1, {0x0A, PcScan::Enter});
+        case PcAscii::Tab: return Emit(1, {PcAscii::Tab, PcScan::Tab});
         case 0x00: return Emit(1, {0, 0x03});
         case 0x1C: return Emit(1, {c, 0x2B});
         case 0x1D: return Emit(1, {c, 0x1B});
@@ -168,7 +170,7 @@ Match MatchCsi(std::string_view b, bool expired) {
     if (b.size() == 2) return expired ? Extended(2, AltScan('[')) : Match{};
     if (b[2] == '[') {  // Linux console F1-F5: ESC [ [ A ... E
         if (b.size() < 4) return expired ? Drop(b.size()) : Match{};
-        if (b[3] >= 'A' && b[3] <= 'E') return Extended(4, static_cast<uint8_t>(0x3B + (b[3] - 'A')));
+        if (b[3] >= 'A' && b[3] <= 'E') return Extended(4, static_cast<uint8_t>(PcScan::F1 + (b[3] - 'A')));
         return Drop(4);
     }
     size_t i = 2;
@@ -207,7 +209,7 @@ Match MatchSs3(std::string_view b, bool expired) {
     if (i == b.size()) return expired ? Drop(b.size()) : Match{};
     const char final = b[i];
     const size_t length = i + 1;
-    if (final == 'M') return Emit(length, {0x0D, 0x1C});  // keypad Enter
+    if (final == 'M') return Emit(length, {PcAscii::Enter, PcScan::Enter});  // keypad Enter
     if (final >= 'j' && final <= 'y') {                   // keypad in application mode
         const auto c = static_cast<uint8_t>("*+,-./0123456789"[final - 'j']);
         return Emit(length, {c, ScanOf[c]});

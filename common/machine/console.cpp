@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pc_keys.hpp"
 #include "program_exit.hpp"
 
 namespace {
@@ -173,20 +174,20 @@ std::string Console::ReadLine() {
         const uint8_t key = ReadKey();
         if (key == 0) {
             ReadKey();  // an extended key has no place in a typed line
-        } else if (key == 0x0D) {
+        } else if (key == PcAscii::Enter) {
             LineEnd();
             return line;
-        } else if (key == 0x08) {
+        } else if (key == PcAscii::Backspace) {
             if (!line.empty()) {
                 line.pop_back();
                 Write("\b \b");
             }
-        } else if (key == 0x1B) {
+        } else if (key == PcAscii::Esc) {
             while (!line.empty()) {
                 line.pop_back();
                 Write("\b \b");
             }
-        } else if (line.size() < MaxReadLine && key >= 0x20) {
+        } else if (line.size() < MaxReadLine && key >= PcAscii::Space) {
             line.push_back(static_cast<char>(key));
             Write(static_cast<char>(key));
         } else {

@@ -13,6 +13,7 @@ constexpr char BoxTeeLeft = '\xB4';
 // Double-line box drawing.
 constexpr char DoubleHorizontal = '\xCD';
 
+constexpr char Diamond = '\x04';  // the mark of a directory entry in menu's grid
 constexpr char UpArrow = '\x18';
 constexpr char RightArrow = '\x1A';
 constexpr char CapitalUUmlaut = '\x9A';  // the help viewer's mark of a cut line

@@ -10,7 +10,10 @@ constexpr uint8_t Backspace = 0x0E;
 constexpr uint8_t Tab = 0x0F;
 constexpr uint8_t Enter = 0x1C;
 constexpr uint8_t Space = 0x39;
+// Alt with a typewriter key gives that key's scan code.
+constexpr uint8_t AltRightBracket = 0x1B;
 constexpr uint8_t AltD = 0x20;
+constexpr uint8_t AltB = 0x30;
 
 // F1 ... F10 are consecutive: F(n) is F1 + n - 1.
 constexpr uint8_t F1 = 0x3B;

@@ -59,7 +59,7 @@ void AwaitKey(Console& console) {
     console.DiscardTypeAhead();
     console.LineEnd();
     console.Write("Press any key to continue...");
-    if (console.ReadKey() == 0) console.ReadKey();
+    console.ReadKeyPress();
     // The normal screen outlives the program: leave it on a fresh line, so
     // what comes next there (another run, the shell) does not join the prompt.
     console.LineEnd();
@@ -134,7 +134,7 @@ void ShowRunFailure(Console& console, int result) {
     console.MoveCursor(1, 25);
     console.Write(RunResultMessage(result));
     console.Write(" - press any key");
-    if (console.ReadKey() == 0) console.ReadKey();
+    console.ReadKeyPress();
     EndIfHeapLost(result);
 }
 

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "cp437_glyphs.hpp"
 #include "screen_writer.hpp"
 
 void WriteSeparatorLine(Console& console) {
-    static const std::string line(78, '\xCD');
+    static const std::string line(78, Glyph::DoubleHorizontal);
     console.WriteLine(line);
 }
 

@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "pc_keys.hpp"
 
-constexpr uint8_t BackspaceKey = 8;
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t HomeScan = 0x47;
-constexpr uint8_t LeftScan = 0x4B;
-constexpr uint8_t RightScan = 0x4D;
-constexpr uint8_t EndScan = 0x4F;
-constexpr uint8_t InsScan = 0x52;
-constexpr uint8_t DelScan = 0x53;
+namespace {
 
 // The field's cells are stored as glyphs rather than written as console
 // text, so a stored line holding a control byte (a bell, a backspace) can
@@ -40,19 +32,19 @@ public:
 
     void Extended(uint8_t scan) {
         switch (scan) {
-            case HomeScan: position_ = 1; break;
-            case EndScan: position_ = std::min(Length() + 1, FieldWidth); break;
-            case InsScan: insertMode_ = !insertMode_; break;
-            case LeftScan: if (position_ > 1) --position_; break;
-            case RightScan: if (Length() >= position_) ++position_; break;
-            case DelScan: if (Length() >= position_) text_.erase(position_ - 1, 1); break;
+            case PcScan::Home: position_ = 1; break;
+            case PcScan::End: position_ = std::min(Length() + 1, FieldWidth); break;
+            case PcScan::Insert: insertMode_ = !insertMode_; break;
+            case PcScan::Left: if (position_ > 1) --position_; break;
+            case PcScan::Right: if (Length() >= position_) ++position_; break;
+            case PcScan::Delete: if (Length() >= position_) text_.erase(position_ - 1, 1); break;
             default: break;
         }
         firstKey_ = false;
     }
 
     void Ordinary(uint8_t key) {
-        if (key == BackspaceKey && position_ > 1) {
+        if (key == PcAscii::Backspace && position_ > 1) {
             text_.erase(position_ - 2, 1);
             --position_;
         } else if (key >= 32 && key <= 126) {
@@ -108,9 +100,9 @@ int EditField(Console& console, std::string& text, int row, const EditOptions& o
         key = console.ReadKey();
         if (key == 0) {
             edit.Extended(console.ReadKey());
-        } else if (key == EnterKey) {
+        } else if (key == PcAscii::Enter) {
             break;
-        } else if (key == EscKey) {
+        } else if (key == PcAscii::Esc) {
             text = savedText;
             break;
         } else {

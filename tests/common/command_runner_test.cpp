@@ -118,7 +118,7 @@ TEST(RunCommand, MemoryStepsAndResults) {
         InitCommandRunner(runner, memory);
         if (s.setup) s.setup(memory);
 
-        HeadlessBackend backend({Ext(0x3B), Key('x')});
+        HeadlessBackend backend({Ext(PcScan::F1), Key('x')});
         Console console(backend, ConsoleMode::FullScreen);
         console.Write("old screen");
         console.SetTextColour(0x1C);

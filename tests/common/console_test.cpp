@@ -55,18 +55,19 @@ TEST(ConsoleOutput, RightAlignedFields) {
 }
 
 TEST(ConsoleKeys, ExtendedKeyGivesZeroThenScanCode) {
-    HeadlessBackend backend({Ext(0x3B), Key('a')});
+    HeadlessBackend backend({Ext(PcScan::F1), Key('a')});
     Console console(backend, ConsoleMode::FullScreen);
     EXPECT_TRUE(console.KeyPressed());
     EXPECT_EQ(console.ReadKey(), 0);
     EXPECT_TRUE(console.KeyPressed());
-    EXPECT_EQ(console.ReadKey(), 0x3B);
+    EXPECT_EQ(console.ReadKey(), PcScan::F1);
     EXPECT_EQ(console.ReadKey(), 'a');
 }
 
 TEST(ConsoleKeys, ReadLineEditsAndEchoes) {
     KeyScript keys;
-    keys.Add(Text("abc")).Add({Key(8), Ext(0x4B)}).Add(Text("d")).Add({Esc()}).Add(Text("xy")).Add({Enter()});
+    keys.Add(Text("abc")).Add({Backspace(), Ext(PcScan::Left)}).Add(Text("d")).Add({Esc()});
+    keys.Add(Text("xy")).Add({Enter()});
     HeadlessBackend backend(keys);
     Console console(backend, ConsoleMode::FullScreen);
     EXPECT_EQ(console.ReadLine(), "xy");

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint8_t HomeKey = 0x47, EndKey = 0x4F, InsKey = 0x52, LeftKey = 0x4B, RightKey = 0x4D, DelKey = 0x53;
 constexpr int FieldRow = 7;
 
 // Sixty distinct characters, so a dropped or replaced one shows.
@@ -34,39 +33,50 @@ std::vector<EditCase> Cases() {
     return {
         {"first key replaces (menu)", M, 60, "hello", KeyScript{Key('x'), Enter()}, "x", 2, 13},
         {"first key replaces (describe)", D, 60, "hello", KeyScript{Key('x'), Enter()}, "x", 2, 13},
-        {"cursor key first edits in place", M, 60, "hello", KeyScript{Ext(LeftKey), Key('x'), Enter()}, "hellxo", 6, 13},
+        {"cursor key first edits in place", M, 60, "hello",
+         KeyScript{Ext(PcScan::Left), Key('x'), Enter()}, "hellxo", 6, 13},
         {"ignored byte first also ends the replace", D, 60, "abc", KeyScript{Key(200), Key('x'), Enter()}, "abcx", 5, 13},
-        {"overwrite after Ins", M, 60, "hello", KeyScript{Ext(HomeKey), Ext(InsKey), Key('a'), Key('b'), Enter()}, "abllo", 3, 13},
-        {"overwrite appends behind the text", D, 60, "ab", KeyScript{Ext(InsKey), Key('c'), Enter()}, "abc", 4, 13},
+        {"overwrite after Ins", M, 60, "hello",
+         KeyScript{Ext(PcScan::Home), Ext(PcScan::Insert), Key('a'), Key('b'), Enter()}, "abllo", 3, 13},
+        {"overwrite appends behind the text", D, 60, "ab",
+         KeyScript{Ext(PcScan::Insert), Key('c'), Enter()}, "abc", 4, 13},
         {"menu full field refuses the first key", M, 5, "hello", KeyScript{Key('x'), Enter()}, "hello", 6, 13},
-        {"menu full field refuses in overwrite", M, 5, "hello", KeyScript{Ext(HomeKey), Ext(InsKey), Key('x'), Enter()}, "hello", 1, 13},
-        {"menu Backspace makes room", M, 5, "hello", KeyScript{Key(8), Key('x'), Enter()}, "hellx", 5, 13},
+        {"menu full field refuses in overwrite", M, 5, "hello",
+         KeyScript{Ext(PcScan::Home), Ext(PcScan::Insert), Key('x'), Enter()}, "hello", 1, 13},
+        {"menu Backspace makes room", M, 5, "hello", KeyScript{Backspace(), Key('x'), Enter()}, "hellx", 5, 13},
         {"menu 60 characters refuse the first key", M, 60, Sixty, KeyScript{Key('x'), Enter()}, Sixty, 1, 13},
         {"describe 60 characters: the first key replaces", D, 60, Sixty, KeyScript{Key('x'), Enter()}, "x", 2, 13},
         {"60 characters open on the first", D, 60, Sixty, KeyScript{Enter()}, Sixty, 1, 13},
-        {"End on 60 characters stops on the 60th", M, 60, Sixty, KeyScript{Ext(EndKey), Enter()}, Sixty, 60, 13},
-        {"Right still reaches 61", M, 60, Sixty, KeyScript{Ext(EndKey), Ext(RightKey), Ext(RightKey), Enter()}, Sixty, 61, 13},
+        {"End on 60 characters stops on the 60th", M, 60, Sixty, KeyScript{Ext(PcScan::End), Enter()}, Sixty, 60, 13},
+        {"Right still reaches 61", M, 60, Sixty,
+         KeyScript{Ext(PcScan::End), Ext(PcScan::Right), Ext(PcScan::Right), Enter()}, Sixty, 61, 13},
         {"describe insert in the middle drops the 60th", D, 60, Sixty,
-         KeyScript{Ext(RightKey), Ext(RightKey), Ext(RightKey), Key('x'), Enter()},
+         KeyScript{Ext(PcScan::Right), Ext(PcScan::Right), Ext(PcScan::Right), Key('x'), Enter()},
          Sixty.substr(0, 3) + "x" + Sixty.substr(3, 56), 5, 13},
         {"describe at 61 each key replaces the last", D, 60, Sixty,
-         KeyScript{Ext(EndKey), Ext(RightKey), Key('x'), Key('y'), Enter()}, Sixty.substr(0, 59) + "y", 61, 13},
+         KeyScript{Ext(PcScan::End), Ext(PcScan::Right), Key('x'), Key('y'), Enter()},
+         Sixty.substr(0, 59) + "y", 61, 13},
         {"describe on the 60th inserts before it and drops it", D, 60, Sixty,
-         KeyScript{Ext(EndKey), Key('x'), Enter()}, Sixty.substr(0, 59) + "x", 61, 13},
+         KeyScript{Ext(PcScan::End), Key('x'), Enter()}, Sixty.substr(0, 59) + "x", 61, 13},
         {"describe overwrite at 61 changes nothing", D, 60, Sixty,
-         KeyScript{Ext(EndKey), Ext(RightKey), Ext(InsKey), Key('x'), Enter()}, Sixty, 61, 13},
+         KeyScript{Ext(PcScan::End), Ext(PcScan::Right), Ext(PcScan::Insert), Key('x'), Enter()}, Sixty, 61, 13},
         {"limit 30 keeps the cursor on the 30th", M, 30, "",
          KeyScript{}.Add(Text(std::string(31, 'p'))).Add(Enter()), std::string(30, 'p'), 30, 13},
         {"nothing to do at the ends", M, 60, "abc",
-         KeyScript{Ext(HomeKey), Key(8), Ext(LeftKey), Ext(EndKey), Ext(DelKey), Ext(RightKey), Enter()}, "abc", 4, 13},
+         KeyScript{Ext(PcScan::Home), Backspace(), Ext(PcScan::Left), Ext(PcScan::End), Ext(PcScan::Delete),
+                   Ext(PcScan::Right), Enter()},
+         "abc", 4, 13},
         {"Del and Backspace", D, 60, "abcdef",
-         KeyScript{Ext(HomeKey), Ext(RightKey), Ext(DelKey), Ext(RightKey), Key(8), Enter()}, "adef", 2, 13},
+         KeyScript{Ext(PcScan::Home), Ext(PcScan::Right), Ext(PcScan::Delete), Ext(PcScan::Right), Backspace(), Enter()},
+         "adef", 2, 13},
         {"control and high bytes and other extended keys are ignored", M, 60, "abc",
-         KeyScript{Ext(LeftKey), Key(1), Key(9), Key(10), Key(31), Key(127), Key(128), Key(255), Ext(0x3B), Ext(0x48),
-                   Ext(0x50), Enter()},
+         KeyScript{Ext(PcScan::Left), Key(1), Key(9), Key(10), Key(31), Key(127), Key(128), Key(255), Ext(PcScan::F1),
+                   Ext(PcScan::Up), Ext(PcScan::Down), Enter()},
          "abc", 3, 13},
         {"ESC after edits gives the text back", M, 60, "hello",
-         KeyScript{Ext(LeftKey), Key(8), Key('z'), Key('z'), Ext(DelKey), Ext(InsKey), Key('q'), Esc()}, "hello", 7, 27},
+         KeyScript{Ext(PcScan::Left), Backspace(), Key('z'), Key('z'), Ext(PcScan::Delete), Ext(PcScan::Insert),
+                   Key('q'), Esc()},
+         "hello", 7, 27},
         {"ESC after the text was replaced", D, 60, Sixty, KeyScript{Key('x'), Esc()}, Sixty, 2, 27},
     };
 }
@@ -89,7 +99,7 @@ TEST(FieldEditor, KeySequences) {
 }
 
 TEST(FieldEditor, EveryCallStartsInInsertMode) {
-    HeadlessBackend backend({Ext(InsKey), Enter(), Ext(HomeKey), Key('x'), Enter()});
+    HeadlessBackend backend({Ext(PcScan::Insert), Enter(), Ext(PcScan::Home), Key('x'), Enter()});
     Console console(backend, ConsoleMode::FullScreen);
     std::string text = "abc";
     EditField(console, text, FieldRow, EditOptions{});
@@ -112,7 +122,7 @@ TEST(FieldEditor, DrawsTheFieldInEditColourThenInTheCallersColour) {
         {"describe", EditorBehaviour::Describe, 0x0D0E, 0x0D0E},
     };
     for (const auto& c : cases) {
-        HeadlessBackend backend({Ext(EndKey), Key(8), Key(8), Key('!'), Snap(), Enter()});
+        HeadlessBackend backend({Ext(PcScan::End), Backspace(), Backspace(), Key('!'), Snap(), Enter()});
         Console console(backend, ConsoleMode::FullScreen);
         console.SetTextColour(0x1A);
         console.ClearScreen();

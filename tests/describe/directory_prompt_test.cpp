@@ -51,8 +51,8 @@ TEST(DescribeDirectoryPrompt, DriveKeysAreReadOneByteAtATime) {
     const DriveCase cases[] = {
         {"lower case", 5, {Key('c')}, 'C'},
         {"past the last drive, digit and Enter ignored", 5, {Key('F'), Key('1'), Enter(), Key('b')}, 'B'},
-        {"Left arrow's scan code is a K", 11, {Ext(0x4B)}, 'K'},
-        {"scan code past the last drive ignored", 5, {Ext(0x4B), Key('e')}, 'E'},
+        {"Left arrow's scan code is a K", 11, {Ext(PcScan::Left)}, 'K'},
+        {"scan code past the last drive ignored", 5, {Ext(PcScan::Left), Key('e')}, 'E'},
     };
     TempTree drive;
     for (const auto& c : cases) {

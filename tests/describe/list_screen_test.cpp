@@ -10,7 +10,6 @@
 namespace {
 
 const ColourSet Colours = DefaultColours();
-constexpr uint8_t PgUp = 0x49, PgDn = 0x51, F1 = 0x3B;
 const std::string Separator(78, '\xCD');
 const KeyScript ExitKeys{Esc(), Key('1')};
 
@@ -98,8 +97,9 @@ TEST(DescribeListScreen, MonochromeColoursWithTheOption) {
 TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {
     TempTree drive;
     PutFiles(drive, 25);
-    const ProgramRun run = RunDescribe(
-        drive, "SUB", Keys(Ext(PgDn), Ext(PgDn), Snap(), Ext(PgDn), Snap(), Ext(F1 + 5), Ext(F1 + 9), Snap()));
+    const ProgramRun run = RunDescribe(drive, "SUB",
+                                       Keys(Ext(PcScan::PageDown), Ext(PcScan::PageDown), Snap(), Ext(PcScan::PageDown),
+                                            Snap(), Ext(PcScan::F6), Ext(PcScan::F10), Snap()));
     ASSERT_EQ(run.Snapshots.size(), 3u);
     const Screen& page3 = run.Snapshots[0];
     for (int k = 1; k <= 5; ++k) {
@@ -116,7 +116,8 @@ TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {
 TEST(DescribeListScreen, PgUpOnPageOneDrawsItAgain) {
     TempTree drive;
     PutFiles(drive, 11);
-    const ProgramRun run = RunDescribe(drive, "SUB", Keys(Ext(PgUp), Snap(), Ext(PgDn), Ext(PgUp), Snap()));
+    const ProgramRun run = RunDescribe(
+        drive, "SUB", Keys(Ext(PcScan::PageUp), Snap(), Ext(PcScan::PageDown), Ext(PcScan::PageUp), Snap()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
     for (const Screen& page : run.Snapshots) {
         EXPECT_EQ(RowText(page, 24, 32, 11), "Page#1 of 2");
@@ -128,9 +129,10 @@ TEST(DescribeListScreen, PgUpOnPageOneDrawsItAgain) {
 TEST(DescribeListScreen, KeysWithoutAMeaningDrawNothing) {
     TempTree drive;
     PutFiles(drive, 2);
-    const ProgramRun run = RunDescribe(drive, "SUB",
-                                       Keys(Snap(), Key('x'), Enter(), Key(' '), Ext(0x48), Ext(F1 + 2), Snap(),
-                                             Esc(), Snap(), Esc(), Key('x'), Ext(0x30), Snap(), Key('3')));
+    const ProgramRun run =
+        RunDescribe(drive, "SUB",
+                    Keys(Snap(), Key('x'), Enter(), Key(' '), Ext(PcScan::Up), Ext(PcScan::F3), Snap(), Esc(), Snap(),
+                         Esc(), Key('x'), Ext(PcScan::AltB), Snap(), Key('3')));
     ASSERT_EQ(run.Snapshots.size(), 4u);
     EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(run.Snapshots[0], true)) << "on the page";
     EXPECT_EQ(RowText(run.Snapshots[2], 25, 1, 66),
@@ -144,7 +146,7 @@ TEST(DescribeListScreen, SelectedFileWaitsForEscSpaceOrReturn) {
     TempTree drive;
     PutFiles(drive, 2);
     const ProgramRun run =
-        RunDescribe(drive, "SUB", Keys(Ext(F1 + 1), Snap(), Key('x'), Ext(0x48), Key('1'), Snap(), Esc()));
+        RunDescribe(drive, "SUB", Keys(Ext(PcScan::F2), Snap(), Key('x'), Ext(PcScan::Up), Key('1'), Snap(), Esc()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
     const Screen& selected = run.Snapshots[0];
     EXPECT_EQ(RowText(selected, 25, 1, 79),
@@ -166,10 +168,10 @@ struct ClearCase {
 TEST(DescribeListScreen, NextClearTakesTheLastColourSet) {
     const ClearCase cases[] = {
         {"first drawing", {Snap()}, Colours.PromptColour},
-        {"after PgDn", {Ext(PgDn), Snap()}, Colours.LegendColour},
+        {"after PgDn", {Ext(PcScan::PageDown), Snap()}, Colours.LegendColour},
         {"after the choice line", {Esc(), Key('3'), Snap()}, Colours.ChoiceColour},
-        {"after giving up a selection", {Ext(F1), Esc(), Snap()}, Colours.BodyColour},
-        {"after an edit", {Ext(F1), Key(' '), Esc(), Snap()}, Colours.BodyColour},
+        {"after giving up a selection", {Ext(PcScan::F1), Esc(), Snap()}, Colours.BodyColour},
+        {"after an edit", {Ext(PcScan::F1), Key(' '), Esc(), Snap()}, Colours.BodyColour},
     };
     TempTree drive;
     PutFiles(drive, 12);
@@ -217,10 +219,9 @@ TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
     PutFiles(drive, 2);
     drive.File("SUB/INFO.DIR", "Disk\r\nF01.TXT\r\nold\r\n");
     // SPACE then ESC; Alt+D (scan code 20h) acting as SPACE, then Enter.
-    const ProgramRun run =
-        RunDescribe(drive, "SUB",
-                    Keys(Ext(F1), Key(' '), Text("xyz"), Esc(), Snap(), Ext(F1), Ext(0x20), Text("new"), Enter(),
-                         Snap()));
+    const ProgramRun run = RunDescribe(drive, "SUB",
+                                       Keys(Ext(PcScan::F1), Key(' '), Text("xyz"), Esc(), Snap(), Ext(PcScan::F1),
+                                            Ext(PcScan::AltD), Text("new"), Enter(), Snap()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
     EXPECT_EQ(RowText(run.Snapshots[0], 4, 19, 4), "old ");
     EXPECT_EQ(RowText(run.Snapshots[1], 4, 19, 4), "new ");
@@ -236,7 +237,7 @@ TEST(DescribeListScreen, ControlBytesFromInfoDirShowAsGlyphsAndAreSavedUnchanged
     drive.File("SUB/INFO.DIR", info);
     // F1 SPACE then Enter edits the first row and keeps it; the save writes every byte back.
     const ProgramRun run =
-        RunDescribe(drive, "SUB", Keys(Snap(), Ext(F1), Key(' '), Enter(), Snap(), Esc(), Key('2')));
+        RunDescribe(drive, "SUB", Keys(Snap(), Ext(PcScan::F1), Key(' '), Enter(), Snap(), Esc(), Key('2')));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 2u);
     for (const Screen& page : run.Snapshots) {
@@ -257,7 +258,7 @@ TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
     PutFiles(drive, 2);
     const ProgramRun run = RunDescribe(
         drive, "SUB",
-        Keys(Ext(F1 + 1), Key(' '), Text("second"), Enter(), Esc(), Key('2'), Text("Mine"), Enter(), Snap()));
+        Keys(Ext(PcScan::F2), Key(' '), Text("second"), Enter(), Esc(), Key('2'), Text("Mine"), Enter(), Snap()));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     EXPECT_EQ(drive.Read("SUB/INFO.DIR"), "Mine\r\nF01.TXT\r\n -- \r\nF02.TXT\r\nsecond\r\n");
     ASSERT_EQ(run.Snapshots.size(), 1u);
@@ -268,8 +269,9 @@ TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
 TEST(DescribeListScreen, EmptyListShowsPageOneOfNone) {
     TempTree drive;
     drive.Dir("EMPTY");
-    const ProgramRun run = RunDescribe(
-        drive, "EMPTY", Keys(Snap(), Ext(F1), Ext(PgDn), Snap(), Esc(), Key('2'), Text("E"), Enter()));
+    const ProgramRun run =
+        RunDescribe(drive, "EMPTY",
+                    Keys(Snap(), Ext(PcScan::F1), Ext(PcScan::PageDown), Snap(), Esc(), Key('2'), Text("E"), Enter()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
     for (const Screen& page : run.Snapshots) {
         EXPECT_EQ(RowText(page, 3, 1, 78), Separator);
@@ -312,8 +314,8 @@ TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
     DosTweaks tweaks;
     tweaks.Environment = {"COMSPEC=C:\\VELCMD.EXE"};
     const ProgramRun run = RunDescribe(drive, "SUB",
-                                       Keys(Ext(F1), Enter(), Snap(), Text("-x 1"), Enter(), Snap(), Key('k'),
-                                             Snap(), Ext(F1), Enter(), Enter(), Key('k')),
+                                       Keys(Ext(PcScan::F1), Enter(), Snap(), Text("-x 1"), Enter(), Snap(), Key('k'),
+                                             Snap(), Ext(PcScan::F1), Enter(), Enter(), Key('k')),
                                        tweaks);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);
@@ -329,8 +331,8 @@ TEST(DescribeListScreen, FailedRunShowsItsMessage) {
     TempTree drive;
     PutFiles(drive, 1);
     // Scan code 1Bh would be an ESC if only the zero byte of the key were taken.
-    const ProgramRun run =
-        RunDescribe(drive, "SUB", Keys(Ext(F1), Enter(), Enter(), Key('k'), Snap(), Ext(0x1B), Snap()));
+    const ProgramRun run = RunDescribe(
+        drive, "SUB", Keys(Ext(PcScan::F1), Enter(), Enter(), Key('k'), Snap(), Ext(PcScan::AltRightBracket), Snap()));
     ASSERT_EQ(run.Snapshots.size(), 2u);
     EXPECT_EQ(RowText(run.Snapshots[0], 25, 1, 49), "***  CANNOT FIND COMMAND.COM ***  - press any key");
     EXPECT_EQ(Attr(run.Snapshots[0], 1, 25), Colours.BodyColour);

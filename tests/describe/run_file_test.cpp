@@ -58,7 +58,7 @@ TEST(RunFileEntry, ReturnRunsTheListedFileFromAnyDirectory) {
         tweaks.StartIn = c.startIn;
         // HELLO.BAT is the first file of both listings.
         KeyScript keys = StartKeys(c.answer);
-        keys.Add(Ext(0x3B)).Add(Enter()).Add(Text("a b")).Add(Enter()).Add(Key('k')).Add(Esc()).Add(Key('1'));
+        keys.Add(Ext(PcScan::F1)).Add(Enter()).Add(Text("a b")).Add(Enter()).Add(Key('k')).Add(Esc()).Add(Key('1'));
         const ProgramRun run = RunProgram(keys, [&](Console& console, HeadlessBackend&) {
             TestDos dos(drive, tweaks);
             LinuxMemory memory;

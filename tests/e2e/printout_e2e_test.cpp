@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_paths.hpp"
@@ -31,13 +29,6 @@ struct TempDir {
 void MakeFile(const fs::path& path, std::size_t size) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << std::string(size, 'x');
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::string Shell(const std::string& command) {
@@ -101,16 +92,9 @@ TEST(PrintoutEndToEnd, InventoryPipedIntoPrintout) {
     MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
     MakeFile(temp.Path / "second" / "data.dat", 7);
     const fs::path pdf = temp.Path / "x.pdf";
-    // In a session of its own: the end of inventory's terminal session
-    // hangs up its process group, and a program that does not wait for its
-    // printer command would leave printout hung up before its last page.
-    CatalogueTwoDrives(temp, "|setsid '" + ProgramPath("printout") + "' -o '" + pdf.string() + "'");
-    // The document is complete once printout has read the end of its input.
-    for (int i = 0; i < 100; ++i) {
-        const std::string bytes = ReadAll(pdf);
-        if (bytes.size() > 8 && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // inventory waits for its printer command: the document is complete
+    // when it has ended.
+    CatalogueTwoDrives(temp, "|'" + ProgramPath("printout") + "' -o '" + pdf.string() + "'");
     ExpectCatalogues(pdf);
 }
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     console.MoveCursor(1, 2);
     console.Write("Back with result ");
     console.WriteNumber(result);
-    if (console.ReadKey() == 0) console.ReadKey();
+    console.ReadKeyPress();
     console.ClearScreen();
     ExitProgram(0);
 }

@@ -3,11 +3,12 @@
 #include <cstdlib>
 
 #include "fuzz_input.hpp"
+#include "pc_keys.hpp"
 #include "terminal_keys.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    KeyDecoder decoder({{"\x1b[99~", {0, 0x44}}}, (input.Choice() & 1) != 0);
+    KeyDecoder decoder({{"\x1b[99~", {0, PcScan::F10}}}, (input.Choice() & 1) != 0);
     std::string_view bytes = input.Rest();
     while (!bytes.empty()) {
         const std::size_t piece = std::min<std::size_t>(bytes.size(), 1 + static_cast<uint8_t>(bytes.front()) % 7);

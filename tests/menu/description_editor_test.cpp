@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t F1 = 0x3B, F3 = 0x3D, F4 = 0x3E, F10 = 0x44, PgUp = 0x49, PgDn = 0x51, EndKey = 0x4F;
 const std::string DoubleLine(78, '\xCD');
 
 std::string Legend(const std::string& lastKey) {
@@ -20,9 +19,10 @@ std::string Legend(const std::string& lastKey) {
 TEST(DescriptionEditor, PagesOfTenEntries) {
     TempDrive drive;
     drive.File("MENU.SYS", MenuFile("Eleven", Programs(11)));
-    const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Snap(), Ext(PgUp), Snap(), Ext(PgDn), Snap(), Ext(0x3C),
-                                                Ext(0x44), Enter(), Key('1'), Ext(PgDn), Snap(), Esc(), Snap(), Key('x'),
-                                                Key('3'), Ext(F10)});
+    const auto run =
+        RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Snap(), Ext(PcScan::PageUp), Snap(), Ext(PcScan::PageDown), Snap(),
+                                   Ext(PcScan::F2), Ext(PcScan::F10), Enter(), Key('1'), Ext(PcScan::PageDown), Snap(),
+                                   Esc(), Snap(), Key('x'), Key('3'), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 5u);
     const Screen& page1 = run.Snapshots[0];
@@ -60,10 +60,10 @@ TEST(DescriptionEditor, EditsStayInMemoryAfterExit) {
     TempDrive drive;
     const std::string original = MenuFile("D", Programs(2));
     drive.File("MENU.SYS", original);
-    KeyScript keys{Ext(F4), Ext(F1), Snap(), Key('1')};
-    keys.Add(Text("New words")).Add({Enter(), Ext(0x3C), Key('2')});
-    keys.Add(Text(std::string(35, 'L'))).Add({Enter(), Ext(F1), Key('3')}).Add(Text("-p")).Add(Enter());
-    keys.Add({Snap(), Esc(), Key('3'), Snap(), Enter(), Key('k'), Ext(F10)});
+    KeyScript keys{Ext(PcScan::F4), Ext(PcScan::F1), Snap(), Key('1')};
+    keys.Add(Text("New words")).Add({Enter(), Ext(PcScan::F2), Key('2')});
+    keys.Add(Text(std::string(35, 'L'))).Add({Enter(), Ext(PcScan::F1), Key('3')}).Add(Text("-p")).Add(Enter());
+    keys.Add({Snap(), Esc(), Key('3'), Snap(), Enter(), Key('k'), Ext(PcScan::F10)});
     const auto run = RunMenuOn(drive, keys);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);
@@ -86,7 +86,7 @@ TEST(DescriptionEditor, ControlBytesFromMenuSysShowAsGlyphsAndAreSavedUnchanged)
     const std::string original = MenuFile("Disk\x07one\x08!", {{"P01.BAT", 'p', "ab\ncd", "", ""},
                                                                {"P02.BAT", 'p', "second", "", ""}});
     drive.File("MENU.SYS", original);
-    const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Snap(), Esc(), Key('1'), Ext(F10)});
+    const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Snap(), Esc(), Key('1'), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 1u);
     const Screen& page = run.Snapshots[0];
@@ -101,8 +101,8 @@ TEST(DescriptionEditor, SavingWithAndWithoutDiskName) {
     {
         TempDrive drive;
         drive.File("MENU.SYS", MenuFile("Named", Programs(1)));
-        KeyScript keys{Ext(F4), Ext(F1), Key('1')};
-        keys.Add(Text("Saved")).Add({Enter(), Esc(), Key('1'), Ext(F10)});
+        KeyScript keys{Ext(PcScan::F4), Ext(PcScan::F1), Key('1')};
+        keys.Add(Text("Saved")).Add({Enter(), Esc(), Key('1'), Ext(PcScan::F10)});
         const auto run = RunMenuOn(drive, keys);
         ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
         EXPECT_EQ(drive.Read("MENU.SYS"), "Named\r\nP01.BAT\r\np\r\nSaved\r\n\r\n\r\n");
@@ -111,8 +111,8 @@ TEST(DescriptionEditor, SavingWithAndWithoutDiskName) {
         // F3 empties the disk name: the save asks for it.
         TempDrive drive;
         drive.File("SUB/A.BAT");
-        KeyScript keys{Ext(F3), Esc(), Key('1'), Snap()};
-        keys.Add(Text("Mine")).Add({Enter(), Snap(), Ext(F10)});
+        KeyScript keys{Ext(PcScan::F3), Esc(), Key('1'), Snap()};
+        keys.Add(Text("Mine")).Add({Enter(), Snap(), Ext(PcScan::F10)});
         const auto run = RunMenuOn(drive, keys, StartIn("SUB"));
         ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), 2u);
@@ -125,7 +125,8 @@ TEST(DescriptionEditor, SavingWithAndWithoutDiskName) {
         // A scanned directory's title, the path, is what F4 saves.
         TempDrive drive;
         drive.File("SUB/A.BAT");
-        const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Esc(), Key('1'), Ext(F10)}, StartIn("SUB"));
+        const auto run =
+            RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Esc(), Key('1'), Ext(PcScan::F10)}, StartIn("SUB"));
         ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
         EXPECT_EQ(drive.Read("SUB/MENU.SYS"), "C:\\SUB\r\nA.BAT\r\np\r\n\r\n\r\n\r\n");
     }
@@ -155,7 +156,8 @@ TEST(DescriptionEditor, SaveThatCannotBeWrittenIsARunTimeErrorThatSaysWhy) {
         drive.File("SUB/A.BAT");
         c.prepare(drive);
         // F3 empties the disk name, so a prompt would follow a create that worked.
-        const auto run = RunMenuOn(drive, KeyScript{Ext(F3), Esc(), Key('1'), Ext(F10)}, StartIn("SUB"));
+        const auto run =
+            RunMenuOn(drive, KeyScript{Ext(PcScan::F3), Esc(), Key('1'), Ext(PcScan::F10)}, StartIn("SUB"));
         chmod(drive.Path("SUB").c_str(), 0755);
         EXPECT_EQ(run.ExitCode, c.error);
         const std::size_t lineEnd = run.LastWords.find('\n');
@@ -181,17 +183,18 @@ TEST(DescriptionEditor, Deleting) {
         const char* menuLabel;
     };
     const Case cases[] = {
-        {"on page 3 the editor returns to page 1", 25, {Ext(PgDn), Ext(PgDn), Ext(0x3D), Key('4'), Key('d')},
-         "Page#1 of 3", 48, 19, "P25.BAT"},
-        {"the head", 3, {Ext(F1), Key('4'), Key('D')}, "Page#1 of 1", 28, 14, "P03.BAT"},
-        {"anything but D keeps the entry", 3, {Ext(F1), Key('4'), Key('x')}, "Page#1 of 1", 28, 12, "P01.BAT"},
-        {"the last entry leaves the placeholder", 1, {Ext(F1), Key('4'), Key('d')}, "Page#1 of 1", 27, 13, " "},
+        {"on page 3 the editor returns to page 1", 25,
+         {Ext(PcScan::PageDown), Ext(PcScan::PageDown), Ext(PcScan::F3), Key('4'), Key('d')}, "Page#1 of 3", 48, 19,
+         "P25.BAT"},
+        {"the head", 3, {Ext(PcScan::F1), Key('4'), Key('D')}, "Page#1 of 1", 28, 14, "P03.BAT"},
+        {"anything but D keeps the entry", 3, {Ext(PcScan::F1), Key('4'), Key('x')}, "Page#1 of 1", 28, 12, "P01.BAT"},
+        {"the last entry leaves the placeholder", 1, {Ext(PcScan::F1), Key('4'), Key('d')}, "Page#1 of 1", 27, 13, " "},
     };
     for (const auto& c : cases) {
         TempDrive drive;
         drive.File("MENU.SYS", MenuFile("D", Programs(c.entries)));
-        KeyScript keys{Ext(F4)};
-        keys.Add(c.keys).Add({Snap(), Esc(), Key('3'), Snap(), Ext(F10)});
+        KeyScript keys{Ext(PcScan::F4)};
+        keys.Add(c.keys).Add({Snap(), Esc(), Key('3'), Snap(), Ext(PcScan::F10)});
         const auto run = RunMenuOn(drive, keys);
         ASSERT_EQ(run.ExitCode, 0) << c.name << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), 2u) << c.name;
@@ -208,8 +211,9 @@ TEST(DescriptionEditor, SelectionOnARemovedPositionMovesToTheLastEntry) {
     entries[19].Parameters = "last";
     drive.File("MENU.SYS", MenuFile("D", entries));
     // End selects entry 21 at (2, 14); deleting it leaves one column.
-    const auto run = RunMenuOn(drive, KeyScript{Ext(EndKey), Ext(F4), Ext(PgDn), Ext(PgDn), Ext(F1), Key('4'), Key('D'),
-                                                Esc(), Key('3'), Snap(), Enter(), Key('k'), Ext(F10)});
+    const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::End), Ext(PcScan::F4), Ext(PcScan::PageDown),
+                                                Ext(PcScan::PageDown), Ext(PcScan::F1), Key('4'), Key('D'), Esc(),
+                                                Key('3'), Snap(), Enter(), Key('k'), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 1u);
     EXPECT_EQ(RowText(run.Snapshots[0], 23, 28, 7), "P20.BAT");
@@ -223,7 +227,8 @@ TEST(DescriptionEditor, VerifyMergesTheFileIntoANewScan) {
     drive.File("NEW.EXE");
     drive.File("KEPT.BAT");
     drive.File("MENU.SYS", MenuFile("Disk", {{"GONE.COM", 'p', "gone", "", ""}, {"KEPT.BAT", 'p', "kept", "-k", "Kept"}}));
-    const auto run = RunMenuOn(drive, KeyScript{Snap(), Ext(F3), Snap(), Esc(), Key('3'), Snap(), Ext(F10)});
+    const auto run =
+        RunMenuOn(drive, KeyScript{Snap(), Ext(PcScan::F3), Snap(), Esc(), Key('3'), Snap(), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);
     EXPECT_EQ(RowText(run.Snapshots[0], 13, 28, 8), "GONE.COM") << "the file alone decides before F3";
@@ -250,7 +255,8 @@ TEST(DescriptionEditor, HeaderPlacesThePath) {
     for (const auto& c : cases) {
         TempDrive drive;
         drive.File(c.directory + "/MENU.SYS", MenuFile("Title", Programs(1)));
-        const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Snap(), Esc(), Key('3'), Ext(F10)}, StartIn(c.directory));
+        const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Snap(), Esc(), Key('3'), Ext(PcScan::F10)},
+                                   StartIn(c.directory));
         ASSERT_EQ(run.Snapshots.size(), 1u) << c.name;
         EXPECT_EQ(RowText(run.Snapshots[0], 1, 1, static_cast<int>(c.row1.size())), c.row1) << c.name;
         EXPECT_EQ(RowText(run.Snapshots[0], 2, 1, 6), "Title ") << c.name;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "pc_keys.hpp"
 #include "selection_movement.hpp"
 
 namespace {
@@ -58,22 +59,22 @@ struct MoveCase {
 TEST(SelectionMovement, Rules) {
     const MoveCase cases[] = {
         // 25 entries: columns of 13 and 12, T = 3, L = 15.
-        {"up on the first entry wraps to the last", 25, UpKey, 1, 4, 2, 15},
-        {"down on the last entry wraps to the first", 25, DownKey, 2, 15, 1, 4},
-        {"right into the shorter column", 25, RightKey, 1, 16, 2, 15},
-        {"left from the first column", 25, LeftKey, 1, 16, 2, 15},
-        {"down at a column's foot", 25, DownKey, 1, 16, 2, 4},
-        {"up at a column's head", 25, UpKey, 2, 4, 1, 16},
-        {"right from the last column keeps the row", 25, RightKey, 2, 10, 1, 10},
-        {"left keeps the row when it exists", 25, LeftKey, 2, 10, 1, 10},
-        {"home", 25, HomeKey, 2, 10, 1, 4},
-        {"end", 25, EndKey, 1, 5, 2, 15},
-        {"plain down", 25, DownKey, 1, 5, 1, 6},
-        {"other keys do nothing", 25, 0x49, 1, 5, 1, 5},
+        {"up on the first entry wraps to the last", 25, PcScan::Up, 1, 4, 2, 15},
+        {"down on the last entry wraps to the first", 25, PcScan::Down, 2, 15, 1, 4},
+        {"right into the shorter column", 25, PcScan::Right, 1, 16, 2, 15},
+        {"left from the first column", 25, PcScan::Left, 1, 16, 2, 15},
+        {"down at a column's foot", 25, PcScan::Down, 1, 16, 2, 4},
+        {"up at a column's head", 25, PcScan::Up, 2, 4, 1, 16},
+        {"right from the last column keeps the row", 25, PcScan::Right, 2, 10, 1, 10},
+        {"left keeps the row when it exists", 25, PcScan::Left, 2, 10, 1, 10},
+        {"home", 25, PcScan::Home, 2, 10, 1, 4},
+        {"end", 25, PcScan::End, 1, 5, 2, 15},
+        {"plain down", 25, PcScan::Down, 1, 5, 1, 6},
+        {"other keys do nothing", 25, PcScan::PageUp, 1, 5, 1, 5},
         // 40 entries: two full columns (the last column ends at the foot).
-        {"down at the foot of a full last column", 40, DownKey, 2, 20, 1, 1},
-        {"right from full column keeps the row", 40, RightKey, 1, 20, 2, 20},
-        {"up from the first wraps to the full end", 40, UpKey, 1, 1, 2, 20},
+        {"down at the foot of a full last column", 40, PcScan::Down, 2, 20, 1, 1},
+        {"right from full column keeps the row", 40, PcScan::Right, 1, 20, 2, 20},
+        {"up from the first wraps to the full end", 40, PcScan::Up, 1, 1, 2, 20},
     };
     for (const auto& c : cases) {
         GridLayout layout;
@@ -88,7 +89,7 @@ TEST(SelectionMovement, Rules) {
 TEST(SelectionMovement, OneEntryNeverMoves) {
     GridLayout layout;
     ComputeGridLayout(1, layout);
-    for (uint8_t key : {HomeKey, UpKey, LeftKey, RightKey, EndKey, DownKey}) {
+    for (uint8_t key : {PcScan::Home, PcScan::Up, PcScan::Left, PcScan::Right, PcScan::End, PcScan::Down}) {
         int column = 1, row = layout.TopMargin + 1;
         MoveSelection(key, layout, column, row);
         EXPECT_EQ(column, 1) << int(key);

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint8_t F1 = 0x3B, F8 = 0x42, F10 = 0x44;
 const std::string HelpPrompt = "Press ESC to end or any key to continue";
 
 std::string NumberedLines(int count) {
@@ -38,7 +37,8 @@ TEST(HelpViewer, Pages) {
         {"23 lines: a second page of one line", NumberedLines(23), {Key(' '), Snap(), Key(' ')}, {{"Line 23", ""}}, true},
         {"an empty file: a page of blanks", "", {Snap(), Key(' ')}, {{"", ""}}, true},
         {"ESC on page 1 of a long file", NumberedLines(100), {Snap(), Esc()}, {{"Line 1"}}, false},
-        {"an extended key turns one page", NumberedLines(100), {Ext(0x50), Snap(), Esc()}, {{"Line 23"}}, false},
+        {"an extended key turns one page", NumberedLines(100), {Ext(PcScan::Down), Snap(), Esc()}, {{"Line 23"}},
+         false},
         {"long lines and arrows",
          std::string(100, 'x') + "\r\nA\x9A" "B\x9A" "C\r\n",
          {Snap(), Key(' ')},
@@ -58,8 +58,8 @@ TEST(HelpViewer, Pages) {
         TempDrive drive;
         drive.File("A.BAT");
         drive.File("@DIR.HLP", c.file);
-        KeyScript keys{Ext(F1)};
-        keys.Add(c.keys).Add({Snap(), Ext(F10)});
+        KeyScript keys{Ext(PcScan::F1)};
+        keys.Add(c.keys).Add({Snap(), Ext(PcScan::F10)});
         const auto run = RunMenuOn(drive, keys);
         ASSERT_EQ(run.ExitCode, 0) << c.name << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), c.pages.size() + 1) << c.name;
@@ -88,9 +88,13 @@ TEST(HelpViewer, MissingFileMessageStaysUntilAKey) {
     other.File("@DIR.HLP", "Help of D\r\n");
     const MenuRunOptions options = StartIn("SUB", "C=" + drive.Root() + ";D=" + other.Root());
     const auto run = RunMenuOn(drive,
-                               KeyScript{Ext(F1), Snap(), Key(' '),                                         // home
-                                         Ext(F8), Key('q'), Enter(), Key(' '), Ext(F1), Snap(), Key(' '),  // none on Q:
-                                         Ext(F8), Key('d'), Enter(), Ext(F1), Snap(), Key(' '), Ext(F10)},
+                               KeyScript{Ext(PcScan::F1), Snap(), Key(' '),  // home
+                                         // none on Q:
+                                         Ext(PcScan::F8), Key('q'), Enter(), Key(' '), Ext(PcScan::F1), Snap(),
+                                         Key(' '),
+                                         // drive D
+                                         Ext(PcScan::F8), Key('d'), Enter(), Ext(PcScan::F1), Snap(), Key(' '),
+                                         Ext(PcScan::F10)},
                                options);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);
@@ -107,7 +111,8 @@ TEST(HelpViewer, DeepStartDirectoryShowsItsOwnHelp) {
     drive.File(parent + "/@DIR.HLP", "Help of the parent\r\n");
     drive.File(parent + "/CHILD/@DIR.HLP", "Help of the child\r\n");
     drive.File(parent + "/CHILD/A.BAT");
-    const auto run = RunMenuOn(drive, KeyScript{Ext(F1), Snap(), Key(' '), Ext(F10)}, StartIn(parent + "/CHILD"));
+    const auto run =
+        RunMenuOn(drive, KeyScript{Ext(PcScan::F1), Snap(), Key(' '), Ext(PcScan::F10)}, StartIn(parent + "/CHILD"));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 1u);
     EXPECT_EQ(RowText(run.Snapshots[0], 2, 2, 17), "Help of the child");

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t F1 = 0x3B, F4 = 0x3E, F10 = 0x44;
 constexpr uint8_t Info = 0x3E, Prompt = 0x1C;
 
 mode_t ModeOf(const std::string& path) {
@@ -57,7 +56,7 @@ TEST(MenuFileTrust, PassedOverFileIsSaidOnRow25) {
                 chmod(drive.Path("SUB/MENU.SYS").c_str(), 0666);
             }
         }
-        const auto run = RunMenuOn(drive, KeyScript{Snap(), Ext(F10)}, StartIn("SUB"));
+        const auto run = RunMenuOn(drive, KeyScript{Snap(), Ext(PcScan::F10)}, StartIn("SUB"));
         ASSERT_EQ(run.ExitCode, 0) << c.What << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), 1u) << c.What;
         std::string notice = c.Notice;
@@ -76,8 +75,9 @@ TEST(MenuFileTrust, NoticeStaysUntilTheNextKeyAndReturnsWithEachRead) {
     drive.File("SUB/B.BAT");
     drive.File("SUB/MENU.SYS", MenuFile("Stranger", {{"A.BAT", 'p', "from a stranger", "", ""}}), 0666);
     chmod(drive.Path("SUB/MENU.SYS").c_str(), 0666);
-    const auto run = RunMenuOn(drive, KeyScript{Snap(), Key('x'), Snap(), Snap(), Ext(0x50), Snap(), Esc(), Snap(),
-                                                Enter(), Snap(), Ext(F10)},
+    const auto run = RunMenuOn(drive,
+                               KeyScript{Snap(), Key('x'), Snap(), Snap(), Ext(PcScan::Down), Snap(), Esc(), Snap(),
+                                         Enter(), Snap(), Ext(PcScan::F10)},
                                StartIn("SUB"));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 6u);
@@ -104,7 +104,7 @@ TEST(MenuFileTrust, SaveNeverWritesThroughAnotherUsersLink) {
     chmod(drive.Path("SHARED").c_str(), 01777);
     drive.Link("SHARED/MENU.SYS", "../SECRET.TXT");
     ASSERT_EQ(lchown(drive.Path("SHARED/MENU.SYS").c_str(), 4321, 4321), 0);
-    const auto run = RunMenuOn(drive, KeyScript{Ext(F4), Esc(), Key('1'), Ext(F10)}, StartIn("SHARED"));
+    const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Esc(), Key('1'), Ext(PcScan::F10)}, StartIn("SHARED"));
     EXPECT_EQ(run.ExitCode, 5) << run.LastWords;
     EXPECT_EQ(run.LastWords.rfind("Runtime error ", 0), 0u) << run.LastWords;
     EXPECT_EQ(drive.Read("SECRET.TXT"), "secret\r\n");
@@ -117,14 +117,14 @@ TEST(MenuFileTrust, SaveNeverWritesThroughAnotherUsersLink) {
 // F4, a description, and the save; then the program again, which must
 // take the file it saved.
 KeyScript SaveDescription(const std::string& text) {
-    KeyScript keys{Ext(F4), Ext(F1), Key('1')};
-    keys.Add(Text(text)).Add({Enter(), Esc(), Key('1'), Ext(F10)});
+    KeyScript keys{Ext(PcScan::F4), Ext(PcScan::F1), Key('1')};
+    keys.Add(Text(text)).Add({Enter(), Esc(), Key('1'), Ext(PcScan::F10)});
     return keys;
 }
 
 void ExpectReadAgain(const TempDrive& drive, const std::string& description, const std::string& what,
                      const MenuRunOptions& options = StartIn("SUB")) {
-    const auto again = RunMenuOn(drive, KeyScript{Snap(), Ext(F10)}, options);
+    const auto again = RunMenuOn(drive, KeyScript{Snap(), Ext(PcScan::F10)}, options);
     ASSERT_EQ(again.ExitCode, 0) << what << again.LastWords;
     ASSERT_EQ(again.Snapshots.size(), 1u) << what;
     std::string row = description;

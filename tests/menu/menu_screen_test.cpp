@@ -68,7 +68,7 @@ TEST(MenuScreen, GridsOfOneTwentyOneAndTwentyFiveEntries) {
             entries[2 % c.count].Prompt = "A label of thirty characters!!";
         }
         drive.File("MENU.SYS", MenuFile("Programs", entries));
-        const auto run = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}));
+        const auto run = RunMenuOn(drive, Keys({Snap(), Ext(PcScan::F10)}));
         ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), 1u);
         std::vector<ExpectedCell> cells;
@@ -85,7 +85,8 @@ TEST(MenuScreen, GridsOfOneTwentyOneAndTwentyFiveEntries) {
 TEST(MenuScreen, MovingTheSelectionRedrawsBothCellsAndTheDescription) {
     TempDrive drive;
     drive.File("MENU.SYS", MenuFile("Programs", Programs(25)));
-    const auto run = RunMenuOn(drive, Keys({Ext(0x48), Snap(), Ext(0x50), Snap(), Key('x'), Ext(0x3C), Snap(), Ext(0x44)}));
+    const auto run = RunMenuOn(drive, Keys({Ext(PcScan::Up), Snap(), Ext(PcScan::Down), Snap(), Key('x'),
+                                            Ext(PcScan::F2), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);
     const Screen& up = run.Snapshots[0];
@@ -103,7 +104,7 @@ TEST(MenuScreen, MovingTheSelectionRedrawsBothCellsAndTheDescription) {
 TEST(MenuScreen, OneBlankDiskNameShowsThePath) {
     TempDrive drive;
     drive.File("TOOLS/MENU.SYS", MenuFile(" ", {{"RUN.EXE", 'p', "Runs", "", ""}}));
-    const auto run = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}), StartIn("TOOLS"));
+    const auto run = RunMenuOn(drive, Keys({Snap(), Ext(PcScan::F10)}), StartIn("TOOLS"));
     ASSERT_EQ(run.Snapshots.size(), 1u);
     EXPECT_EQ(RowText(run.Snapshots[0], 2, 28, 8), "C:\\TOOLS");
     EXPECT_EQ(CellOf(run.Snapshots[0], 28, 2).Attribute, Info);
@@ -113,7 +114,7 @@ TEST(MenuScreen, DirectoryWithoutProgramsShowsThePlaceholder) {
     TempDrive drive;
     drive.File("DATA.TXT", "x");
     // Enter on the placeholder does nothing.
-    const auto run = RunMenuOn(drive, Keys({Enter(), Snap(), Ext(0x44)}));
+    const auto run = RunMenuOn(drive, Keys({Enter(), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.Snapshots.size(), 1u);
     ExpectScreen(run.Snapshots[0],
                  ExpectedMenu("C:\\", {{27, 13, " ", true}}, "** THERE ARE NO EXECUTABLE FILES IN THIS DIRECTORY **"),
@@ -122,7 +123,7 @@ TEST(MenuScreen, DirectoryWithoutProgramsShowsThePlaceholder) {
 
 TEST(MenuScreen, UnreadableDirectoryWaitsForEnterThenShowsThePlaceholder) {
     TempDrive drive;  // an empty root: nothing at all matches
-    const auto run = RunMenuOn(drive, Keys({Snap(), Key('z'), Key('z'), Enter(), Snap(), Ext(0x44)}));
+    const auto run = RunMenuOn(drive, Keys({Snap(), Key('z'), Key('z'), Enter(), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 2u);
     const Screen& wait = run.Snapshots[0];
@@ -136,7 +137,8 @@ TEST(MenuScreen, UnreadableDirectoryWaitsForEnterThenShowsThePlaceholder) {
 TEST(MenuScreen, StatusCornerFirstPassAndLockKeys) {
     TempDrive drive;
     drive.File("A.BAT");
-    const auto run = RunMenuOn(drive, Keys({SetFlags(0x70), Idle(1), Snap(), SetFlags(0), Idle(1), Snap(), Ext(0x44)}));
+    const auto run =
+        RunMenuOn(drive, Keys({SetFlags(0x70), Idle(1), Snap(), SetFlags(0), Idle(1), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.Snapshots.size(), 2u);
     const Screen& on = run.Snapshots[0];
     EXPECT_EQ(RowText(on, 1, 65, 10), " 5/ 3/2024");
@@ -175,9 +177,9 @@ TEST(MenuScreen, DriveChange) {
     drive.File("SUB/A.BAT");
     other.File("MENU.SYS", MenuFile("Drive D", {{"D1.EXE", 'p', "", "", ""}, {"D2.EXE", 'p', "Second", "", ""}}));
     const MenuRunOptions options = StartIn("SUB", "C=" + drive.Root() + ";D=" + other.Root());
-    KeyScript keys{Ext(0x42), Snap(), Key('x'), Enter(), Snap(), Key('k'), Snap()};  // a missing drive
-    keys.Add({Ext(0x42), Enter(), Snap(), Ext(0x3B), Key('k')});                    // Enter alone
-    keys.Add({Ext(0x42), Key('d'), Enter(), Snap(), Ext(0x44)});                    // drive D
+    KeyScript keys{Ext(PcScan::F8), Snap(), Key('x'), Enter(), Snap(), Key('k'), Snap()};  // a missing drive
+    keys.Add({Ext(PcScan::F8), Enter(), Snap(), Ext(PcScan::F1), Key('k')});              // Enter alone
+    keys.Add({Ext(PcScan::F8), Key('d'), Enter(), Snap(), Ext(PcScan::F10)});             // drive D
     const auto run = RunMenuOn(drive, keys, options);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 5u);
@@ -203,7 +205,7 @@ MenuRunOptions MonochromeOption() {
 TEST(MenuScreen, MonochromeOptionAndBreak) {
     TempDrive drive;
     drive.File("A.BAT");
-    const auto mono = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}), MonochromeOption());
+    const auto mono = RunMenuOn(drive, Keys({Snap(), Ext(PcScan::F10)}), MonochromeOption());
     ASSERT_EQ(mono.Snapshots.size(), 1u);
     EXPECT_EQ(CellOf(mono.Snapshots[0], 1, 1).Attribute, 0x0F);
     EXPECT_EQ(CellOf(mono.Snapshots[0], 28, 13).Attribute, 0x70);

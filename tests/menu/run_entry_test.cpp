@@ -6,12 +6,11 @@
 
 namespace {
 
-constexpr uint8_t F10 = 0x44;
-
 TEST(RunEntry, StoredParametersRunAtOnce) {
     TempDrive drive;
     drive.File("MENU.SYS", MenuFile("D", {{"HELLO.BAT", 'p', "Says hello", "-a b", ""}, {"P2.EXE", 'p', "", "", ""}}));
-    const auto run = RunMenuOn(drive, KeyScript{Ext(0x50), Ext(0x48), Enter(), Key('k'), Snap(), Ext(F10)});
+    const auto run =
+        RunMenuOn(drive, KeyScript{Ext(PcScan::Down), Ext(PcScan::Up), Enter(), Key('k'), Snap(), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     EXPECT_EQ(Starts(drive), "C:\\VELCMD.EXE|/C HELLO.BAT -a b|shown\n");
     EXPECT_NE(run.Transcript.find("Press any key to continue..."), std::string::npos);
@@ -37,7 +36,7 @@ TEST(RunEntry, ParametersAskedForWhenNoneAreStored) {
         TempDrive drive;
         drive.File("HELLO.BAT");
         KeyScript keys{Enter(), Snap()};
-        keys.Add(c.typed).Add({Enter(), Key('k'), Ext(F10)});
+        keys.Add(c.typed).Add({Enter(), Key('k'), Ext(PcScan::F10)});
         const auto run = RunMenuOn(drive, keys);
         ASSERT_EQ(run.ExitCode, 0) << c.name << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), 1u);
@@ -52,7 +51,7 @@ TEST(RunEntry, ParametersAskedForWhenNoneAreStored) {
 TEST(RunEntry, EscInThePromptRunsNothing) {
     TempDrive drive;
     drive.File("MENU.SYS", MenuFile("D", {{"HELLO.BAT", 'p', "Says hello", "", ""}}));
-    const auto run = RunMenuOn(drive, KeyScript{Enter()}.Add(Text("abc")).Add({Esc(), Snap(), Ext(F10)}));
+    const auto run = RunMenuOn(drive, KeyScript{Enter()}.Add(Text("abc")).Add({Esc(), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     EXPECT_EQ(Starts(drive), "");
     EXPECT_EQ(run.Transcript.find("Press any key"), std::string::npos);
@@ -71,7 +70,7 @@ MenuRunOptions WithoutInterpreter() {
 TEST(RunEntry, RunnerFailureShowsItsMessage) {
     TempDrive drive;
     drive.File("MENU.SYS", MenuFile("D", {{"HELLO.BAT", 'p', "", "x", ""}}));
-    const auto run = RunMenuOn(drive, KeyScript{Enter(), Key('k'), Snap(), Ext(0x3B), Snap(), Ext(F10)},
+    const auto run = RunMenuOn(drive, KeyScript{Enter(), Key('k'), Snap(), Ext(PcScan::F1), Snap(), Ext(PcScan::F10)},
                                WithoutInterpreter());
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     EXPECT_EQ(Starts(drive), "|/C HELLO.BAT x|shown\n");
@@ -91,7 +90,7 @@ TEST(RunEntry, EntriesThatDoNothing) {
     for (const char kind : {'d', 'x'}) {
         TempDrive drive;
         drive.File("MENU.SYS", MenuFile("D", {{"GONE", kind, "Not here", "", ""}}));
-        const auto run = RunMenuOn(drive, KeyScript{Snap(), Enter(), Snap(), Ext(0x44)});
+        const auto run = RunMenuOn(drive, KeyScript{Snap(), Enter(), Snap(), Ext(PcScan::F10)});
         ASSERT_EQ(run.ExitCode, 0) << kind << run.LastWords;
         ASSERT_EQ(run.Snapshots.size(), 2u) << kind;
         EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(run.Snapshots[0], true)) << kind;
@@ -102,7 +101,7 @@ TEST(RunEntry, EntriesThatDoNothing) {
 TEST(RunEntry, ManyColumnsStayOnTheScreen) {
     TempDrive drive;
     drive.File("MENU.SYS", MenuFile("Wide", Programs(1700)));
-    const auto run = RunMenuOn(drive, KeyScript{Ext(0x4F), Snap(), Ext(0x50), Snap(), Ext(0x44)});
+    const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::End), Snap(), Ext(PcScan::Down), Snap(), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 2u);
     // 85 columns of width 0: every cell starts at screen column 3.

@@ -66,6 +66,9 @@ const Case Cases[] = {
     {"PageLengthInLines", "\x1B\x43\x03" "1\n2\n3\n4", "1\n2\n3\n\f\n4\n"},
     {"PageLengthOutOfRangeIgnored", "\x1B\x43\x80\x1B\x43" + std::string(1, '\0') + "\x17" "1\n2\n3\n4", "1\n2\n3\n4\n"},
     {"PageLengthInInches", "\x1B\x41\x18\x1B\x43" + std::string(1, '\0') + "\x01" "1\n2\n3\n4", "1\n2\n3\n\f\n4\n"},
+    // A page begun keeps its length: a new one counts from the next page.
+    {"NewPageLengthCountsFromTheNextPage", "\x1B\x43\x02" "1\x1B\x43\x04\n2\n3\n4\n5\n6\n7", "1\n2\n\f\n3\n4\n5\n6\n\f\n7\n"},
+    {"ResetLengthCountsFromTheNextPage", "\x1B\x43\x02" "1\x1B\x40\n2\n3", "1\n2\n\f\n3\n"},
     {"UnknownEscapeDroppedWithTheByteAfterIt", "A\x1B~BC", "ABC\n"},
     {"ParameterBytesNeverPrint", "A\x1B\x33\x41\x1B\x2D\x31\x1B\x57\x30\x1B\x43\x42" "B", "AB\n"},
     {"GraphicsDataSkippedByItsLength", "A\x1B\x4B\x03" + std::string(1, '\0') + "xyzB", "AB\n"},

@@ -11,8 +11,9 @@ std::vector<ScriptStep> Text(std::string_view text) {
 
 ScriptStep Key(uint8_t ascii) { return ScriptStep{ScriptStep::Kind::Key, KeyEvent{ascii, 0}, 0, 0}; }
 ScriptStep Ext(uint8_t scan) { return ScriptStep{ScriptStep::Kind::Key, KeyEvent{0, scan}, 0, 0}; }
-ScriptStep Enter() { return Key(0x0D); }
-ScriptStep Esc() { return Key(0x1B); }
+ScriptStep Enter() { return Key(PcAscii::Enter); }
+ScriptStep Esc() { return Key(PcAscii::Esc); }
+ScriptStep Backspace() { return Key(PcAscii::Backspace); }
 ScriptStep Break() { return ScriptStep{ScriptStep::Kind::Break, {}, 0, 0}; }
 ScriptStep Idle(int count) { return ScriptStep{ScriptStep::Kind::Idle, {}, count, 0}; }
 ScriptStep Snap() { return ScriptStep{ScriptStep::Kind::Snapshot, {}, 0, 0}; }
@@ -81,7 +82,7 @@ KeyEvent HeadlessBackend::NextKey() {
     idleLeft_ = 0;
     if (script_.empty() || script_.front().What != ScriptStep::Kind::Key) {
         OnScriptEnd();
-        return KeyEvent{0x1B, 0};
+        return KeyEvent{PcAscii::Esc, 0};
     }
     const KeyEvent key = script_.front().Key;
     script_.pop_front();

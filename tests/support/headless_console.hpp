@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_backend.hpp"
+#include "pc_keys.hpp"
 
 // One step of a keyboard script.
 struct ScriptStep {
@@ -18,12 +19,13 @@ struct ScriptStep {
     uint16_t Value = 0;  // Flags: the new keyboard flag word
 };
 
-// Script builders, for example {Text("abc"), Ext(0x3B), Enter(), Snap()}.
+// Script builders, for example {Text("abc"), Ext(PcScan::F1), Enter(), Snap()}.
 std::vector<ScriptStep> Text(std::string_view text);
 ScriptStep Key(uint8_t ascii);
 ScriptStep Ext(uint8_t scan);
 ScriptStep Enter();
 ScriptStep Esc();
+ScriptStep Backspace();
 ScriptStep Break();
 ScriptStep Idle(int count);
 ScriptStep Snap();
