@@ -32,7 +32,7 @@ constexpr std::string_view Usage =
     "Environment:\n"
     "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
     "  COMSPEC     the command interpreter that runs files (default: velcmd\n"
-    "              beside describe)\n"
+    "              beside describe, else on PATH)\n"
     "  NO_COLOR    when set and not empty, no colours\n"
     "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
 

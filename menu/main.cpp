@@ -34,7 +34,7 @@ constexpr std::string_view Usage =
     "Environment:\n"
     "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
     "  COMSPEC     the command interpreter that runs programs (default: velcmd\n"
-    "              beside menu)\n"
+    "              beside menu, else on PATH)\n"
     "  NO_COLOR    when set and not empty, no colours\n"
     "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
 

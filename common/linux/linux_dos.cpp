@@ -17,13 +17,12 @@
 #include "dos_program_start.hpp"
 #include "dos_search.hpp"
 #include "dos_short_names.hpp"
+#include "interpreter_lookup.hpp"
 #include "program_exit.hpp"
 
 extern char** environ;
 
 namespace {
-
-constexpr char InterpreterName[] = "velcmd";
 
 bool IsPrinterName(std::string_view name) {
     const std::string upper = UpperAscii(name);
@@ -53,7 +52,10 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
         config.Environment.emplace_back(*entry);
         if (config.Environment.back().rfind("COMSPEC=", 0) == 0) hasInterpreter = true;
     }
-    if (!hasInterpreter) config.Environment.push_back("COMSPEC=" + ProgramFolder() + "/" + InterpreterName);
+    if (!hasInterpreter) {
+        const char* path = getenv("PATH");
+        config.Environment.push_back("COMSPEC=" + SuiteInterpreterPath(ProgramFolder(), path ? path : ""));
+    }
     return config;
 }
 

@@ -21,8 +21,8 @@ struct LinuxDosConfig {
 };
 
 // From the process: its arguments, working directory and environment
-// (with COMSPEC naming the suite's command interpreter beside the program
-// when the environment has none).
+// (with COMSPEC naming the suite's command interpreter, beside the program
+// or on PATH, when the environment has none).
 LinuxDosConfig ConfigFromProcess(int argc, char** argv);
 
 // Methods are virtual so a test can fix the clock or the free space.
