@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "screen_writer.hpp"
 #include "status_corner.hpp"
 #include "text_file.hpp"
