@@ -129,22 +129,27 @@ TEST(MenuFile, MergeRules) {
         {"disk name only keeps the scan", {"A.BAT"}, "D\r\n", {"A.BAT|p|||"}, "D"},
     };
     for (const auto& c : cases) {
+        // The list as a scan of the directory builds it; the file's texts
+        // are laid over it from memory.
         TempDrive drive;
         for (const auto& f : c.files) drive.File(f);
-        drive.File("MENU.SYS", c.menuFile);
-        MenuRig rig(drive);
-        ScanDirectory(rig.program);
-        std::vector<std::string> scannedOrder;
-        for (const MenuEntry* e = rig.program.Model.List.get(); e != nullptr; e = e->Next.get())
-            scannedOrder.push_back(e->Name.str());
-        MergeMenuFile(rig.program);
-        const auto merged = Entries(rig.program.Model);
-        EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
-        std::vector<std::string> mergedOrder;
-        for (const MenuEntry* e = rig.program.Model.List.get(); e != nullptr; e = e->Next.get())
-            mergedOrder.push_back(e->Name.str());
-        EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
-        EXPECT_EQ(rig.program.Model.DiskName.str(), c.diskName) << c.name;
+        for (const std::size_t piece : {std::size_t{1}, SIZE_MAX}) {
+            MenuRig rig(drive);
+            ScanDirectory(rig.program);
+            MenuModel& model = rig.program.Model;
+            std::vector<std::string> scannedOrder;
+            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+                scannedOrder.push_back(e->Name.str());
+            TextFile file = MemoryTextFile(c.menuFile, piece);
+            MergeMenuFileTexts(file, model);
+            const auto merged = Entries(model);
+            EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
+            std::vector<std::string> mergedOrder;
+            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+                mergedOrder.push_back(e->Name.str());
+            EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
+            EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name;
+        }
     }
 }
 
