@@ -2,7 +2,7 @@
 
 #include <utility>
 
-MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row) {
+const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row) {
     const GridLayout& layout = model.Layout;
     if (column < 1 || row <= layout.TopMargin || row > layout.TopMargin + layout.RowsPerColumn) return nullptr;
     return EntryAt(model.List, (column - 1) * layout.RowsPerColumn + (row - layout.TopMargin));

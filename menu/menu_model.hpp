@@ -22,7 +22,7 @@ struct MenuModel {
 };
 
 // The entry at a grid position, or none.
-MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row);
+const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row);
 
 // Unlinks and releases entry; a list left empty gets the placeholder. The
 // grid is laid out again.

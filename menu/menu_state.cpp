@@ -1,6 +1,6 @@
 #include "menu_state.hpp"
 
-MenuEntry* SelectedEntry(const MenuProgram& program) {
+const MenuEntry* SelectedEntry(const MenuProgram& program) {
     return EntryAtPosition(program.Model, program.View.Selected.Column, program.View.Selected.Row);
 }
 

@@ -56,7 +56,7 @@ constexpr uint8_t F8Key = 0x42;
 constexpr uint8_t F10Key = 0x44;
 
 // The entry under the highlight: the one Enter acts on.
-MenuEntry* SelectedEntry(const MenuProgram& program);
+const MenuEntry* SelectedEntry(const MenuProgram& program);
 
 // Puts the highlight on the first cell, as a newly shown directory has it.
 void SelectFirstCell(MenuProgram& program);
