@@ -12,6 +12,6 @@ void ReloadDirectory(MenuProgram& program);
 bool GoToParentDirectory(MenuProgram& program);
 // False, with nothing changed, when the directory cannot be entered.
 bool EnterDirectory(MenuProgram& program, std::string_view name);
-// Whether or not the drive is there, the menu then shows the current
-// directory anew.
+// Asks for a drive letter and goes to that drive's root; a drive not found
+// is said, and the menu then shows whatever directory is current.
 void ChangeDrive(MenuProgram& program);
