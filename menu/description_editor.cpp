@@ -7,7 +7,7 @@
 #include "directory_scan.hpp"
 #include "field_editor.hpp"
 #include "menu_file.hpp"
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "pc_keys.hpp"
 #include "screen_writer.hpp"
 #include "status_corner.hpp"
@@ -21,8 +21,8 @@ struct PageBounds {
 
 PageBounds CurrentPageBounds(const MenuProgram& program) {
     PageBounds page;
-    page.First = (program.Layout.CurrentPage - 1) * DescribedEntriesPerPage + 1;
-    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, program.EntryCount);
+    page.First = (program.Model.Layout.CurrentPage - 1) * DescribedEntriesPerPage + 1;
+    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, program.Model.EntryCount);
     return page;
 }
 
@@ -30,8 +30,8 @@ void DrawHeader(MenuProgram& program) {
     Console& console = program.Con;
     const ColourSet& colours = program.Colours;
     console.SetTextColour(colours.HeaderColour);
-    const std::string path = program.CurrentPath.str();
-    std::string free = std::to_string(program.FreeKilobytes);
+    const std::string path = program.Model.CurrentPath.str();
+    std::string free = std::to_string(program.Model.FreeKilobytes);
     if (free.size() < 8) free.insert(0, 8 - free.size(), ' ');
     const int width = 32 - static_cast<int>(path.size());
     std::string title = "Tessaquill " + free + " K Free   Drive ";
@@ -42,8 +42,8 @@ void DrawHeader(MenuProgram& program) {
     console.Write(title.substr(0, 80));
     console.MoveCursor(1, 2);
     // The disk name comes from MENU.SYS: its bytes are glyphs, not console text.
-    WriteGlyphs(console, program.DiskName);
-    console.Write(std::string(78 - program.DiskName.size(), ' '));
+    WriteGlyphs(console, program.Model.DiskName);
+    console.Write(std::string(78 - program.Model.DiskName.size(), ' '));
     console.LineEnd();
     console.SetTextColour(colours.BodyColour);
     WriteSeparatorLine(console);
@@ -55,14 +55,14 @@ void DrawPage(MenuProgram& program) {
     const PageBounds page = CurrentPageBounds(program);
     console.ClearScreen();
     DrawHeader(program);
-    const MenuEntry* entry = EntryAt(program.List, page.First);
+    const MenuEntry* entry = EntryAt(program.Model.List, page.First);
     const int count = page.Last - page.First + 1;
     for (int k = 1; k <= count && entry != nullptr; ++k, entry = entry->Next.get()) {
         std::string description = entry->Description.str();
         description.resize(60, ' ');
         DrawDescribedEntry(console, colours, k, entry->Name, description);
     }
-    DrawPageLegend(console, colours, count, program.Layout.CurrentPage, program.Layout.PageCount);
+    DrawPageLegend(console, colours, count, program.Model.Layout.CurrentPage, program.Model.Layout.PageCount);
 }
 
 // True when the editor is to end.
@@ -74,7 +74,7 @@ bool ChooseToLeave(MenuProgram& program) {
     for (;;) {
         switch (console.ReadKeyPress()) {
             case '1':
-                WriteMenuFile(program);
+                SaveMenuFile(program);
                 return true;
             case '2':
                 DrawPage(program);
@@ -93,7 +93,7 @@ void EditChosenEntry(MenuProgram& program, int k) {
     console.MoveCursor(1, 25);
     const PageBounds page = CurrentPageBounds(program);
     if (page.First + k - 1 > page.Last) return;
-    MenuEntry* entry = EntryAt(program.List, page.First + k - 1);
+    MenuEntry* entry = EntryAt(program.Model.List, page.First + k - 1);
     if (entry == nullptr) return;
     const int row = DescribedEntryRow(k);
     console.Write("ESC: exit, EDIT 1: description, 2: prompt, 3: parms, 4: Delete entry         ");
@@ -119,7 +119,7 @@ void EditChosenEntry(MenuProgram& program, int k) {
                 console.SetTextColour(colours.BodyColour);
                 console.Write("Delete entry - enter D to delete from menu, anything else to leave       ");
                 const uint8_t answer = console.ReadKeyPress();
-                if (answer == 'D' || answer == 'd') DeleteEntry(program, *entry);
+                if (answer == 'D' || answer == 'd') DeleteEntry(program.Model, *entry);
                 break;
             }
             default:
@@ -132,25 +132,9 @@ void EditChosenEntry(MenuProgram& program, int k) {
 
 }  // namespace
 
-void DeleteEntry(MenuProgram& program, MenuEntry& entry) {
-    if (program.SelectedEntry == &entry) program.SelectedEntry = nullptr;
-    std::unique_ptr<MenuEntry>* link = &program.List;
-    while (*link && link->get() != &entry) link = &(*link)->Next;
-    if (!*link) return;
-    std::unique_ptr<MenuEntry> removed = std::move(*link);
-    *link = std::move(removed->Next);
-    removed.reset();
-    --program.EntryCount;
-    if (program.EntryCount == 0) {
-        program.List = MakePlaceholderEntry();
-        program.EntryCount = 1;
-    }
-    ComputeGridLayout(program.EntryCount, program.Layout);
-}
-
 void EditDescriptions(MenuProgram& program) {
     Console& console = program.Con;
-    program.CurrentPath = CurrentDirectoryPath(program.Dos);
+    program.Model.CurrentPath = CurrentDirectoryPath(program.Dos);
     DrawPage(program);
     for (;;) {
         while (!console.KeyPressed()) UpdateStatusCorner(program, true, console.KeyboardFlags());
@@ -161,7 +145,7 @@ void EditDescriptions(MenuProgram& program) {
         }
         if (key != 0) continue;
         const uint8_t scanCode = console.ReadKey();
-        GridLayout& layout = program.Layout;
+        GridLayout& layout = program.Model.Layout;
         if (scanCode == PcScan::PageUp) {
             layout.CurrentPage = std::max(layout.CurrentPage - 1, 1);
             DrawPage(program);

@@ -3,9 +3,5 @@
 // description, label and parameters of each are edited or the entry is
 // deleted, and the list is saved to MENU.SYS.
 struct MenuProgram;
-struct MenuEntry;
 
 void EditDescriptions(MenuProgram& program);
-// Unlinks and releases entry; a list left empty gets the placeholder. The
-// grid is laid out again.
-void DeleteEntry(MenuProgram& program, MenuEntry& entry);

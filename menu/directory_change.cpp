@@ -4,28 +4,25 @@
 
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "screen_writer.hpp"
 
 void ReloadDirectory(MenuProgram& program) {
-    FreeMenuList(program);
     ReadMenuFile(program);
-    program.SelectedColumn = 1;
-    program.SelectedRow = program.Layout.TopMargin + 1;
-    program.PreviousColumn = program.SelectedColumn;
-    program.PreviousRow = program.SelectedRow;
+    SelectFirstCell(program);
     DrawMenuScreen(program);
 }
 
-void GoToParentDirectory(MenuProgram& program) {
-    if (program.Dos.ChangeDirectory("..") != 0) return;
+bool GoToParentDirectory(MenuProgram& program) {
+    if (program.Dos.ChangeDirectory("..") != 0) return false;
     ReloadDirectory(program);
-    program.MenuKey = 0;
+    return true;
 }
 
-void EnterDirectory(MenuProgram& program, std::string_view name) {
-    if (program.Dos.ChangeDirectory(name) != 0) return;
+bool EnterDirectory(MenuProgram& program, std::string_view name) {
+    if (program.Dos.ChangeDirectory(name) != 0) return false;
     ReloadDirectory(program);
+    return true;
 }
 
 void ChangeDrive(MenuProgram& program) {
@@ -43,5 +40,4 @@ void ChangeDrive(MenuProgram& program) {
         console.ReadKeyPress();
     }
     ReloadDirectory(program);
-    program.MenuKey = 0;
 }

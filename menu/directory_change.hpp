@@ -8,8 +8,10 @@ struct MenuProgram;
 // Reads the list of the directory now current, selects its first cell and
 // draws the menu screen.
 void ReloadDirectory(MenuProgram& program);
-// Leaves MenuKey at ESC (the program ends) when there is no parent.
-void GoToParentDirectory(MenuProgram& program);
-// A directory that cannot be entered changes nothing.
-void EnterDirectory(MenuProgram& program, std::string_view name);
+// False, with nothing changed, when there is no parent to go to.
+bool GoToParentDirectory(MenuProgram& program);
+// False, with nothing changed, when the directory cannot be entered.
+bool EnterDirectory(MenuProgram& program, std::string_view name);
+// Asks for a drive letter and goes to that drive's root; a drive not found
+// is said, and the menu then shows whatever directory is current.
 void ChangeDrive(MenuProgram& program);

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 
 namespace {
 // Archive, directory and hidden: system files and the volume label stay out.
@@ -39,14 +39,15 @@ int32_t MeasureFreeKilobytes(DosServices& dos) {
 }
 
 void ScanDirectory(MenuProgram& program) {
-    FreeMenuList(program);
-    program.DiskName.Clear();
-    program.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
-    program.EntryCount = 0;
+    MenuModel& model = program.Model;
+    model.List.reset();
+    model.DiskName.Clear();
+    model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
+    model.EntryCount = 0;
     // The search takes the whole path: one cut to 60 characters could name
     // a parent directory and list its entries as if they were here.
     std::string pattern = FullDirectoryPath(program.Dos);
-    program.CurrentPath = pattern;
+    model.CurrentPath = pattern;
     pattern += pattern.ends_with('\\') ? "*.*" : "\\*.*";
 
     SearchRecord record;
@@ -58,7 +59,7 @@ void ScanDirectory(MenuProgram& program) {
         console.LineEnd();
         console.ReadLine();
     } else {
-        std::unique_ptr<MenuEntry>* tail = &program.List;
+        std::unique_ptr<MenuEntry>* tail = &model.List;
         for (; error == 0; error = program.Dos.FindNext(record)) {
             if (record.Name == "." || record.Name == "..") continue;
             const char kind = KindOf(record);
@@ -66,12 +67,12 @@ void ScanDirectory(MenuProgram& program) {
             MenuEntry& entry = AppendEntry(tail);
             entry.Name = record.Name;
             entry.Kind = kind;
-            ++program.EntryCount;
+            ++model.EntryCount;
         }
     }
-    if (program.EntryCount == 0) {
-        program.List = MakePlaceholderEntry();
-        program.EntryCount = 1;
+    if (model.EntryCount == 0) {
+        model.List = MakePlaceholderEntry();
+        model.EntryCount = 1;
     }
-    ComputeGridLayout(program.EntryCount, program.Layout);
+    ComputeGridLayout(model.EntryCount, model.Layout);
 }

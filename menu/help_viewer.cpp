@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cp437_glyphs.hpp"
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "pc_keys.hpp"
 #include "screen_writer.hpp"
 #include "status_corner.hpp"

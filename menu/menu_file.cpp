@@ -1,29 +1,16 @@
 #include "menu_file.hpp"
 
 #include <string>
+#include <utility>
 
 #include "directory_scan.hpp"
 #include "field_editor.hpp"
-#include "menu_program.hpp"
+#include "menu_file_format.hpp"
+#include "menu_state.hpp"
 #include "runtime_error.hpp"
 #include "text_file.hpp"
 
 namespace {
-
-// The first character of the line; the end of the file reads as Ctrl-Z and
-// an empty line (a blank stripped by an editor) as a blank.
-char ReadKind(TextFile& file) {
-    if (file.AtEnd()) return CtrlZ;
-    const std::string line = file.ReadLine(1);
-    return line.empty() ? ' ' : line[0];
-}
-
-void ReadTexts(TextFile& file, MenuEntry& entry) {
-    entry.Kind = ReadKind(file);
-    entry.Description = file.ReadLine(60);
-    entry.Parameters = file.ReadLine(60);
-    entry.Prompt = file.ReadLine(30);
-}
 
 const char* DistrustText(DistrustReason reason) {
     switch (reason) {
@@ -35,10 +22,11 @@ const char* DistrustText(DistrustReason reason) {
     return "";
 }
 
-MenuEntry* FindByName(MenuEntry* from, const std::string& name) {
-    for (MenuEntry* entry = from; entry != nullptr; entry = entry->Next.get())
-        if (entry->Name == name) return entry;
-    return nullptr;
+void AskForDiskName(MenuProgram& program) {
+    Console& console = program.Con;
+    console.MoveCursor(1, 25);
+    console.Write("  Enter Diskname :");
+    EditField(console, program.Model.DiskName.raw(), 25, MenuFieldOptions(program, 60));
 }
 
 }  // namespace
@@ -49,70 +37,38 @@ std::string IgnoredMenuFileNotice(DistrustReason reason) {
 }
 
 void ReadMenuFile(MenuProgram& program) {
-    FreeMenuList(program);
-    program.CurrentPath = CurrentDirectoryPath(program.Dos);
-    program.DiskName.Clear();
-    program.EntryCount = 0;
-    program.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
+    MenuModel& model = program.Model;
+    // The old list goes before the new one is read.
+    model = MenuModel{};
+    model.CurrentPath = CurrentDirectoryPath(program.Dos);
+    model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
 
     TextFile file;
-    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.IgnoredMenuFile) != 0) {
+    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.View.IgnoredMenuFile) != 0) {
         ScanDirectory(program);
         return;
     }
-    program.DiskName = file.ReadLine(60);
-    std::unique_ptr<MenuEntry>* tail = &program.List;
-    do {
-        MenuEntry& entry = AppendEntry(tail);
-        entry.Name = file.ReadLine(12);
-        ReadTexts(file, entry);
-        ++program.EntryCount;
-    } while (!file.AtEnd());
+    MenuModel read = ParseMenuFile(file);
     file.Close();
-    ComputeGridLayout(program.EntryCount, program.Layout);
+    model.DiskName = read.DiskName;
+    model.List = std::move(read.List);
+    model.EntryCount = read.EntryCount;
+    ComputeGridLayout(model.EntryCount, model.Layout);
 }
 
 void MergeMenuFile(MenuProgram& program) {
     TextFile file;
-    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.IgnoredMenuFile) == 0) {
-        program.DiskName = file.ReadLine(60);
-        MenuEntry* const first = program.List.get();
-        MenuEntry* start = first;
-        while (!file.AtEnd()) {
-            const std::string name = file.ReadLine(12);
-            MenuEntry* found = FindByName(start, name);
-            if (found == nullptr && start != first) found = FindByName(first, name);
-            if (found != nullptr) {
-                ReadTexts(file, *found);
-                start = found;
-            } else {
-                for (int i = 0; i < 4; ++i) file.ReadLine(0);
-                start = first;
-            }
-        }
+    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.View.IgnoredMenuFile) == 0) {
+        MergeMenuFileTexts(file, program.Model);
         file.Close();
     }
-    ComputeGridLayout(program.EntryCount, program.Layout);
+    ComputeGridLayout(program.Model.EntryCount, program.Model.Layout);
 }
 
-void WriteMenuFile(MenuProgram& program) {
+void SaveMenuFile(MenuProgram& program) {
     TextFile file;
     if (const int error = program.Dos.CreateTrusted(MenuFileName, file)) RunTimeError(error);
-    Console& console = program.Con;
-    if (program.DiskName.empty()) {
-        console.MoveCursor(1, 25);
-        console.Write("  Enter Diskname :");
-        EditField(console, program.DiskName.raw(), 25, MenuFieldOptions(program, 60));
-    }
-    file.WriteLine(program.DiskName);
-    for (const MenuEntry* entry = program.List.get(); entry != nullptr; entry = entry->Next.get()) {
-        file.WriteLine(entry->Name);
-        // A Ctrl-Z would end the file for every later reader and lose the
-        // entries behind it; a blank acts the same (neither program nor directory).
-        file.WriteLine(std::string(1, entry->Kind == CtrlZ ? ' ' : entry->Kind));
-        file.WriteLine(entry->Description);
-        file.WriteLine(entry->Parameters);
-        file.WriteLine(entry->Prompt);
-    }
+    if (program.Model.DiskName.empty()) AskForDiskName(program);
+    WriteMenuFile(program.Model, file);
     file.Close();
 }

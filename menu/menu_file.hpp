@@ -1,6 +1,7 @@
 #pragma once
-// MENU.SYS: the directory's name and, five lines per entry, each entry's
-// name, kind, description, parameters and label.
+// MENU.SYS in the current directory: opened only when trusted, read into
+// the menu's model, and saved after asking for a disk name when there is
+// none. The lines themselves are menu_file_format's.
 #include <string>
 
 #include "dos_services.hpp"
@@ -13,12 +14,13 @@ inline constexpr const char* MenuFileName = "MENU.SYS";
 // was simply not there.
 std::string IgnoredMenuFileNotice(DistrustReason reason);
 
-// A new list for the current directory from its MENU.SYS, or from the
+// A new model for the current directory from its MENU.SYS, or from the
 // directory itself when the file cannot be opened or is not trusted
-// (program.IgnoredMenuFile then says why).
+// (program.View.IgnoredMenuFile then says why); the grid is laid out.
 void ReadMenuFile(MenuProgram& program);
 // Lays the texts of MENU.SYS over the list a scan has just built.
 void MergeMenuFile(MenuProgram& program);
-// Saves the name and the list, asking for a name first when there is none;
-// the file is kept so that the next read trusts it.
-void WriteMenuFile(MenuProgram& program);
+// Saves the disk name and the list, asking for a name first when there is
+// none; a file that cannot be created ends the program before the question.
+// The file is kept so that the next read trusts it.
+void SaveMenuFile(MenuProgram& program);

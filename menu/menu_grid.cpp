@@ -4,7 +4,7 @@
 
 #include "cp437_glyphs.hpp"
 #include "directory_scan.hpp"
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "screen_writer.hpp"
 
 namespace {
@@ -31,11 +31,13 @@ void DrawMenuScreen(MenuProgram& program) {
     console.SetTextColour(program.Colours.GridColour);
     console.ClearScreen();
     DrawFrame(program);
-    if (program.DiskName.empty() || program.DiskName == " ") program.DiskName = CurrentDirectoryPath(program.Dos);
-    WriteAt(console, program.DiskName, program.Colours.InfoColour, (65 - static_cast<int>(program.DiskName.size())) / 2, 2);
+    MenuModel& model = program.Model;
+    // The name stays in the model: a save writes it to MENU.SYS.
+    if (model.DiskName.empty() || model.DiskName == " ") model.DiskName = CurrentDirectoryPath(program.Dos);
+    WriteAt(console, model.DiskName, program.Colours.InfoColour, (65 - static_cast<int>(model.DiskName.size())) / 2, 2);
 
-    const GridLayout& layout = program.Layout;
-    MenuEntry* entry = program.List.get();
+    const GridLayout& layout = model.Layout;
+    const MenuEntry* entry = model.List.get();
     for (int column = 1; column <= layout.ColumnCount && entry != nullptr; ++column) {
         for (int row = layout.TopMargin + 1; row <= layout.TopMargin + layout.RowsPerColumn && entry != nullptr; ++row) {
             DrawMenuCell(program, column, row, *entry);
@@ -44,23 +46,17 @@ void DrawMenuScreen(MenuProgram& program) {
     }
 }
 
-void DrawMenuCell(MenuProgram& program, int column, int row, MenuEntry& entry) {
+void DrawMenuCell(MenuProgram& program, int column, int row, const MenuEntry& entry) {
     Console& console = program.Con;
-    const ScreenPosition at = CellScreenPosition(program.Layout, column, row);
-    const bool highlighted = row == program.SelectedRow && column == program.SelectedColumn;
+    const ScreenPosition at = CellScreenPosition(program.Model.Layout, column, row);
+    const GridPosition& selected = program.View.Selected;
+    const bool highlighted = row == selected.Row && column == selected.Column;
     const uint8_t colour = highlighted ? program.Colours.HighlightColour : program.Colours.GridColour;
     WriteAt(console, std::string(1, entry.Kind == 'd' ? Glyph::Diamond : ' '), colour, at.Column, at.Row);
     WriteAt(console, entry.Prompt.empty() ? entry.Name.view() : entry.Prompt.view(), colour, at.Column + 1, at.Row);
     if (highlighted) {
-        program.SelectedEntry = &entry;
         std::string line = entry.Description.str();
         line.resize(60, ' ');
         WriteAt(console, line, program.Colours.InfoColour, 1, 25);
     }
-}
-
-MenuEntry* EntryAtPosition(const MenuProgram& program, int column, int row) {
-    const GridLayout& layout = program.Layout;
-    if (column < 1 || row <= layout.TopMargin || row > layout.TopMargin + layout.RowsPerColumn) return nullptr;
-    return EntryAt(program.List, (column - 1) * layout.RowsPerColumn + (row - layout.TopMargin));
 }

@@ -6,8 +6,6 @@ struct MenuEntry;
 
 void DrawMenuScreen(MenuProgram& program);
 void DrawFrame(MenuProgram& program);
-// Draws entry at grid position (column, row), highlighted when that is the
-// selection; a highlighted draw makes entry the SelectedEntry.
-void DrawMenuCell(MenuProgram& program, int column, int row, MenuEntry& entry);
-// The entry at a grid position, or none.
-MenuEntry* EntryAtPosition(const MenuProgram& program, int column, int row);
+// Draws entry at grid position (column, row); highlighted when that is the
+// selection, with its description on row 25.
+void DrawMenuCell(MenuProgram& program, int column, int row, const MenuEntry& entry);

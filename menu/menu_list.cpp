@@ -1,7 +1,5 @@
 #include "menu_list.hpp"
 
-#include "menu_program.hpp"
-
 MenuEntry::~MenuEntry() {
     std::unique_ptr<MenuEntry> rest = std::move(Next);
     while (rest) rest = std::move(rest->Next);
@@ -25,9 +23,4 @@ MenuEntry* EntryAt(const MenuList& list, int k) {
     MenuEntry* entry = list.get();
     for (int i = 1; entry != nullptr && i < k; ++i) entry = entry->Next.get();
     return k < 1 ? nullptr : entry;
-}
-
-void FreeMenuList(MenuProgram& program) {
-    program.SelectedEntry = nullptr;
-    program.List.reset();
 }

@@ -31,9 +31,5 @@ std::unique_ptr<MenuEntry> MakePlaceholderEntry();
 // Appends at the end of a list being built; tail starts at the list itself.
 MenuEntry& AppendEntry(std::unique_ptr<MenuEntry>*& tail);
 
-struct MenuProgram;
-// Releases every entry; nothing refers to them afterwards.
-void FreeMenuList(MenuProgram& program);
-
 // The k-th entry from the head (k from 1), or none past the end.
 MenuEntry* EntryAt(const MenuList& list, int k);

@@ -6,6 +6,7 @@
 #include "help_viewer.hpp"
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
+#include "menu_state.hpp"
 #include "pc_keys.hpp"
 #include "run_entry.hpp"
 #include "runtime_error.hpp"
@@ -14,24 +15,14 @@
 #include "selection_movement.hpp"
 #include "status_corner.hpp"
 
-EditOptions MenuFieldOptions(const MenuProgram& program, int limit) {
-    EditOptions options;
-    options.Behaviour = EditorBehaviour::Menu;
-    options.Limit = limit;
-    options.SavedCursorShape = program.SavedCursorShape;
-    options.EditColour = program.Colours.EditColour;
-    return options;
-}
-
 namespace {
 
 // The list may have shrunk under a kept selection (a rescan, a deletion):
 // the last entry is then selected, so a highlighted cell is always shown
 // and Enter always acts on an entry of the list.
 void KeepSelectionOnAnEntry(MenuProgram& program) {
-    if (EntryAtPosition(program, program.SelectedColumn, program.SelectedRow) != nullptr) return;
-    program.SelectedColumn = program.Layout.ColumnCount;
-    program.SelectedRow = program.Layout.LastRow;
+    if (SelectedEntry(program) != nullptr) return;
+    program.View.Selected = GridPosition{program.Model.Layout.ColumnCount, program.Model.Layout.LastRow};
 }
 
 // Extended keys that redraw the whole screen themselves; the loop then waits
@@ -43,7 +34,6 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
             DrawMenuScreen(program);
             return true;
         case PcScan::F3:
-            FreeMenuList(program);
             ScanDirectory(program);
             MergeMenuFile(program);
             EditDescriptions(program);
@@ -65,8 +55,8 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
 
 // Shown once per read of the list: the next key takes it away.
 bool ShowIgnoredMenuFile(MenuProgram& program) {
-    std::string notice = IgnoredMenuFileNotice(program.IgnoredMenuFile);
-    program.IgnoredMenuFile = DistrustReason::None;
+    std::string notice = IgnoredMenuFileNotice(program.View.IgnoredMenuFile);
+    program.View.IgnoredMenuFile = DistrustReason::None;
     if (notice.empty()) return false;
     notice.resize(60, ' ');  // over the whole description line
     WriteAt(program.Con, notice, program.Colours.PromptColour, 1, 25);
@@ -75,18 +65,20 @@ bool ShowIgnoredMenuFile(MenuProgram& program) {
 
 // Row 25 as the selection left it.
 void RemoveNotice(MenuProgram& program) {
-    if (MenuEntry* entry = EntryAtPosition(program, program.SelectedColumn, program.SelectedRow)) {
-        DrawMenuCell(program, program.SelectedColumn, program.SelectedRow, *entry);
+    if (const MenuEntry* entry = SelectedEntry(program)) {
+        DrawMenuCell(program, program.View.Selected.Column, program.View.Selected.Row, *entry);
     } else {
         WriteAt(program.Con, std::string(60, ' '), program.Colours.InfoColour, 1, 25);
     }
 }
 
-void RedrawSelectionCells(MenuProgram& program) {
-    if (program.SelectedEntry != nullptr)
-        DrawMenuCell(program, program.PreviousColumn, program.PreviousRow, *program.SelectedEntry);
-    if (MenuEntry* entry = EntryAtPosition(program, program.SelectedColumn, program.SelectedRow))
-        DrawMenuCell(program, program.SelectedColumn, program.SelectedRow, *entry);
+// The cell the highlight left (previous, on the list as it was drawn) and
+// the one it stands on now.
+void RedrawSelectionCells(MenuProgram& program, GridPosition previous) {
+    if (const MenuEntry* entry = EntryAtPosition(program.Model, previous.Column, previous.Row))
+        DrawMenuCell(program, previous.Column, previous.Row, *entry);
+    if (const MenuEntry* entry = SelectedEntry(program))
+        DrawMenuCell(program, program.View.Selected.Column, program.View.Selected.Row, *entry);
 }
 
 }  // namespace
@@ -95,29 +87,35 @@ void RunMenu(MenuProgram& program) {
     Console& console = program.Con;
     console.SetTextColour(program.Colours.GridColour);
     console.ClearScreen();
-    program.SelectedColumn = 1;
-    program.SelectedRow = program.Layout.TopMargin + 1;
+    SelectFirstCell(program);
     DrawMenuScreen(program);
     for (;;) {
         console.SetCursorShape(HiddenCursorShape);
         const bool notice = ShowIgnoredMenuFile(program);
         while (!console.KeyPressed()) UpdateStatusCorner(program, false, console.KeyboardFlags());
-        program.MenuKey = console.ReadKey();
+        const uint8_t key = console.ReadKey();
         if (notice) RemoveNotice(program);
-        program.PreviousColumn = program.SelectedColumn;
-        program.PreviousRow = program.SelectedRow;
-        if (program.MenuKey == 0) {
+        GridPosition& selected = program.View.Selected;
+        GridPosition previous = selected;
+        bool leave = false;
+        if (key == 0) {
             const uint8_t scanCode = console.ReadKey();
             if (scanCode == PcScan::F10) return;
             if (HandleScreenKey(program, scanCode)) continue;
-            MoveSelection(scanCode, program.Layout, program.SelectedColumn, program.SelectedRow);
-        } else if (program.MenuKey == PcAscii::Enter) {
-            RunSelectedEntry(program);
-        } else if (program.MenuKey == PcAscii::Esc) {
-            GoToParentDirectory(program);
+            MoveSelection(scanCode, program.Model.Layout, selected.Column, selected.Row);
+        } else if (key == PcAscii::Enter) {
+            // A directory entered or left brings a new list, drawn whole:
+            // the cell the highlight left was one of the old list.
+            if (RunSelectedEntry(program)) previous = selected;
+        } else if (key == PcAscii::Esc) {
+            if (GoToParentDirectory(program)) {
+                previous = selected;
+            } else {
+                leave = true;
+            }
         }
-        RedrawSelectionCells(program);
-        if (program.MenuKey == PcAscii::Esc) return;
+        RedrawSelectionCells(program, previous);
+        if (leave) return;
     }
 }
 
@@ -137,7 +135,6 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     console.LineEnd();
 
     program.HomeDirectory = FullDirectoryPath(dos);
-    program.DiskName.Clear();
     if (!program.HomeDirectory.ends_with('\\')) program.HomeDirectory += '\\';
     ReadMenuFile(program);
 
@@ -145,7 +142,7 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
 
     console.ClearScreen();
     console.SetCursorShape(program.SavedCursorShape);
-    FreeMenuList(program);
+    program.Model.List.reset();
     dos.Terminate(0);
     return 0;  // not reached
 }

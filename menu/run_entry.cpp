@@ -6,7 +6,7 @@
 #include "directory_change.hpp"
 #include "field_editor.hpp"
 #include "menu_grid.hpp"
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "pc_keys.hpp"
 
 namespace {
@@ -36,14 +36,15 @@ void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
 
 }  // namespace
 
-void RunSelectedEntry(MenuProgram& program) {
-    MenuEntry* entry = program.SelectedEntry;
-    if (entry == nullptr) return;
+bool RunSelectedEntry(MenuProgram& program) {
+    const MenuEntry* entry = SelectedEntry(program);
+    if (entry == nullptr) return false;
     if (entry->Kind == 'p') {
         RunProgramEntry(program, *entry);
     } else if (entry->Kind == 'd') {
         // The entry goes with the list that entering the directory replaces.
         const std::string name = entry->Name.str();
-        EnterDirectory(program, name);
+        return EnterDirectory(program, name);
     }
+    return false;
 }

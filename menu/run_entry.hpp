@@ -2,4 +2,5 @@
 // Enter in the menu: runs a program entry or enters a directory entry.
 struct MenuProgram;
 
-void RunSelectedEntry(MenuProgram& program);
+// True when the menu now shows the entered directory.
+bool RunSelectedEntry(MenuProgram& program);

@@ -1,7 +1,7 @@
 #include "status_corner.hpp"
 
 #include "cp437_glyphs.hpp"
-#include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "screen_writer.hpp"
 
 namespace {
@@ -39,13 +39,13 @@ void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardF
     if (settings.StatusCount > settings.StatusPeriod) {
         settings.StatusCount = 0;
         const std::string time = FormatTime(program.Dos.GetTime());
-        program.DateText = FormatDate(program.Dos.GetDate());
-        if (program.LastTimeText != time) {
+        program.View.DateText = FormatDate(program.Dos.GetDate());
+        if (program.View.LastTimeText != time) {
             if (!hideClock) {
                 WriteAt(program.Con, time, program.Colours.InfoColour, 65, 2);
-                WriteAt(program.Con, program.DateText, program.Colours.InfoColour, 65, 1);
+                WriteAt(program.Con, program.View.DateText, program.Colours.InfoColour, 65, 1);
             }
-            program.LastTimeText = time;
+            program.View.LastTimeText = time;
         }
     } else {
         ++settings.StatusCount;

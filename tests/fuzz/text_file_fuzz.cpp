@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t max = input.Choice();
     const std::size_t piece = 1 + input.Choice();
     const std::string_view text = input.Rest();
-    TextFile file(std::make_unique<PieceStream>(text, piece), true);
+    TextFile file(std::make_unique<MemoryStream>(text, piece), true);
     std::string line;
     std::size_t lines = 0;
     while (!file.AtEnd()) {

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TopicFileName(words);
     const TopicText key = TopicKey(words);
 
-    TextFile file(std::make_unique<PieceStream>(rest, 1 + rest.size() % 13), true);
+    TextFile file(std::make_unique<MemoryStream>(rest, 1 + rest.size() % 13), true);
     std::string line = file.ReadLine(TopicLineMax);
     if (FindTopic(file, line, key.view()) && !BeginsTopic(line, key.view())) std::abort();
     return 0;

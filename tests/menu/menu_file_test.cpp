@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "directory_scan.hpp"
+#include "memory_stream.hpp"
+#include "menu_file_format.hpp"
 #include "menu_test_support.hpp"
 
 namespace {
@@ -16,9 +18,9 @@ std::string Describe(const MenuEntry& e) {
            e.Prompt.str();
 }
 
-std::vector<std::string> Entries(const MenuProgram& program) {
+std::vector<std::string> Entries(const MenuModel& model) {
     std::vector<std::string> out;
-    for (const MenuEntry* e = program.List.get(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
+    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
     return out;
 }
 
@@ -54,16 +56,26 @@ TEST(MenuFile, ReadingRules) {
         {"lone LF is text, no final line end", "T\r\nA\nB\r\np\r\nD", "T", {"A\nB|p|D||"}},
     };
     for (const auto& c : cases) {
-        TempDrive drive;
-        drive.File("MENU.SYS", c.file);
-        drive.File("OTHER.EXE");  // never shown: the file alone decides
-        MenuRig rig(drive);
-        ReadMenuFile(rig.program);
-        EXPECT_EQ(rig.program.DiskName.str(), c.diskName) << c.name;
-        EXPECT_EQ(Entries(rig.program), c.entries) << c.name;
-        EXPECT_EQ(rig.program.EntryCount, static_cast<int>(c.entries.size())) << c.name;
-        EXPECT_EQ(rig.program.CurrentPath.str(), "C:\\") << c.name;
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+            TextFile file = MemoryTextFile(c.file, piece);
+            const MenuModel model = ParseMenuFile(file);
+            EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name << ", piece " << piece;
+            EXPECT_EQ(Entries(model), c.entries) << c.name << ", piece " << piece;
+            EXPECT_EQ(model.EntryCount, static_cast<int>(c.entries.size())) << c.name << ", piece " << piece;
+        }
     }
+}
+
+TEST(MenuFile, ReadTakesTheDirectoryFromTheFileAlone) {
+    TempDrive drive;
+    drive.File("MENU.SYS", "Tools\r\nA.BAT\r\np\r\nDesc A\r\n-x\r\nLabel A\r\n");
+    drive.File("OTHER.EXE");  // never shown: the file alone decides
+    MenuRig rig(drive);
+    ReadMenuFile(rig.program);
+    EXPECT_EQ(rig.program.Model.DiskName.str(), "Tools");
+    EXPECT_EQ(Entries(rig.program.Model), Lines{"A.BAT|p|Desc A|-x|Label A"});
+    EXPECT_EQ(rig.program.Model.EntryCount, 1);
+    EXPECT_EQ(rig.program.Model.CurrentPath.str(), "C:\\");
 }
 
 TEST(MenuFile, UnopenableOrUntrustedFileIsScanned) {
@@ -74,8 +86,8 @@ TEST(MenuFile, UnopenableOrUntrustedFileIsScanned) {
         MenuRig rig(drive);
         ReadMenuFile(rig.program);
         if (mode == 0000 && geteuid() == 0) continue;  // root opens anything
-        EXPECT_EQ(Entries(rig.program), Lines{"RUN.COM|p|||"}) << std::oct << mode;
-        EXPECT_EQ(rig.program.DiskName.str(), "") << std::oct << mode;
+        EXPECT_EQ(Entries(rig.program.Model), Lines{"RUN.COM|p|||"}) << std::oct << mode;
+        EXPECT_EQ(rig.program.Model.DiskName.str(), "") << std::oct << mode;
     }
 }
 
@@ -117,22 +129,27 @@ TEST(MenuFile, MergeRules) {
         {"disk name only keeps the scan", {"A.BAT"}, "D\r\n", {"A.BAT|p|||"}, "D"},
     };
     for (const auto& c : cases) {
+        // The list as a scan of the directory builds it; the file's texts
+        // are laid over it from memory.
         TempDrive drive;
         for (const auto& f : c.files) drive.File(f);
-        drive.File("MENU.SYS", c.menuFile);
-        MenuRig rig(drive);
-        ScanDirectory(rig.program);
-        std::vector<std::string> scannedOrder;
-        for (const MenuEntry* e = rig.program.List.get(); e != nullptr; e = e->Next.get())
-            scannedOrder.push_back(e->Name.str());
-        MergeMenuFile(rig.program);
-        const auto merged = Entries(rig.program);
-        EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
-        std::vector<std::string> mergedOrder;
-        for (const MenuEntry* e = rig.program.List.get(); e != nullptr; e = e->Next.get())
-            mergedOrder.push_back(e->Name.str());
-        EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
-        EXPECT_EQ(rig.program.DiskName.str(), c.diskName) << c.name;
+        for (const std::size_t piece : {std::size_t{1}, SIZE_MAX}) {
+            MenuRig rig(drive);
+            ScanDirectory(rig.program);
+            MenuModel& model = rig.program.Model;
+            std::vector<std::string> scannedOrder;
+            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+                scannedOrder.push_back(e->Name.str());
+            TextFile file = MemoryTextFile(c.menuFile, piece);
+            MergeMenuFileTexts(file, model);
+            const auto merged = Entries(model);
+            EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
+            std::vector<std::string> mergedOrder;
+            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+                mergedOrder.push_back(e->Name.str());
+            EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
+            EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name;
+        }
     }
 }
 
@@ -143,8 +160,8 @@ TEST(MenuFile, MergeWithoutTrustedFileKeepsTheScan) {
     MenuRig rig(drive);
     ScanDirectory(rig.program);
     MergeMenuFile(rig.program);
-    EXPECT_EQ(Entries(rig.program), Lines{"A.BAT|p|||"});
-    EXPECT_EQ(rig.program.DiskName.str(), "");
+    EXPECT_EQ(Entries(rig.program.Model), Lines{"A.BAT|p|||"});
+    EXPECT_EQ(rig.program.Model.DiskName.str(), "");
 }
 
 TEST(DirectoryScan, DeepDirectoryListsItselfNotItsParent) {
@@ -158,8 +175,8 @@ TEST(DirectoryScan, DeepDirectoryListsItselfNotItsParent) {
     options.Start = parent + "/SUB";
     MenuRig rig(drive, options);
     ScanDirectory(rig.program);
-    EXPECT_EQ(Entries(rig.program), Lines{"HERE.BAT|p|||"});
-    EXPECT_EQ(rig.program.CurrentPath.size(), 60u);
+    EXPECT_EQ(Entries(rig.program.Model), Lines{"HERE.BAT|p|||"});
+    EXPECT_EQ(rig.program.Model.CurrentPath.size(), 60u);
 }
 
 TEST(DirectoryScan, KindsAndPlaceholder) {
@@ -177,11 +194,11 @@ TEST(DirectoryScan, KindsAndPlaceholder) {
         options.Start = start;
         MenuRig rig(drive, options);
         ScanDirectory(rig.program);
-        const auto entries = Entries(rig.program);
+        const auto entries = Entries(rig.program.Model);
         EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected) << start;
-        EXPECT_EQ(rig.program.EntryCount, static_cast<int>(expected.size())) << start;
-        EXPECT_EQ(rig.program.DiskName.str(), "") << start;
-        EXPECT_EQ(rig.program.FreeKilobytes, 1234) << start;
+        EXPECT_EQ(rig.program.Model.EntryCount, static_cast<int>(expected.size())) << start;
+        EXPECT_EQ(rig.program.Model.DiskName.str(), "") << start;
+        EXPECT_EQ(rig.program.Model.FreeKilobytes, 1234) << start;
     }
 }
 
@@ -193,7 +210,7 @@ TEST(MenuFile, WriteThenReadRoundTrip) {
     {
         MenuRig rig(drive);
         ReadMenuFile(rig.program);
-        WriteMenuFile(rig.program);
+        SaveMenuFile(rig.program);
     }
     EXPECT_EQ(drive.Read("MENU.SYS"), original);
 
@@ -202,7 +219,7 @@ TEST(MenuFile, WriteThenReadRoundTrip) {
     drive.File("MENU.SYS", "\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n");
     MenuRig rig(drive, {}, KeyScript{}.Add(Text("Named")).Add(Enter()));
     ReadMenuFile(rig.program);
-    WriteMenuFile(rig.program);
+    SaveMenuFile(rig.program);
     EXPECT_EQ(drive.Read("MENU.SYS"), "Named\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n \r\n\r\n\r\n\r\n");
     EXPECT_EQ(RowText(rig.console.Cells(), 25, 1, 23), "  Enter Diskname :Named");
 }

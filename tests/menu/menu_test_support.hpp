@@ -12,6 +12,7 @@
 #include "linux_dos.hpp"
 #include "linux_memory.hpp"
 #include "menu_program.hpp"
+#include "menu_state.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"
 

@@ -1,0 +1,72 @@
+#include "menu_file_format.hpp"
+
+#include <string>
+
+namespace {
+
+// The first character of the line; the end of the file reads as Ctrl-Z and
+// an empty line (a blank stripped by an editor) as a blank.
+char ReadKind(TextFile& file) {
+    if (file.AtEnd()) return CtrlZ;
+    const std::string line = file.ReadLine(1);
+    return line.empty() ? ' ' : line[0];
+}
+
+void ReadTexts(TextFile& file, MenuEntry& entry) {
+    entry.Kind = ReadKind(file);
+    entry.Description = file.ReadLine(60);
+    entry.Parameters = file.ReadLine(60);
+    entry.Prompt = file.ReadLine(30);
+}
+
+MenuEntry* FindByName(MenuEntry* from, const std::string& name) {
+    for (MenuEntry* entry = from; entry != nullptr; entry = entry->Next.get())
+        if (entry->Name == name) return entry;
+    return nullptr;
+}
+
+}  // namespace
+
+MenuModel ParseMenuFile(TextFile& file) {
+    MenuModel model;
+    model.DiskName = file.ReadLine(60);
+    std::unique_ptr<MenuEntry>* tail = &model.List;
+    do {
+        MenuEntry& entry = AppendEntry(tail);
+        entry.Name = file.ReadLine(12);
+        ReadTexts(file, entry);
+        ++model.EntryCount;
+    } while (!file.AtEnd());
+    return model;
+}
+
+void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
+    model.DiskName = file.ReadLine(60);
+    MenuEntry* const first = model.List.get();
+    MenuEntry* start = first;
+    while (!file.AtEnd()) {
+        const std::string name = file.ReadLine(12);
+        MenuEntry* found = FindByName(start, name);
+        if (found == nullptr && start != first) found = FindByName(first, name);
+        if (found != nullptr) {
+            ReadTexts(file, *found);
+            start = found;
+        } else {
+            for (int i = 0; i < 4; ++i) file.ReadLine(0);
+            start = first;
+        }
+    }
+}
+
+void WriteMenuFile(const MenuModel& model, TextFile& file) {
+    file.WriteLine(model.DiskName);
+    for (const MenuEntry* entry = model.List.get(); entry != nullptr; entry = entry->Next.get()) {
+        file.WriteLine(entry->Name);
+        // A Ctrl-Z would end the file for every later reader and lose the
+        // entries behind it; a blank acts the same (neither program nor directory).
+        file.WriteLine(std::string(1, entry->Kind == CtrlZ ? ' ' : entry->Kind));
+        file.WriteLine(entry->Description);
+        file.WriteLine(entry->Parameters);
+        file.WriteLine(entry->Prompt);
+    }
+}

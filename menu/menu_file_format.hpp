@@ -1,0 +1,17 @@
+#pragma once
+// MENU.SYS as its lines stand: the directory's name and, five lines per
+// entry, each entry's name, kind, description, parameters and label. These
+// read and write an open file only; where it lies and who trusts it is
+// menu_file's business.
+#include "menu_model.hpp"
+#include "text_file.hpp"
+
+// A model holding the file's disk name and entries, in the file's order;
+// its other fields are left as a new model has them. There is always an
+// entry: a file that ends after the disk name gives one of kind Ctrl-Z.
+MenuModel ParseMenuFile(TextFile& file);
+// Takes the file's disk name and lays the texts of each record over the
+// entry of the same name in model; the entries and their order stay.
+void MergeMenuFileTexts(TextFile& file, MenuModel& model);
+// The disk name and every entry of model; the caller closes the file.
+void WriteMenuFile(const MenuModel& model, TextFile& file);

@@ -1,0 +1,29 @@
+#pragma once
+// What the menu shows of the current directory: its entries, the names on
+// its screens and where the entries stand on the grid. The screens draw it
+// and the keys change it; it knows neither.
+#include <cstdint>
+
+#include "bounded_string.hpp"
+#include "grid_layout.hpp"
+#include "menu_list.hpp"
+
+struct MenuModel {
+    // Never empty once read: the placeholder stands in for no entries.
+    MenuList List;
+    int EntryCount = 0;
+    // The first line of MENU.SYS; the menu screen puts the path there when
+    // it is empty or a blank.
+    BoundedString<60> DiskName;
+    BoundedString<60> CurrentPath;
+    int32_t FreeKilobytes = 0;
+    // Laid out for EntryCount.
+    GridLayout Layout;
+};
+
+// The entry at a grid position, or none.
+const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row);
+
+// Unlinks and releases entry; a list left empty gets the placeholder. The
+// grid is laid out again.
+void DeleteEntry(MenuModel& model, MenuEntry& entry);

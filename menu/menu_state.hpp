@@ -1,0 +1,58 @@
+#pragma once
+// The menu program's parts as each of its screens uses them: the machine it
+// runs on, the colours, the model of the directory shown and what the view
+// keeps of its own (the selection, the notice and the clock).
+#include <cstdint>
+#include <string>
+
+#include "bounded_string.hpp"
+#include "colour_set.hpp"
+#include "command_runner.hpp"
+#include "console.hpp"
+#include "dos_services.hpp"
+#include "field_editor.hpp"
+#include "menu_model.hpp"
+
+// A cell of the grid: column from 1, row as the grid layout counts it.
+struct GridPosition {
+    int Column = 1;
+    int Row = 1;
+};
+
+struct MenuView {
+    // The highlighted cell. The keys never leave it on a position without
+    // an entry, and every change of the list puts it back on one.
+    GridPosition Selected;
+    // Why the last read of the directory's MENU.SYS passed it over: said on
+    // row 25 once the menu is drawn, until the next key.
+    DistrustReason IgnoredMenuFile = DistrustReason::None;
+    BoundedString<20> LastTimeText;
+    BoundedString<10> DateText;
+};
+
+struct MenuProgram {
+    MenuProgram(Console& console, DosServices& dos) : Con(console), Dos(dos) {}
+
+    Console& Con;
+    DosServices& Dos;
+    ColourSet Colours = DefaultColours();
+    CommandRunner Runner;
+
+    uint16_t SavedCursorShape = 0x0607;
+    // Always ends in a backslash. Kept whole: a path cut short can name a
+    // parent directory, whose help file F1 would then show as this one's.
+    std::string HomeDirectory;
+
+    MenuModel Model;
+    MenuView View;
+};
+
+// The entry under the highlight: the one Enter acts on.
+const MenuEntry* SelectedEntry(const MenuProgram& program);
+
+// Puts the highlight on the first cell, as a newly shown directory has it.
+void SelectFirstCell(MenuProgram& program);
+
+// The field editor as the menu uses it: the normal cursor while editing,
+// at most limit characters typed.
+EditOptions MenuFieldOptions(const MenuProgram& program, int limit);

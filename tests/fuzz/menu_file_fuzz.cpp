@@ -1,0 +1,56 @@
+// Any bytes as MENU.SYS, read in pieces of any size: the list always holds
+// the entries it counts, and writing it out and reading that back gives the
+// same list (a kind read at the end of the file is written as a blank).
+// Laying the same file over the list keeps its entries and their order.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.hpp"
+#include "menu_file_format.hpp"
+
+namespace {
+
+std::vector<std::string> Lines(const MenuModel& model) {
+    std::vector<std::string> lines{model.DiskName.str()};
+    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) {
+        const char kind = e->Kind == CtrlZ ? ' ' : e->Kind;
+        lines.push_back(e->Name.str() + '|' + kind + '|' + e->Description.str() + '|' + e->Parameters.str() + '|' +
+                        e->Prompt.str());
+    }
+    return lines;
+}
+
+int Length(const MenuList& list) {
+    int n = 0;
+    for (const MenuEntry* e = list.get(); e != nullptr; e = e->Next.get()) ++n;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::size_t piece = 1 + input.Choice();
+    const std::string_view text = input.Rest();
+
+    TextFile file = MemoryTextFile(text, piece);
+    MenuModel model = ParseMenuFile(file);
+    if (model.EntryCount < 1 || Length(model.List) != model.EntryCount) std::abort();
+
+    std::string written;
+    TextFile out = MemoryTextSink(written);
+    WriteMenuFile(model, out);
+    out.Close();
+    TextFile again = MemoryTextFile(written, piece);
+    if (Lines(ParseMenuFile(again)) != Lines(model)) std::abort();
+
+    std::vector<std::string> names;
+    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) names.push_back(e->Name.str());
+    TextFile merged = MemoryTextFile(text, piece);
+    MergeMenuFileTexts(merged, model);
+    std::vector<std::string> after;
+    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) after.push_back(e->Name.str());
+    if (after != names || Length(model.List) != model.EntryCount) std::abort();
+    return 0;
+}
