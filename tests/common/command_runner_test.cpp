@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,41 +10,26 @@
 #include "headless_console.hpp"
 #include "linux_memory.hpp"
 #include "program_harness.hpp"
+#include "test_dos.hpp"
 #include "test_memory.hpp"
 
 namespace {
 
-// Only the environment and the program start matter to the runner; the start
-// is logged into the memory's call list so the order of the two shows.
-class FakeDos : public DosServices {
-public:
-    std::vector<std::string>* Calls = nullptr;
-    std::vector<std::string> Env{"PATH=/bin", "COMSPEC=C:\\VELCMD.EXE"};
-    int ExecuteResult = 0;
-    std::function<void()> DuringExecute;
-
-    std::vector<std::string> CommandLine() override { return {}; }
-    int CurrentDrive() override { return 2; }
-    int SelectDisk(int) override { return 3; }
-    int GetCurrentDirectory(int, std::string& path) override { path.clear(); return 0; }
-    int ChangeDirectory(std::string_view) override { return 0; }
-    int64_t FreeSpace(int) override { return 0; }
-    int FindFirst(std::string_view, uint8_t, SearchRecord&) override { return DosNoMoreFiles; }
-    int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
-    DosDate GetDate() override { return {}; }
-    DosTime GetTime() override { return {}; }
-    int OpenRead(std::string_view, TextFile&) override { return DosFileNotFound; }
-    int OpenReadTrusted(std::string_view, TextFile&, DistrustReason&) override { return DosFileNotFound; }
-    int Create(std::string_view, TextFile&) override { return DosPathNotFound; }
-    int CreateTrusted(std::string_view, TextFile&) override { return DosPathNotFound; }
-    std::vector<std::string> Environment() override { return Env; }
-    int Execute(std::string_view path, std::string_view tail) override {
-        Calls->push_back("Execute " + std::string(path) + "|" + std::string(tail));
-        if (DuringExecute) DuringExecute();
-        return ExecuteResult;
-    }
-    [[noreturn]] void Terminate(int) override { std::abort(); }
-};
+// Only the environment and the program start matter to the runner: the
+// LinuxDos of the tests in the working directory, with the start logged into
+// calls (the memory's call list, so the order of the two shows).
+TestDos RunnerDos(std::vector<std::string>& calls, std::function<void()> duringStart = {},
+                  std::vector<std::string> environment = {"PATH=/bin", "COMSPEC=C:\\VELCMD.EXE"}) {
+    LinuxDosConfig config;
+    config.StartDirectory = std::filesystem::current_path().string();
+    config.Environment = std::move(environment);
+    DosSteering steering;
+    steering.OnStart = [&calls, duringStart](std::string_view path, std::string_view tail) {
+        calls.push_back("Execute " + std::string(path) + "|" + std::string(tail));
+        if (duringStart) duringStart();
+    };
+    return TestDos(std::move(config), std::move(steering));
+}
 
 constexpr uint32_t Top = 0x90000;  // the table start at InitCommandRunner
 const std::string Prompt = "\r\nPress any key to continue...\r\n";
@@ -122,10 +107,8 @@ TEST(RunCommand, MemoryStepsAndResults) {
         Console console(backend, ConsoleMode::FullScreen);
         console.Write("old screen");
         console.SetTextColour(0x1C);
-        FakeDos dos;
-        dos.Calls = &memory.Calls;
         Screen atStart{};
-        dos.DuringExecute = [&] { atStart = backend.Presented(); };
+        TestDos dos = RunnerDos(memory.Calls, [&] { atStart = backend.Presented(); });
 
         EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), s.result);
         EXPECT_EQ(memory.Calls, s.calls);
@@ -166,9 +149,8 @@ TEST(RunCommand, DosErrorsAreReturnedAfterThePrompt) {
         InitCommandRunner(runner, memory);
         HeadlessBackend backend({Key('x')});
         Console console(backend, ConsoleMode::FullScreen);
-        FakeDos dos;
-        dos.Calls = &memory.Calls;
-        dos.ExecuteResult = c.error;
+        TestDos dos = RunnerDos(memory.Calls);
+        dos.Steer.ExecuteResult = c.error;
         EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), c.error);
         EXPECT_EQ(backend.Transcript(), Prompt);
         EXPECT_EQ(memory.Size, 0x8800);
@@ -192,9 +174,7 @@ TEST(RunCommand, PathAndTailAreCutTo127) {
     InitCommandRunner(runner, memory);
     HeadlessBackend backend({Key('x')});
     Console console(backend, ConsoleMode::FullScreen);
-    FakeDos dos;
-    dos.Calls = &memory.Calls;
-    dos.Env = {"COMSPEC=" + std::string(200, 'p')};
+    TestDos dos = RunnerDos(memory.Calls, {}, {"COMSPEC=" + std::string(200, 'p')});
     const std::string command = "RUN " + std::string(296, 'a');  // 300: the copy keeps 255
     EXPECT_EQ(RunCommand(runner, console, dos, command), 0);
     EXPECT_EQ(runner.InterpreterPath, std::string(127, 'p'));
@@ -208,10 +188,7 @@ TEST(RunCommand, MissingComspecStartsAnEmptyPath) {
     InitCommandRunner(runner, memory);
     HeadlessBackend backend({Key('x')});
     Console console(backend, ConsoleMode::FullScreen);
-    FakeDos dos;
-    dos.Calls = &memory.Calls;
-    dos.Env = {"PATH=/bin", "COMSPECX=/bin/sh"};
-    dos.ExecuteResult = DosFileNotFound;
+    TestDos dos = RunnerDos(memory.Calls, {}, {"PATH=/bin", "COMSPECX=/bin/sh"});
     EXPECT_EQ(RunCommand(runner, console, dos, "X "), DosFileNotFound);
     EXPECT_EQ(memory.Calls[1], "Execute |/C X ");
 }
@@ -262,10 +239,8 @@ TEST(RunCommand, LinuxMemoryAlwaysReachesTheStart) {
     HeadlessBackend backend({Key('x'), Key('y')});
     Console console(backend, ConsoleMode::FullScreen);
     std::vector<std::string> calls;
-    FakeDos dos;
-    dos.Calls = &calls;
     std::vector<uint16_t> sizesDuringRun;
-    dos.DuringExecute = [&] { sizesDuringRun.push_back(memory.BlockSize()); };
+    TestDos dos = RunnerDos(calls, [&] { sizesDuringRun.push_back(memory.BlockSize()); });
     EXPECT_EQ(RunCommand(runner, console, dos, "A "), 0);
     EXPECT_EQ(RunCommand(runner, console, dos, "B "), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"Execute C:\\VELCMD.EXE|/C A ", "Execute C:\\VELCMD.EXE|/C B "}));
