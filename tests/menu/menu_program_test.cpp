@@ -29,8 +29,7 @@ const struct {
     uint8_t Code;
     std::string_view Utf8;
 } MenuGlyphs[] = {
-    {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0xC4, "─"},
-    {0xB3, "│"}, {0xC3, "├"}, {0xB4, "┤"}, {0x04, "♦"},
+    {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0xC4, "─"}, {0xB3, "│"}, {0xC3, "├"}, {0xB4, "┤"}, {0x04, "♦"},
 };
 
 // 25 lines of UTF-8 text, each of 80 characters but for the blanks that end it.
@@ -49,7 +48,8 @@ Screen GoldenScreen(const std::string& name) {
                 const auto glyph = std::find_if(std::begin(MenuGlyphs), std::end(MenuGlyphs),
                                                 [&](const auto& g) { return rest.substr(0, g.Utf8.size()) == g.Utf8; });
                 if (glyph == std::end(MenuGlyphs)) {
-                    ADD_FAILURE() << name << ": a character the menu does not draw, row " << row << ", column " << column;
+                    ADD_FAILURE() << name << ": a character the menu does not draw, row " << row << ", column "
+                                  << column;
                     return s;
                 }
                 code = glyph->Code;
@@ -66,7 +66,8 @@ Screen GoldenScreen(const std::string& name) {
 Screen ExpectedMenu(const std::string& golden, const std::string& title, const std::vector<ExpectedCell>& cells) {
     Screen s = GoldenScreen(golden);
     auto colour = [&](int column, int row, std::size_t length, uint8_t attribute) {
-        for (std::size_t i = 0; i < length; ++i) s[(row - 1) * 80 + column - 1 + static_cast<int>(i)].Attribute = attribute;
+        for (std::size_t i = 0; i < length; ++i)
+            s[(row - 1) * 80 + column - 1 + static_cast<int>(i)].Attribute = attribute;
     };
     for (int row : {1, 3, 24}) colour(1, row, 80, Frame);
     for (int row = 2; row <= 23; ++row) colour(1, row, 1, Frame), colour(80, row, 1, Frame);
