@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_file.hpp"
 #include "program_harness.hpp"
 #include "test_dos.hpp"
 
@@ -140,10 +141,8 @@ TEST(InventoryCatalogue, FixtureTreesPrintTheExpectedBytes) {
         setup.FreeBytes = {{driveNumber, c.freeBytes}};
         const ProgramRun run = RunInventory(temp, setup, keys);
         EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
-        const std::string expected =
-            ReadAll(fs::path(SUITE_SOURCE_DIR) / "tests/inventory/expected" / (std::string(c.expected) + ".prn"));
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(ReadAll(temp.Path / "printer.prn"), expected);
+        ExpectGoldenFile(std::string(SUITE_SOURCE_DIR) + "/tests/inventory/expected/" + c.expected + ".prn",
+                         ReadAll(temp.Path / "printer.prn"));
     }
 }
 
