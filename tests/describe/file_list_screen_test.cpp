@@ -212,6 +212,21 @@ TEST(DescribeListScreen, HeaderOfAVeryLongPathStaysOnRowOne) {
     EXPECT_EQ(RowText(page, 4, 1, 16), EntryStart(1, "X.TXT"));
 }
 
+// The header is cut at column 80 rather than wrapped: what would wrap shows
+// on row 2 wherever the disk name does not paint over it, as with a disk
+// name that is a line feed.
+TEST(DescribeListScreen, HeaderOfAVeryLongPathLeavesNothingOnRowTwo) {
+    TempTree drive;
+    const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFF";
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/X.TXT");
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/INFO.DIR", "\n\r\nX.TXT\r\nx\r\n");
+    const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    const Screen& page = run.Snapshots[0];
+    EXPECT_EQ(RowText(page, 1, 36, 45), ("C:\\" + path + "\\").substr(0, 45));
+    EXPECT_EQ(RowText(page, 2, 2, 79), std::string(79, ' '));
+}
+
 TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
     TempTree drive;
     PutFiles(drive, 2);
