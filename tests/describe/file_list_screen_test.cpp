@@ -84,15 +84,33 @@ TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
     EXPECT_FALSE(run.ScriptEnded);
 }
 
+// With /B every part of the screen takes the monochrome display's
+// attributes: normal 07h, bright 0Fh, reverse 70h, bright reverse 7Fh.
 TEST(DescribeListScreen, MonochromeColoursWithTheOption) {
     TempTree drive;
     PutFiles(drive, 1);
     DosTweaks tweaks;
     tweaks.Arguments = {"x/Bx"};
-    const ProgramRun run = RunDescribe(drive, "SUB", Keys(Snap()), tweaks);
-    ASSERT_EQ(run.Snapshots.size(), 1u);
-    EXPECT_EQ(Attr(run.Snapshots[0], 1, 1), MonochromeColours().HeaderColour);
-    EXPECT_EQ(Attr(run.Snapshots[0], 80, 3), MonochromeColours().PromptColour);
+    const KeyScript keys =
+        Script(Snap(), Ext(F1), Snap(), Key(' '), Snap(), Esc(), Esc(), Snap(), Key('3'), ExitKeys.Steps());
+    const ProgramRun run = RunDescribe(drive, "SUB", keys, tweaks);
+    ASSERT_EQ(run.Snapshots.size(), 4u);
+    const Screen& page = run.Snapshots[0];
+    const struct {
+        const char* what;
+        int column, row;
+        uint8_t attribute;
+    } cells[] = {
+        {"header", 1, 1, 0x70},       {"disk name", 1, 2, 0x70}, {"cleared first page", 80, 3, 0x0F},
+        {"separator", 1, 3, 0x07},    {"key label", 2, 4, 0x07}, {"file name", 10, 4, 0x07},
+        {"description", 19, 4, 0x07}, {"legend", 1, 25, 0x70},   {"legend key", 7, 25, 0x7F},
+        {"page line", 32, 24, 0x70},
+    };
+    for (const auto& c : cells) EXPECT_EQ(Attr(page, c.column, c.row), c.attribute) << c.what;
+    EXPECT_EQ(Attr(run.Snapshots[1], 10, 4), 0x70) << "selected file";
+    EXPECT_EQ(Attr(run.Snapshots[1], 1, 25), 0x70) << "selection legend";
+    EXPECT_EQ(Attr(run.Snapshots[2], 19, 4), 0x7F) << "edited description";
+    EXPECT_EQ(Attr(run.Snapshots[3], 1, 25), 0x0F) << "choice line";
 }
 
 TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {

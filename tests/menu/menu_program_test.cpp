@@ -240,13 +240,24 @@ MenuRunOptions MonochromeOption() {
     return options;
 }
 
+// With /B the menu takes the monochrome display's attributes: the grid
+// normal (07h), the frame bright (0Fh), the selection reverse (70h), the
+// title and the description bright reverse (7Fh).
 TEST(MenuScreen, MonochromeOptionAndBreak) {
     TempDrive drive;
     drive.File("A.BAT");
+    drive.File("B.BAT");
     const auto mono = RunMenuOn(drive, Keys({Snap(), Ext(0x44)}), MonochromeOption());
     ASSERT_EQ(mono.Snapshots.size(), 1u);
-    EXPECT_EQ(CellOf(mono.Snapshots[0], 1, 1).Attribute, 0x0F);
-    EXPECT_EQ(CellOf(mono.Snapshots[0], 28, 13).Attribute, 0x70);
+    const Screen& screen = mono.Snapshots[0];
+    ASSERT_EQ(RowText(screen, 14, 28, 5), "B.BAT");
+    ASSERT_EQ(RowText(screen, 2, 31, 3), "C:\\");
+    EXPECT_EQ(CellOf(screen, 1, 1).Attribute, 0x0F) << "frame";
+    EXPECT_EQ(CellOf(screen, 8, 24).Attribute, 0x0F) << "legend";
+    EXPECT_EQ(CellOf(screen, 28, 13).Attribute, 0x70) << "selected entry";
+    EXPECT_EQ(CellOf(screen, 28, 14).Attribute, 0x07) << "other entry";
+    EXPECT_EQ(CellOf(screen, 31, 2).Attribute, 0x7F) << "title";
+    EXPECT_EQ(CellOf(screen, 1, 25).Attribute, 0x7F) << "description";
     const auto broken = RunMenuOn(drive, Keys({Break()}));
     EXPECT_EQ(broken.ExitCode, 255);
 }
