@@ -130,42 +130,47 @@ TEST(RunCommand, MemoryStepsAndResults) {
 }
 
 TEST(RunCommand, DosErrorsAreReturnedAfterThePrompt) {
-    const struct {
-        int error;
-        const char* message;
-    } cases[] = {
-        {0, nullptr},
-        {1, "***  INVALID FUNCTION ***  "},
-        {2, "***  CANNOT FIND COMMAND.COM *** "},
-        {8, "***  NOT ENOUGH MEMORY *** "},
-        {10, "***  BAD ENVIRONMENT *** "},
-        {11, "***  BAD FORMAT ***      "},
-        {5, "***  UNDEFINED ERROR *** "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
+    for (const int error : {0, 1, 2, 5, 8, 10, 11}) {
+        SCOPED_TRACE(error);
         TestMemory memory;
         CommandRunner runner;
         InitCommandRunner(runner, memory);
         HeadlessBackend backend({Key('x')});
         Console console(backend, ConsoleMode::FullScreen);
         TestDos dos = RunnerDos(memory.Calls);
-        dos.Steer.ExecuteResult = c.error;
-        EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), c.error);
+        dos.Steer.ExecuteResult = error;
+        EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), error);
         EXPECT_EQ(backend.Transcript(), Prompt);
         EXPECT_EQ(memory.Size, 0x8800);
-        if (c.message) {
-            EXPECT_EQ(RunResultMessage(c.error), c.message);
-        }
     }
 }
 
-TEST(RunCommand, RunnerMessages) {
-    EXPECT_EQ(RunResultMessage(-1), "Insufficient memory to store free list");
-    EXPECT_EQ(RunResultMessage(-2), "DOS setblock error before EXEC call");
-    EXPECT_EQ(RunResultMessage(-3), "DOS setblock error after EXEC call");
-    EXPECT_EQ(RunResultMessage(-4), "Insufficient memory to run DOS command");
-    EXPECT_EQ(RunResultMessage(-5), "***  UNDEFINED ERROR *** ");
+// What the user reads on row 25 after a run that failed, until a key.
+TEST(RunCommand, FailureIsSaidOnRow25UntilAKey) {
+    const struct {
+        int result;
+        std::string row25;
+    } cases[] = {
+        {0, ""},
+        {RunNoRoomForFreeList, "Insufficient memory to store free list - press any key"},
+        {RunShrinkRefused, "DOS setblock error before EXEC call - press any key"},
+        {RunTooLittleMemory, "Insufficient memory to run DOS command - press any key"},
+        {-5, "***  UNDEFINED ERROR ***  - press any key"},
+        {1, "***  INVALID FUNCTION ***   - press any key"},
+        {2, "***  CANNOT FIND COMMAND.COM ***  - press any key"},
+        {5, "***  UNDEFINED ERROR ***  - press any key"},
+        {8, "***  NOT ENOUGH MEMORY ***  - press any key"},
+        {10, "***  BAD ENVIRONMENT ***  - press any key"},
+        {11, "***  BAD FORMAT ***       - press any key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        HeadlessBackend backend({Key('x'), Key('y')});
+        Console console(backend, ConsoleMode::FullScreen);
+        ShowRunFailure(console, c.result);
+        EXPECT_EQ(RowText(console.Cells(), 25), c.row25 + std::string(80 - c.row25.size(), ' '));
+        EXPECT_EQ(console.ReadKey(), c.result == 0 ? 'x' : 'y') << "one key ends the message";
+    }
 }
 
 TEST(RunCommand, PathAndTailAreCutTo127) {
