@@ -1,21 +1,41 @@
+#include "file_scan.hpp"
+
 #include <gtest/gtest.h>
 
-#include "file_scan.hpp"
+#include <string>
+#include <vector>
+
+#include "describe_fixture.hpp"
+#include "headless_console.hpp"
 
 namespace {
 
-TEST(DescribeFileList, AppendsInOrderAndFindsByNumber) {
-    FileList list;
-    EXPECT_EQ(FileEntryAt(list, 1), nullptr);
-    AppendFileEntry(list, "ONE.TXT");
-    AppendFileEntry(list, "TWO.TXT");
-    FileEntry& third = AppendFileEntry(list, "THREE.TXT");
-    EXPECT_EQ(list.Count, 3);
-    EXPECT_EQ(list.Tail, &third);
-    EXPECT_EQ(FileEntryAt(list, 2)->Name.str(), "TWO.TXT");
-    EXPECT_EQ(FileEntryAt(list, 3)->Description.str(), " -- ");
-    EXPECT_EQ(FileEntryAt(list, 0), nullptr);
-    EXPECT_EQ(FileEntryAt(list, 4), nullptr);
+// The list holds the directory's files as DOS names them, each still
+// without a description, and none of its directories.
+TEST(DescribeFileScan, ListsTheFilesAloneEachWithoutADescription) {
+    TempTree drive;
+    drive.File("b.txt");
+    drive.File("A.TXT");
+    drive.File("Quarterly report.text");
+    drive.File(".profile");
+    drive.Dir("SUB");
+    TestDos dos(drive);
+    HeadlessBackend backend;
+    Console console(backend, ConsoleMode::FullScreen);
+    DescribeProgram program;
+    program.DriveLetter = 'C';
+    program.SearchPattern = "C:\\*.*";
+    ScanFiles(program, console, dos);
+
+    std::vector<std::string> names, descriptions;
+    for (const FileEntry* entry = program.Files.Head.get(); entry; entry = entry->Next.get()) {
+        names.push_back(entry->Name.str());
+        descriptions.push_back(entry->Description.str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT", "PROFIL~1", "QUARTE~1.TEX"}));
+    EXPECT_EQ(descriptions, std::vector<std::string>(4, " -- "));
+    EXPECT_EQ(program.Files.Count, 4);
+    EXPECT_EQ(program.FreeKilobytes, 1234);
 }
 
 TEST(DescribeFileList, LongListIsFreedWithoutDeepRecursion) {
