@@ -28,11 +28,11 @@ struct DosSteering {
     std::optional<int64_t> FreeBytes;
     // Free bytes by drive number (1 = A); when set, the drives left out have none (-1).
     std::optional<std::map<int, int64_t>> FreeBytesOfDrive;
-    int Drives = 0;                 // when not 0, the number of drives SelectDisk returns
-    int FindFirstCode = 0;          // when not 0, every FindFirst fails with it
-    int CreateError = 0;            // when not 0, every Create fails with it
-    int WriteError = 0;             // when not 0, a created file takes the writes, then fails with it, unsaved
-    int FailedPrinterCreates = 0;   // so many Creates of "LPT1" fail with 5 first
+    int Drives = 0;                // when not 0, the number of drives SelectDisk returns
+    int FindFirstCode = 0;         // when not 0, every FindFirst fails with it
+    int CreateError = 0;           // when not 0, every Create fails with it
+    int WriteError = 0;            // when not 0, a created file takes the writes, then fails with it, unsaved
+    int FailedPrinterCreates = 0;  // so many Creates of "LPT1" fail with 5 first
 
     // Programs never run. Each start is a line "path|tail" in StartLog when
     // one is named, ending in "|shown" or "|hidden" when Display is set (the
@@ -40,7 +40,7 @@ struct DosSteering {
     std::string StartLog;
     Console* Display = nullptr;
     std::function<void(std::string_view path, std::string_view tail)> OnStart;
-    int ExecuteResult = 0;          // what a start returns; an empty path names no program (2)
+    int ExecuteResult = 0;  // what a start returns; an empty path names no program (2)
 };
 
 class TestDos : public LinuxDos {
