@@ -87,6 +87,21 @@ struct MenuRig {
     MenuProgram program;
 };
 
+// An entry as "name|kind|description|parameters|prompt".
+inline std::string Describe(const MenuEntry& e) {
+    return e.Name.str() + "|" + std::string(1, e.Kind) + "|" + e.Description.str() + "|" + e.Parameters.str() + "|" +
+           e.Prompt.str();
+}
+
+// The program's list, entry by entry.
+inline std::vector<std::string> Entries(const MenuProgram& program) {
+    std::vector<std::string> out;
+    for (const MenuEntry* e = program.List.get(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
 // Five MENU.SYS lines per entry: name, kind, description, parameters, prompt.
 struct FileEntry {
     std::string Name;
