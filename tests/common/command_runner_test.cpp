@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,41 +10,26 @@
 #include "headless_console.hpp"
 #include "linux_memory.hpp"
 #include "program_harness.hpp"
+#include "test_dos.hpp"
 #include "test_memory.hpp"
 
 namespace {
 
-// Only the environment and the program start matter to the runner; the start
-// is logged into the memory's call list so the order of the two shows.
-class FakeDos : public DosServices {
-public:
-    std::vector<std::string>* Calls = nullptr;
-    std::vector<std::string> Env{"PATH=/bin", "COMSPEC=C:\\VELCMD.EXE"};
-    int ExecuteResult = 0;
-    std::function<void()> DuringExecute;
-
-    std::vector<std::string> CommandLine() override { return {}; }
-    int CurrentDrive() override { return 2; }
-    int SelectDisk(int) override { return 3; }
-    int GetCurrentDirectory(int, std::string& path) override { path.clear(); return 0; }
-    int ChangeDirectory(std::string_view) override { return 0; }
-    int64_t FreeSpace(int) override { return 0; }
-    int FindFirst(std::string_view, uint8_t, SearchRecord&) override { return DosNoMoreFiles; }
-    int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
-    DosDate GetDate() override { return {}; }
-    DosTime GetTime() override { return {}; }
-    int OpenRead(std::string_view, TextFile&) override { return DosFileNotFound; }
-    int OpenReadTrusted(std::string_view, TextFile&, DistrustReason&) override { return DosFileNotFound; }
-    int Create(std::string_view, TextFile&) override { return DosPathNotFound; }
-    int CreateTrusted(std::string_view, TextFile&) override { return DosPathNotFound; }
-    std::vector<std::string> Environment() override { return Env; }
-    int Execute(std::string_view path, std::string_view tail) override {
-        Calls->push_back("Execute " + std::string(path) + "|" + std::string(tail));
-        if (DuringExecute) DuringExecute();
-        return ExecuteResult;
-    }
-    [[noreturn]] void Terminate(int) override { std::abort(); }
-};
+// Only the environment and the program start matter to the runner: the
+// LinuxDos of the tests in the working directory, with the start logged into
+// calls (the memory's call list, so the order of the two shows).
+TestDos RunnerDos(std::vector<std::string>& calls, std::function<void()> duringStart = {},
+                  std::vector<std::string> environment = {"PATH=/bin", "COMSPEC=C:\\VELCMD.EXE"}) {
+    LinuxDosConfig config;
+    config.StartDirectory = std::filesystem::current_path().string();
+    config.Environment = std::move(environment);
+    DosSteering steering;
+    steering.OnStart = [&calls, duringStart](std::string_view path, std::string_view tail) {
+        calls.push_back("Execute " + std::string(path) + "|" + std::string(tail));
+        if (duringStart) duringStart();
+    };
+    return TestDos(std::move(config), std::move(steering));
+}
 
 constexpr uint32_t Top = 0x90000;  // the table start at InitCommandRunner
 const std::string Prompt = "\r\nPress any key to continue...\r\n";
@@ -122,10 +107,8 @@ TEST(RunCommand, MemoryStepsAndResults) {
         Console console(backend, ConsoleMode::FullScreen);
         console.Write("old screen");
         console.SetTextColour(0x1C);
-        FakeDos dos;
-        dos.Calls = &memory.Calls;
         Screen atStart{};
-        dos.DuringExecute = [&] { atStart = backend.Presented(); };
+        TestDos dos = RunnerDos(memory.Calls, [&] { atStart = backend.Presented(); });
 
         EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), s.result);
         EXPECT_EQ(memory.Calls, s.calls);
@@ -147,43 +130,47 @@ TEST(RunCommand, MemoryStepsAndResults) {
 }
 
 TEST(RunCommand, DosErrorsAreReturnedAfterThePrompt) {
-    const struct {
-        int error;
-        const char* message;
-    } cases[] = {
-        {0, nullptr},
-        {1, "***  INVALID FUNCTION ***  "},
-        {2, "***  CANNOT FIND COMMAND.COM *** "},
-        {8, "***  NOT ENOUGH MEMORY *** "},
-        {10, "***  BAD ENVIRONMENT *** "},
-        {11, "***  BAD FORMAT ***      "},
-        {5, "***  UNDEFINED ERROR *** "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
+    for (const int error : {0, 1, 2, 5, 8, 10, 11}) {
+        SCOPED_TRACE(error);
         TestMemory memory;
         CommandRunner runner;
         InitCommandRunner(runner, memory);
         HeadlessBackend backend({Key('x')});
         Console console(backend, ConsoleMode::FullScreen);
-        FakeDos dos;
-        dos.Calls = &memory.Calls;
-        dos.ExecuteResult = c.error;
-        EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), c.error);
+        TestDos dos = RunnerDos(memory.Calls);
+        dos.Steer.ExecuteResult = error;
+        EXPECT_EQ(RunCommand(runner, console, dos, "HELLO.BAT a b"), error);
         EXPECT_EQ(backend.Transcript(), Prompt);
         EXPECT_EQ(memory.Size, 0x8800);
-        if (c.message) {
-            EXPECT_EQ(RunResultMessage(c.error), c.message);
-        }
     }
 }
 
-TEST(RunCommand, RunnerMessages) {
-    EXPECT_EQ(RunResultMessage(-1), "Insufficient memory to store free list");
-    EXPECT_EQ(RunResultMessage(-2), "DOS setblock error before EXEC call");
-    EXPECT_EQ(RunResultMessage(-3), "DOS setblock error after EXEC call");
-    EXPECT_EQ(RunResultMessage(-4), "Insufficient memory to run DOS command");
-    EXPECT_EQ(RunResultMessage(-5), "***  UNDEFINED ERROR *** ");
+// What the user reads on row 25 after a run that failed, until a key.
+TEST(RunCommand, FailureIsSaidOnRow25UntilAKey) {
+    const struct {
+        int result;
+        std::string row25;
+    } cases[] = {
+        {0, ""},
+        {RunNoRoomForFreeList, "Insufficient memory to store free list - press any key"},
+        {RunShrinkRefused, "DOS setblock error before EXEC call - press any key"},
+        {RunTooLittleMemory, "Insufficient memory to run DOS command - press any key"},
+        {-5, "***  UNDEFINED ERROR ***  - press any key"},
+        {1, "***  INVALID FUNCTION ***   - press any key"},
+        {2, "***  CANNOT FIND COMMAND.COM ***  - press any key"},
+        {5, "***  UNDEFINED ERROR ***  - press any key"},
+        {8, "***  NOT ENOUGH MEMORY ***  - press any key"},
+        {10, "***  BAD ENVIRONMENT ***  - press any key"},
+        {11, "***  BAD FORMAT ***       - press any key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        HeadlessBackend backend({Key('x'), Key('y')});
+        Console console(backend, ConsoleMode::FullScreen);
+        ShowRunFailure(console, c.result);
+        EXPECT_EQ(RowText(console.Cells(), 25), c.row25 + std::string(80 - c.row25.size(), ' '));
+        EXPECT_EQ(console.ReadKey(), c.result == 0 ? 'x' : 'y') << "one key ends the message";
+    }
 }
 
 TEST(RunCommand, PathAndTailAreCutTo127) {
@@ -192,9 +179,7 @@ TEST(RunCommand, PathAndTailAreCutTo127) {
     InitCommandRunner(runner, memory);
     HeadlessBackend backend({Key('x')});
     Console console(backend, ConsoleMode::FullScreen);
-    FakeDos dos;
-    dos.Calls = &memory.Calls;
-    dos.Env = {"COMSPEC=" + std::string(200, 'p')};
+    TestDos dos = RunnerDos(memory.Calls, {}, {"COMSPEC=" + std::string(200, 'p')});
     const std::string command = "RUN " + std::string(296, 'a');  // 300: the copy keeps 255
     EXPECT_EQ(RunCommand(runner, console, dos, command), 0);
     EXPECT_EQ(runner.InterpreterPath, std::string(127, 'p'));
@@ -208,10 +193,7 @@ TEST(RunCommand, MissingComspecStartsAnEmptyPath) {
     InitCommandRunner(runner, memory);
     HeadlessBackend backend({Key('x')});
     Console console(backend, ConsoleMode::FullScreen);
-    FakeDos dos;
-    dos.Calls = &memory.Calls;
-    dos.Env = {"PATH=/bin", "COMSPECX=/bin/sh"};
-    dos.ExecuteResult = DosFileNotFound;
+    TestDos dos = RunnerDos(memory.Calls, {}, {"PATH=/bin", "COMSPECX=/bin/sh"});
     EXPECT_EQ(RunCommand(runner, console, dos, "X "), DosFileNotFound);
     EXPECT_EQ(memory.Calls[1], "Execute |/C X ");
 }
@@ -262,10 +244,8 @@ TEST(RunCommand, LinuxMemoryAlwaysReachesTheStart) {
     HeadlessBackend backend({Key('x'), Key('y')});
     Console console(backend, ConsoleMode::FullScreen);
     std::vector<std::string> calls;
-    FakeDos dos;
-    dos.Calls = &calls;
     std::vector<uint16_t> sizesDuringRun;
-    dos.DuringExecute = [&] { sizesDuringRun.push_back(memory.BlockSize()); };
+    TestDos dos = RunnerDos(calls, [&] { sizesDuringRun.push_back(memory.BlockSize()); });
     EXPECT_EQ(RunCommand(runner, console, dos, "A "), 0);
     EXPECT_EQ(RunCommand(runner, console, dos, "B "), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"Execute C:\\VELCMD.EXE|/C A ", "Execute C:\\VELCMD.EXE|/C B "}));

@@ -75,6 +75,20 @@ TEST(ConsoleKeys, ReadLineEditsAndEchoes) {
     EXPECT_EQ(console.CursorRow(), 2);
 }
 
+// A typed line holds 126 characters: a key beyond them beeps and is left
+// out, and room made by a backspace takes the next one.
+TEST(ConsoleKeys, ReadLineHoldsAtMost126Characters) {
+    KeyScript keys;
+    keys.Add(Text(std::string(126, 'a'))).Add(Text("bc")).Add({Key(8)}).Add(Text("de")).Add({Enter()});
+    HeadlessBackend backend(keys);
+    Console console(backend, ConsoleMode::FullScreen);
+    EXPECT_EQ(console.ReadLine(), std::string(125, 'a') + "d");
+    EXPECT_EQ(backend.Beeps(), 3);
+    EXPECT_EQ(RowText(console.Cells(), 1), std::string(80, 'a'));
+    EXPECT_EQ(RowText(console.Cells(), 2, 1, 47), std::string(45, 'a') + "d ");
+    EXPECT_EQ(console.CursorRow(), 3);
+}
+
 TEST(ConsoleBreak, CtrlBreakEndsWithCaretCAndCode255) {
     const ProgramRun run = RunProgram({Key('a'), Break()}, [](Console& console, HeadlessBackend&) {
         console.Write("before");

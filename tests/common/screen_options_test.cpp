@@ -49,16 +49,6 @@ TEST(ScreenOptions, Menu) {
     }
 }
 
-TEST(ScreenOptions, MonochromeValues) {
-    const ColourSet mono = MonochromeColours();
-    const uint8_t expected[] = {0x7F, 0x0F, 0x70, 0x07, 0x07, 0x07, 0x70, 0x7F, 0x0F, 0x70, 0x07, 0x0F, 0x70, 0x7F};
-    const uint8_t actual[] = {mono.EditColour,    mono.PromptColour, mono.HeaderColour,    mono.BodyColour,
-                              mono.KeyLabelColour, mono.NameColour,   mono.LegendColour,    mono.LegendKeyColour,
-                              mono.ChoiceColour,   mono.SelectedColour, mono.GridColour,    mono.FrameColour,
-                              mono.HighlightColour, mono.InfoColour};
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(actual[i], expected[i]) << "entry " << i + 1;
-}
-
 // describe, inventory and tell take no video mode at all, so a monochrome
 // adapter cannot change them; the segment is menu's alone.
 struct FlagsCase {

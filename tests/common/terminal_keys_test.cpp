@@ -177,6 +177,33 @@ TEST(TerminalKeys, TerminfoSequencesComeFirst) {
     EXPECT_EQ(Keys(decoder, "\x1b[25~\x1bOP\x1b[A"), "00 3B;00 85;00 48");
 }
 
+TEST(TerminalKeys, TheLongestTerminfoSequenceWins) {
+    // One key's sequence begins another's: the bytes of the longer one are
+    // that key, whichever of the two the description names first.
+    const struct {
+        const char* what;
+        const char* f1;
+        const char* f11;
+        const char* keys;  // for ESC [ 2 4 ~
+    } cases[] = {
+        {"F11 the longer", "\x1b[2", "\x1b[24~", "00 85"},
+        {"F1 the longer", "\x1b[24~", "\x1b[2", "00 3B"},
+    };
+    for (const auto& c : cases) {
+        auto lookup = [&](const char* name) -> const char* {
+            if (std::string_view(name) == "kf1") return c.f1;
+            if (std::string_view(name) == "kf11") return c.f11;
+            return nullptr;
+        };
+        KeyDecoder whole(TerminfoKeySequences(lookup));
+        EXPECT_EQ(Keys(whole, "\x1b[24~"), c.keys) << c.what << ", all at once";
+        KeyDecoder parts(TerminfoKeySequences(lookup));
+        parts.Feed("\x1b[2");
+        EXPECT_FALSE(parts.HasKey()) << c.what << ": the shorter one waits for the rest";
+        EXPECT_EQ(Keys(parts, "4~"), c.keys) << c.what << ", in two parts";
+    }
+}
+
 TEST(TerminalKeys, BytesAsTheyComeWithoutUtf8) {
     KeyDecoder decoder({}, false);
     EXPECT_EQ(Keys(decoder, "\xe9"), "E9 00");

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "linux_dos.hpp"
+#include "golden_file.hpp"
 #include "program_harness.hpp"
+#include "test_dos.hpp"
 
 namespace {
 
@@ -44,33 +45,9 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// The clock and the free space fixed, so a catalogue can be compared byte
-// for byte. Free bytes per drive number (1 = A); other drives have none.
-class FixtureDos : public LinuxDos {
-public:
-    FixtureDos(LinuxDosConfig config, std::map<int, int64_t> freeBytes, int failedCreates = 0)
-        : LinuxDos(std::move(config)), freeBytes_(std::move(freeBytes)), failedCreates_(failedCreates) {}
-    DosDate GetDate() override { return {1988, 3, 7, 1}; }
-    int64_t FreeSpace(int drive) override {
-        const auto it = freeBytes_.find(drive);
-        return it == freeBytes_.end() ? -1 : it->second;
-    }
-    int Create(std::string_view name, TextFile& file) override {
-        if (name == "LPT1" && failedCreates_ > 0) {
-            --failedCreates_;
-            return 5;
-        }
-        return LinuxDos::Create(name, file);
-    }
-
-private:
-    std::map<int, int64_t> freeBytes_;
-    int failedCreates_;
-};
-
 struct RunSetup {
     std::string Drives;                 // DOS_DRIVES, paths relative to the temporary folder
-    std::map<int, int64_t> FreeBytes;
+    std::map<int, int64_t> FreeBytes;   // by drive number (1 = A); other drives have none
     std::string Printer = "printer.prn";
     std::vector<std::string> Arguments;
     int FailedCreates = 0;
@@ -84,7 +61,13 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
     config.Arguments = setup.Arguments;
     return RunProgram(keys, [&](Console& console, HeadlessBackend&) -> int {
         fs::current_path(temp.Path);
-        FixtureDos dos(config, setup.FreeBytes, setup.FailedCreates);
+        // The date and the free space fixed, so a catalogue can be compared
+        // byte for byte.
+        DosSteering steering;
+        steering.Date = DosDate{1988, 3, 7, 1};
+        steering.FreeBytesOfDrive = setup.FreeBytes;
+        steering.FailedPrinterCreates = setup.FailedCreates;
+        TestDos dos(config, steering);
         RunInventoryProgram(console, dos);
     });
 }
@@ -158,10 +141,8 @@ TEST(InventoryCatalogue, FixtureTreesPrintTheExpectedBytes) {
         setup.FreeBytes = {{driveNumber, c.freeBytes}};
         const ProgramRun run = RunInventory(temp, setup, keys);
         EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
-        const std::string expected =
-            ReadAll(fs::path(SUITE_SOURCE_DIR) / "tests/inventory/expected" / (std::string(c.expected) + ".prn"));
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(ReadAll(temp.Path / "printer.prn"), expected);
+        ExpectGoldenFile(std::string(SUITE_SOURCE_DIR) + "/tests/inventory/expected/" + c.expected + ".prn",
+                         ReadAll(temp.Path / "printer.prn"));
     }
 }
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "headless_console.hpp"
-#include "linux_dos.hpp"
 #include "linux_memory.hpp"
 #include "menu_program.hpp"
 #include "menu_state.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"
+#include "test_dos.hpp"
 
 // The log of program starts lies beside the drive, out of its listings.
 inline std::string StartLogPath(const TempTree& drive) { return drive.Root() + ".starts"; }
@@ -26,34 +26,18 @@ public:
     ~TempDrive() { std::filesystem::remove(StartLogPath(*this)); }
 };
 
-// LinuxDos with the clock and the free space fixed, and program starts
-// written to a log instead of run: "path|tail|cursor" per line, the cursor
-// "shown" or "hidden" as the child would find it.
-class TestDos : public LinuxDos {
-public:
-    TestDos(LinuxDosConfig config, std::string startLog) : LinuxDos(std::move(config)), log_(std::move(startLog)) {}
-
-    DosDate Date{2024, 3, 5, 2};
-    DosTime Time{10, 5, 7, 0};
-    int64_t FreeBytes = 1234 * 1024;
-    int ExecuteResult = 0;
-
-    DosDate GetDate() override { return Date; }
-    DosTime GetTime() override { return Time; }
-    int64_t FreeSpace(int drive) override {
-        const int64_t real = LinuxDos::FreeSpace(drive);
-        return real < 0 ? real : FreeBytes;
-    }
-    Console* Display = nullptr;
-    int Execute(std::string_view path, std::string_view tail) override {
-        const bool shown = Display != nullptr && Display->GetCursorShape() != HiddenCursorShape;
-        std::ofstream(log_, std::ios::app) << path << '|' << tail << '|' << (shown ? "shown" : "hidden") << '\n';
-        return ExecuteResult;
-    }
-
-private:
-    std::string log_;
-};
+// The clock and the free space fixed, and program starts written to the
+// start log instead of run: "path|tail|cursor" per line, the cursor "shown"
+// or "hidden" as the child would find it (with a console to look at).
+inline DosSteering MenuSteering(const TempDrive& drive, Console* display = nullptr) {
+    DosSteering steering;
+    steering.Date = DosDate{2024, 3, 5, 2};
+    steering.Time = DosTime{10, 5, 7, 0};
+    steering.FreeBytes = 1234 * 1024;
+    steering.StartLog = StartLogPath(drive);
+    steering.Display = display;
+    return steering;
+}
 
 struct MenuRunOptions {
     std::string Start;                      // directory of the drive to start in
@@ -83,9 +67,8 @@ inline LinuxDosConfig MenuConfig(const TempDrive& drive, const MenuRunOptions& o
 // The whole program on the headless console, started in options.Start.
 inline ProgramRun RunMenuOn(const TempDrive& drive, const KeyScript& keys, const MenuRunOptions& options = {}) {
     return RunProgram(keys, [&](Console& console, HeadlessBackend&) {
-        TestDos dos(MenuConfig(drive, options), StartLogPath(drive));
-        dos.ExecuteResult = options.ExecuteResult;
-        dos.Display = &console;
+        TestDos dos(MenuConfig(drive, options), MenuSteering(drive, &console));
+        dos.Steer.ExecuteResult = options.ExecuteResult;
         if (options.Adjust) options.Adjust(dos);
         LinuxMemory memory;
         return RunMenuProgram(console, dos, memory);
@@ -97,13 +80,28 @@ struct MenuRig {
     explicit MenuRig(const TempDrive& drive, const MenuRunOptions& options = {}, KeyScript keys = {})
         : backend(std::move(keys)),
           console(backend, ConsoleMode::FullScreen),
-          dos(MenuConfig(drive, options), StartLogPath(drive)),
+          dos(MenuConfig(drive, options), MenuSteering(drive, &console)),
           program(console, dos) {}
     HeadlessBackend backend;
     Console console;
     TestDos dos;
     MenuProgram program;
 };
+
+// An entry as "name|kind|description|parameters|prompt".
+inline std::string Describe(const MenuEntry& e) {
+    return e.Name.str() + "|" + std::string(1, e.Kind) + "|" + e.Description.str() + "|" + e.Parameters.str() + "|" +
+           e.Prompt.str();
+}
+
+// The menu's list, entry by entry.
+inline std::vector<std::string> Entries(const MenuModel& model) {
+    std::vector<std::string> out;
+    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
 
 // Five MENU.SYS lines per entry: name, kind, description, parameters, prompt.
 struct FileEntry {

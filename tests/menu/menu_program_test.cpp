@@ -1,7 +1,11 @@
 // The menu screen and the main loop, run whole on the headless console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "menu_test_support.hpp"
@@ -10,31 +14,66 @@ namespace {
 
 constexpr uint8_t Grid = 0x1A, Frame = 0x1E, Highlight = 0x7B, Info = 0x3E, Prompt = 0x1C;
 
-// The menu screen as it must look: frame, legend, title, cells and row 25.
+// The menu screen as it must look: its characters from a golden screen of
+// tests/menu/expected/, its colours from the places of the frame, legend,
+// title, cells and row 25.
 struct ExpectedCell {
     int Column, Row;  // screen position of the marker
     std::string Text; // marker and label
     bool Highlighted = false;
 };
 
-Screen ExpectedMenu(const std::string& title, const std::vector<ExpectedCell>& cells, const std::string& description) {
+// The glyphs of the menu screen as the golden files write them, spelt out
+// here rather than taken from the code page table.
+const struct {
+    uint8_t Code;
+    std::string_view Utf8;
+} MenuGlyphs[] = {
+    {0xDA, "┌"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0xC4, "─"}, {0xB3, "│"}, {0xC3, "├"}, {0xB4, "┤"}, {0x04, "♦"},
+};
+
+// 25 lines of UTF-8 text, each of 80 characters but for the blanks that end it.
+Screen GoldenScreen(const std::string& name) {
     Screen s;
     s.fill(Cell{' ', Grid});
-    auto put = [&](int column, int row, const std::string& text, uint8_t attribute) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            s[(row - 1) * 80 + column - 1 + static_cast<int>(i)] = Cell{static_cast<uint8_t>(text[i]), attribute};
+    std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/tests/menu/expected/" + name, std::ios::binary);
+    if (!in) ADD_FAILURE() << "no golden screen " << name;
+    std::string line;
+    for (int row = 1; row <= ScreenRows && std::getline(in, line); ++row) {
+        std::string_view rest = line;
+        for (int column = 1; column <= ScreenColumns && !rest.empty(); ++column) {
+            uint8_t code = static_cast<uint8_t>(rest.front());
+            std::size_t length = 1;
+            if (code >= 0x80) {
+                const auto glyph = std::find_if(std::begin(MenuGlyphs), std::end(MenuGlyphs),
+                                                [&](const auto& g) { return rest.substr(0, g.Utf8.size()) == g.Utf8; });
+                if (glyph == std::end(MenuGlyphs)) {
+                    ADD_FAILURE() << name << ": a character the menu does not draw, row " << row << ", column "
+                                  << column;
+                    return s;
+                }
+                code = glyph->Code;
+                length = glyph->Utf8.size();
+            }
+            s[(row - 1) * ScreenColumns + column - 1].Character = code;
+            rest.remove_prefix(length);
+        }
+        if (!rest.empty()) ADD_FAILURE() << name << ": row " << row << " is longer than 80 characters";
+    }
+    return s;
+}
+
+Screen ExpectedMenu(const std::string& golden, const std::string& title, const std::vector<ExpectedCell>& cells) {
+    Screen s = GoldenScreen(golden);
+    auto colour = [&](int column, int row, std::size_t length, uint8_t attribute) {
+        for (std::size_t i = 0; i < length; ++i)
+            s[(row - 1) * 80 + column - 1 + static_cast<int>(i)].Attribute = attribute;
     };
-    const std::string line(78, '\xC4');
-    put(1, 1, "\xDA" + line + "\xBF", Frame);
-    put(1, 24, "\xC0" + line + "\xD9", Frame);
-    for (int row = 2; row <= 23; ++row) put(1, row, "\xB3", Frame), put(80, row, "\xB3", Frame);
-    put(1, 3, "\xC3" + line + "\xB4", Frame);
-    put(8, 24, "ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ", Frame);
-    put((65 - static_cast<int>(title.size())) / 2, 2, title, Info);
-    for (const auto& c : cells) put(c.Column, c.Row, c.Text, c.Highlighted ? Highlight : Grid);
-    std::string row25 = description;
-    row25.resize(60, ' ');
-    put(1, 25, row25, Info);
+    for (int row : {1, 3, 24}) colour(1, row, 80, Frame);
+    for (int row = 2; row <= 23; ++row) colour(1, row, 1, Frame), colour(80, row, 1, Frame);
+    colour((65 - static_cast<int>(title.size())) / 2, 2, title.size(), Info);
+    for (const auto& c : cells) colour(c.Column, c.Row, c.Text.size(), c.Highlighted ? Highlight : Grid);
+    colour(1, 25, 60, Info);
     return s;
 }
 
@@ -78,7 +117,8 @@ TEST(MenuScreen, GridsOfOneTwentyOneAndTwentyFiveEntries) {
             cells.push_back({c.screenColumns[k / c.rows], c.firstScreenRow + k % c.rows,
                              marker + (e.Prompt.empty() ? e.Name : e.Prompt), k == 0});
         }
-        ExpectScreen(run.Snapshots[0], ExpectedMenu("Programs", cells, ""), std::to_string(c.count) + " entries");
+        ExpectScreen(run.Snapshots[0], ExpectedMenu("grid_of_" + std::to_string(c.count) + ".txt", "Programs", cells),
+                     std::to_string(c.count) + " entries");
     }
 }
 
@@ -117,7 +157,7 @@ TEST(MenuScreen, DirectoryWithoutProgramsShowsThePlaceholder) {
     const auto run = RunMenuOn(drive, Keys({Enter(), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.Snapshots.size(), 1u);
     ExpectScreen(run.Snapshots[0],
-                 ExpectedMenu("C:\\", {{27, 13, " ", true}}, "** THERE ARE NO EXECUTABLE FILES IN THIS DIRECTORY **"),
+                 ExpectedMenu("no_programs.txt", "C:\\", {{27, 13, " ", true}}),
                  "placeholder");
 }
 
@@ -202,13 +242,24 @@ MenuRunOptions MonochromeOption() {
     return options;
 }
 
+// With /B the menu takes the monochrome display's attributes: the grid
+// normal (07h), the frame bright (0Fh), the selection reverse (70h), the
+// title and the description bright reverse (7Fh).
 TEST(MenuScreen, MonochromeOptionAndBreak) {
     TempDrive drive;
     drive.File("A.BAT");
+    drive.File("B.BAT");
     const auto mono = RunMenuOn(drive, Keys({Snap(), Ext(PcScan::F10)}), MonochromeOption());
     ASSERT_EQ(mono.Snapshots.size(), 1u);
-    EXPECT_EQ(CellOf(mono.Snapshots[0], 1, 1).Attribute, 0x0F);
-    EXPECT_EQ(CellOf(mono.Snapshots[0], 28, 13).Attribute, 0x70);
+    const Screen& screen = mono.Snapshots[0];
+    ASSERT_EQ(RowText(screen, 14, 28, 5), "B.BAT");
+    ASSERT_EQ(RowText(screen, 2, 31, 3), "C:\\");
+    EXPECT_EQ(CellOf(screen, 1, 1).Attribute, 0x0F) << "frame";
+    EXPECT_EQ(CellOf(screen, 8, 24).Attribute, 0x0F) << "legend";
+    EXPECT_EQ(CellOf(screen, 28, 13).Attribute, 0x70) << "selected entry";
+    EXPECT_EQ(CellOf(screen, 28, 14).Attribute, 0x07) << "other entry";
+    EXPECT_EQ(CellOf(screen, 31, 2).Attribute, 0x7F) << "title";
+    EXPECT_EQ(CellOf(screen, 1, 25).Attribute, 0x7F) << "description";
     const auto broken = RunMenuOn(drive, Keys({Break()}));
     EXPECT_EQ(broken.ExitCode, 255);
 }

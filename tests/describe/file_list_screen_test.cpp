@@ -83,15 +83,33 @@ TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
     EXPECT_FALSE(run.ScriptEnded);
 }
 
+// With /B every part of the screen takes the monochrome display's
+// attributes: normal 07h, bright 0Fh, reverse 70h, bright reverse 7Fh.
 TEST(DescribeListScreen, MonochromeColoursWithTheOption) {
     TempTree drive;
     PutFiles(drive, 1);
     DosTweaks tweaks;
     tweaks.Arguments = {"x/Bx"};
-    const ProgramRun run = RunDescribe(drive, "SUB", Keys(Snap()), tweaks);
-    ASSERT_EQ(run.Snapshots.size(), 1u);
-    EXPECT_EQ(Attr(run.Snapshots[0], 1, 1), MonochromeColours().HeaderColour);
-    EXPECT_EQ(Attr(run.Snapshots[0], 80, 3), MonochromeColours().PromptColour);
+    const KeyScript keys =
+        Script(Snap(), Ext(PcScan::F1), Snap(), Key(' '), Snap(), Esc(), Esc(), Snap(), Key('3'), ExitKeys.Steps());
+    const ProgramRun run = RunDescribe(drive, "SUB", keys, tweaks);
+    ASSERT_EQ(run.Snapshots.size(), 4u);
+    const Screen& page = run.Snapshots[0];
+    const struct {
+        const char* what;
+        int column, row;
+        uint8_t attribute;
+    } cells[] = {
+        {"header", 1, 1, 0x70},       {"disk name", 1, 2, 0x70}, {"cleared first page", 80, 3, 0x0F},
+        {"separator", 1, 3, 0x07},    {"key label", 2, 4, 0x07}, {"file name", 10, 4, 0x07},
+        {"description", 19, 4, 0x07}, {"legend", 1, 25, 0x70},   {"legend key", 7, 25, 0x7F},
+        {"page line", 32, 24, 0x70},
+    };
+    for (const auto& c : cells) EXPECT_EQ(Attr(page, c.column, c.row), c.attribute) << c.what;
+    EXPECT_EQ(Attr(run.Snapshots[1], 10, 4), 0x70) << "selected file";
+    EXPECT_EQ(Attr(run.Snapshots[1], 1, 25), 0x70) << "selection legend";
+    EXPECT_EQ(Attr(run.Snapshots[2], 19, 4), 0x7F) << "edited description";
+    EXPECT_EQ(Attr(run.Snapshots[3], 1, 25), 0x0F) << "choice line";
 }
 
 TEST(DescribeListScreen, TwentyFiveFilesGiveThreePages) {
@@ -212,6 +230,21 @@ TEST(DescribeListScreen, HeaderOfAVeryLongPathStaysOnRowOne) {
     EXPECT_EQ(RowText(page, 1, 36, 45), ("C:\\" + path + "\\").substr(0, 45));
     EXPECT_EQ(RowText(page, 2), std::string(78, ' ') + "  ");
     EXPECT_EQ(RowText(page, 4, 1, 16), EntryStart(1, "X.TXT"));
+}
+
+// The header is cut at column 80 rather than wrapped: what would wrap shows
+// on row 2 wherever the disk name does not paint over it, as with a disk
+// name that is a line feed.
+TEST(DescribeListScreen, HeaderOfAVeryLongPathLeavesNothingOnRowTwo) {
+    TempTree drive;
+    const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFF";
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/X.TXT");
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFF/INFO.DIR", "\n\r\nX.TXT\r\nx\r\n");
+    const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
+    ASSERT_EQ(run.Snapshots.size(), 1u);
+    const Screen& page = run.Snapshots[0];
+    EXPECT_EQ(RowText(page, 1, 36, 45), ("C:\\" + path + "\\").substr(0, 45));
+    EXPECT_EQ(RowText(page, 2, 2, 79), std::string(79, ' '));
 }
 
 TEST(DescribeListScreen, EditingKeepsOrDropsTheNewDescription) {
