@@ -2,39 +2,17 @@
 // pin the line rules wherever the stream happens to split the bytes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "memory_stream.hpp"
 #include "text_file.hpp"
 
 namespace {
 
-// Hands out its text at most piece bytes per read.
-class PieceStream : public ByteStream {
-public:
-    PieceStream(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
-    int Read(char* buffer, std::size_t size, std::size_t& got) override {
-        got = std::min({size, piece_, text_.size() - at_});
-        std::memcpy(buffer, text_.data() + at_, got);
-        at_ += got;
-        return 0;
-    }
-    int Write(const char*, std::size_t) override { return 5; }
-    int Commit() override { return 0; }
-    std::string Describe() const override { return "test"; }
-
-private:
-    std::string text_;
-    std::size_t piece_;
-    std::size_t at_ = 0;
-};
-
 std::vector<std::string> ReadAll(const std::string& text, std::size_t piece, bool handWritten = false,
                                  std::size_t max = 255) {
-    TextFile file(std::make_unique<PieceStream>(text, piece), true);
+    TextFile file = MemoryTextFile(text, piece);
     if (handWritten) file.ReadHandWritten();
     std::vector<std::string> lines;
     std::string line;
