@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "file_scan.hpp"
+#include "file_list.hpp"
 
 namespace {
 
