@@ -1,8 +1,9 @@
 #include "describe_program.hpp"
 
-
+#include "describe_state.hpp"
 #include "directory_prompt.hpp"
 #include "file_list_screen.hpp"
+#include "file_scan.hpp"
 #include "info_file.hpp"
 #include "runtime_error.hpp"
 #include "screen_options.hpp"
@@ -24,6 +25,6 @@ void RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
 
     AskDirectory(program, console, dos);
     ScanFiles(program, console, dos);
-    ReadInfoFile(program, dos);
+    LoadInfoFile(program, dos);
     FileListLoop(program, console, dos);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "describe_program.hpp"
+#include "describe_state.hpp"
 
 namespace {
 

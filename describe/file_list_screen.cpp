@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "describe_program.hpp"
+#include "describe_state.hpp"
 #include "description_page.hpp"
 #include "field_editor.hpp"
 #include "info_file.hpp"
@@ -61,7 +61,7 @@ void OfferChoices(DescribeProgram& program, Console& console, DosServices& dos) 
     console.Write(ChoiceLine);
     const uint8_t choice = ReadOneOf(console, "123");
     if (choice == '1') dos.Terminate(0);
-    if (choice == '2') WriteInfoFile(program, console, dos);
+    if (choice == '2') SaveInfoFile(program, console, dos);
 }
 
 // F1 to F10: k is the row on the page; a row without a file selects nothing.

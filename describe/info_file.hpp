@@ -1,16 +1,15 @@
 #pragma once
-// INFO.DIR: the disk name on line 1, then a name line and a description
-// line per file, kept in the listed directory itself.
+// The listed directory's INFO.DIR on the disk: read at start, saved when
+// the user asks.
 #include "console.hpp"
 #include "dos_services.hpp"
 
 struct DescribeProgram;
 
-inline constexpr const char* InfoFileName = "INFO.DIR";
-
-// Fills DiskName and the descriptions of the listed files the file names;
+// Fills DiskName and the descriptions of the listed files from the file;
 // without a readable file everything keeps its default.
-void ReadInfoFile(DescribeProgram& program, DosServices& dos);
-// Saves DiskName and the whole list, asking for the disk name while it is
-// still the single blank.
-void WriteInfoFile(DescribeProgram& program, Console& console, DosServices& dos);
+void LoadInfoFile(DescribeProgram& program, DosServices& dos);
+// Creates the file (a failure ends the program there), asks for the disk
+// name while it is still the single blank, then saves DiskName and the
+// whole list.
+void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos);

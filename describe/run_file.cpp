@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "describe_program.hpp"
+#include "describe_state.hpp"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "catalogue.hpp"
 #include "catalogue_frame.hpp"
 #include "runtime_error.hpp"
 
@@ -34,11 +33,11 @@ void SortFileList(FileList& files) {
     });
 }
 
-void ReadDirectory(InventoryProgram& program, const std::string& path, DirectoryContents& contents) {
+void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents) {
     SearchRecord record;
     try {
-        for (int found = program.Dos.FindFirst(path + "\\*.*", SearchAttributes, record); found == 0;
-             found = program.Dos.FindNext(record)) {
+        for (int found = dos.FindFirst(path + "\\*.*", SearchAttributes, record); found == 0;
+             found = dos.FindNext(record)) {
             if ((record.Attribute & AttrDirectory) == 0) {
                 FileNode node;
                 node.SetName(record.Name);
@@ -54,7 +53,7 @@ void ReadDirectory(InventoryProgram& program, const std::string& path, Directory
     }
 }
 
-void PrintDirectoryFiles(InventoryProgram& program, FileList& files) {
+void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
     SortFileList(files);
     // Columns read top to bottom: column c starts rows * c names down the list.
     const std::size_t rows = (files.size() + FilesPerRow - 1) / FilesPerRow;
@@ -70,21 +69,21 @@ void PrintDirectoryFiles(InventoryProgram& program, FileList& files) {
             }
         }
         line += FileRowEnd;
-        PrintFrameLine(program, line);
+        PrintFrameLine(printer, line);
     }
     FileList().swap(files);
 }
 
-void WalkDirectory(InventoryProgram& program, const std::string& path) {
+void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path) {
     // A console operation, so that Ctrl-Break (or a signal to end) typed
     // during a long walk is acted on at once, not when the disk is done.
-    program.Display.GetVideoMode();
+    display.GetVideoMode();
     DirectoryContents contents;
-    ReadDirectory(program, path, contents);
-    PrintDirectoryFiles(program, contents.Files);
+    ReadDirectory(dos, path, contents);
+    PrintDirectoryFiles(printer, contents.Files);
     for (const std::string& name : contents.Subdirectories) {
         const std::string subdirectory = path + "\\" + name;
-        PrintFrameLine(program, HeadingLine(subdirectory));
-        WalkDirectory(program, subdirectory);
+        PrintFrameLine(printer, HeadingLine(subdirectory));
+        WalkDirectory(dos, display, printer, subdirectory);
     }
 }

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "inventory_program.hpp"
+#include "catalogue_printer.hpp"
+#include "console.hpp"
+#include "dos_services.hpp"
 
 // The name is held inline, not on the heap: a directory may hold a
 // hundred thousand files, and only their names and sizes are needed.
@@ -43,11 +45,12 @@ bool NameBefore(std::string_view a, std::string_view b);
 void SortFileList(FileList& files);
 
 // A directory that cannot be searched has no contents.
-void ReadDirectory(InventoryProgram& program, const std::string& path, DirectoryContents& contents);
+void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents);
 
 // The file rows of the directory at path, then each subdirectory with its
-// heading line and its own walk.
-void WalkDirectory(InventoryProgram& program, const std::string& path);
+// heading line and its own walk. The display is asked before each search,
+// so that a break is seen during a long walk.
+void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path);
 // Sorts and prints the files, four to a row (nothing for none), and
 // releases them, so the walk goes on holding no file of this directory.
-void PrintDirectoryFiles(InventoryProgram& program, FileList& files);
+void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files);

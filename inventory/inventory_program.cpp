@@ -35,17 +35,17 @@ BoundedString<TitleWidth> ReadTitle(Console& console) {
 // A printer that failed, or never opened, gets another chance with every
 // catalogue, so a printer switched back on is used without a restart.
 void OpenPrinter(InventoryProgram& program) {
-    program.PrinterOpenError = program.Dos.Create("LPT1", program.Printer);
+    program.PrinterOpenError = program.Dos.Create("LPT1", program.Printer.Device);
 }
 
 int PrinterError(const InventoryProgram& program) {
-    return program.PrinterOpenError != 0 ? program.PrinterOpenError : program.Printer.Error();
+    return program.PrinterOpenError != 0 ? program.PrinterOpenError : program.Printer.Device.Error();
 }
 
 void ReportPrinterFailure(InventoryProgram& program) {
     const int error = PrinterError(program);
     if (error == 0) return;
-    std::string target = program.Printer.Describe();
+    std::string target = program.Printer.Device.Describe();
     if (target.empty()) target = "LPT1";
     program.Display.WriteLine("Printer error " + std::to_string(error) + " on " + target +
                               ": the catalogue was not printed in full.");
@@ -74,7 +74,7 @@ void RunInventoryProgram(Console& console, DosServices& dos) {
         const BoundedString<TitleWidth> title = ReadTitle(console);
 
         if (PrinterError(program) != 0) OpenPrinter(program);
-        PrintCatalogue(program, driveLetter, driveLetter - 'A' + 1, title);
+        PrintCatalogue(dos, console, program.Printer, driveLetter, driveLetter - 'A' + 1, title);
         ReportPrinterFailure(program);
     }
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "describe_program.hpp"
+#include "describe_state.hpp"
+#include "linux_dos.hpp"
 #include "linux_memory.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "describe_fixture.hpp"
+#include "file_list.hpp"
 #include "headless_console.hpp"
 
 namespace {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+
 #include "describe_fixture.hpp"
 #include "headless_console.hpp"
+#include "info_file_format.hpp"
+#include "memory_stream.hpp"
 
 namespace {
 
@@ -22,7 +25,6 @@ std::vector<std::string> Descriptions(const DescribeProgram& program) {
 
 struct ReadCase {
     const char* name;
-    bool exists;
     std::string bytes;
     std::string diskName;
     std::vector<std::string> descriptions;  // of A.TXT, B.TXT, LONGNAME.TXT
@@ -31,48 +33,51 @@ struct ReadCase {
 TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
     const std::string d = " -- ";
     const ReadCase cases[] = {
-        {"no file", false, "", " ", {d, d, d}},
-        {"0 bytes", true, "", "", {d, d, d}},
-        {"single-blank disk name", true, " \r\n", " ", {d, d, d}},
-        {"pairs in list order", true, "Disk\r\nA.TXT\r\nabout a\r\nB.TXT\r\n\r\n", "Disk", {"about a", "", d}},
-        {"pairs out of order", true, "Disk\r\nLONGNAME.TXT\r\nl\r\nB.TXT\r\nb\r\nA.TXT\r\na\r\n", "Disk",
+        {"0 bytes", "", "", {d, d, d}},
+        {"single-blank disk name", " \r\n", " ", {d, d, d}},
+        {"pairs in list order", "Disk\r\nA.TXT\r\nabout a\r\nB.TXT\r\n\r\n", "Disk", {"about a", "", d}},
+        {"pairs out of order", "Disk\r\nLONGNAME.TXT\r\nl\r\nB.TXT\r\nb\r\nA.TXT\r\na\r\n", "Disk",
          {"a", "b", "l"}},
-        {"long lines cut, name compared on 12 characters", true,
+        {"long lines cut, name compared on 12 characters",
          std::string(70, 'x') + "\r\nLONGNAME.TXTjunk\r\n" + std::string(70, 'y') + "\r\n", std::string(60, 'x'),
          {d, d, std::string(60, 'y')}},
-        {"lower-case name matches nothing", true, "Disk\r\na.txt\r\nlower\r\nB.TXT\r\nb\r\n", "Disk", {d, "b", d}},
-        {"the later of two pairs wins", true, "Disk\r\nA.TXT\r\nfirst\r\nB.TXT\r\nb\r\nA.TXT\r\nsecond\r\n",
-         "Disk", {"second", "b", d}},
-        {"unknown name takes its description line with it", true, "Disk\r\nX.TXT\r\nA.TXT\r\nB.TXT\r\nb\r\n",
-         "Disk", {d, "b", d}},
-        {"name line at the end gets an empty description", true, "Disk\r\nA.TXT\r\na\r\nB.TXT", "Disk",
-         {"a", "", d}},
-        {"Ctrl-Z ends the file", true, "Disk\r\nA.TXT\r\na\r\n\x1A" "B.TXT\r\nb\r\n", "Disk", {"a", d, d}},
+        {"lower-case name matches nothing", "Disk\r\na.txt\r\nlower\r\nB.TXT\r\nb\r\n", "Disk", {d, "b", d}},
+        {"the later of two pairs wins", "Disk\r\nA.TXT\r\nfirst\r\nB.TXT\r\nb\r\nA.TXT\r\nsecond\r\n", "Disk",
+         {"second", "b", d}},
+        {"unknown name takes its description line with it", "Disk\r\nX.TXT\r\nA.TXT\r\nB.TXT\r\nb\r\n", "Disk",
+         {d, "b", d}},
+        {"name line at the end gets an empty description", "Disk\r\nA.TXT\r\na\r\nB.TXT", "Disk", {"a", "", d}},
+        {"Ctrl-Z ends the file", "Disk\r\nA.TXT\r\na\r\n\x1A" "B.TXT\r\nb\r\n", "Disk", {"a", d, d}},
     };
     for (const auto& c : cases) {
-        TempTree drive;
-        if (c.exists) drive.File("INFO.DIR", c.bytes);
-        TestDos dos(drive);
+        TextFile file = MemoryTextFile(c.bytes);
         DescribeProgram program;
         ListNames(program);
-        program.DiskName = "stale";
-        ReadInfoFile(program, dos);
-        EXPECT_EQ(program.DiskName.str(), c.diskName) << c.name;
+        EXPECT_EQ(ParseInfoFile(file, program.Files).str(), c.diskName) << c.name;
         EXPECT_EQ(Descriptions(program), c.descriptions) << c.name;
     }
 }
 
-TEST(DescribeInfoFile, InfoFileLivesInTheListedDirectory) {
+TEST(DescribeInfoFile, LoadReadsTheListedDirectorysFileOrKeepsTheDefaults) {
     TempTree drive;
-    drive.File("SUB/INFO.DIR", "Sub disk\r\nA.TXT\r\nin sub\r\n");
     drive.File("INFO.DIR", "Root disk\r\nA.TXT\r\nin root\r\n");
     TestDos dos(drive);
-    DescribeProgram program;
-    program.ListPath = "C:\\SUB\\";
-    AppendFileEntry(program.Files, "A.TXT");
-    ReadInfoFile(program, dos);
-    EXPECT_EQ(program.DiskName.str(), "Sub disk");
-    EXPECT_EQ(program.Files.Head->Description.str(), "in sub");
+    DescribeProgram none;
+    none.ListPath = "C:\\NONE\\";
+    drive.Dir("NONE");
+    AppendFileEntry(none.Files, "A.TXT");
+    none.DiskName = "stale";
+    LoadInfoFile(none, dos);
+    EXPECT_EQ(none.DiskName.str(), " ") << "no file: the single blank";
+    EXPECT_EQ(none.Files.Head->Description.str(), " -- ");
+
+    drive.File("SUB/INFO.DIR", "Sub disk\r\nA.TXT\r\nin sub\r\n");
+    DescribeProgram sub;
+    sub.ListPath = "C:\\SUB\\";
+    AppendFileEntry(sub.Files, "A.TXT");
+    LoadInfoFile(sub, dos);
+    EXPECT_EQ(sub.DiskName.str(), "Sub disk");
+    EXPECT_EQ(sub.Files.Head->Description.str(), "in sub");
 }
 
 // Saves in a child process, where a failed save may end the program.
@@ -89,7 +94,7 @@ ProgramRun Save(const TempTree& drive, const KeyScript& keys, std::string diskNa
         }
         program.DiskName = diskName;
         console.SetTextColour(program.Colours.ChoiceColour);
-        WriteInfoFile(program, console, dos);
+        SaveInfoFile(program, console, dos);
         return 0;
     });
 }
@@ -104,7 +109,7 @@ TEST(DescribeInfoFile, SaveWritesEveryListedFileAndReadsBackTheSame) {
     TestDos dos(drive);
     DescribeProgram program;
     ListNames(program);
-    ReadInfoFile(program, dos);
+    LoadInfoFile(program, dos);
     EXPECT_EQ(program.DiskName.str(), "My disk");
     EXPECT_EQ(Descriptions(program), (std::vector<std::string>{"about a", " -- ", ""}));
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The state of one describe run: what the prompts chose, the listed files
+// with their descriptions, and the page shown.
+#include "bounded_string.hpp"
+#include "colour_set.hpp"
+#include "command_runner.hpp"
+#include "field_editor.hpp"
+#include "file_list.hpp"
+#include "info_file_format.hpp"
+
+struct DescribeProgram {
+    ColourSet Colours = DefaultColours();
+    CommandRunner Runner;
+    char DriveLetter = 'A';
+    BoundedString<60> ListPath;
+    BoundedString<60> SearchPattern;
+    BoundedString<60> DiskName{BlankDiskName};
+    BoundedString<60> Parameters;
+    long long FreeKilobytes = 0;
+    FileList Files;
+    int PageNumber = 1;
+};
+
+// The field editor as describe uses it, for a description and for the disk
+// name alike: always 60 characters, cursor untouched.
+inline EditOptions DescribeEditOptions(const ColourSet& colours) {
+    EditOptions options;
+    options.Behaviour = EditorBehaviour::Describe;
+    options.EditColour = colours.EditColour;
+    return options;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// INFO.DIR: the disk name on line 1, then a name line and a description
+// line per file. Read and written on any text stream: opening the file and
+// asking for the disk name are the callers' part.
+#include <string_view>
+
+#include "bounded_string.hpp"
+#include "file_list.hpp"
+#include "text_file.hpp"
+
+inline constexpr const char* InfoFileName = "INFO.DIR";
+
+// The disk name until INFO.DIR gives one; a save asks for a name instead.
+inline constexpr std::string_view BlankDiskName = " ";
+
+// Returns the disk name. Each listed file that a pair names takes that
+// pair's description, the later of two pairs for one name winning; the
+// other files keep theirs. Names are compared byte for byte.
+BoundedString<60> ParseInfoFile(TextFile& file, FileList& files);
+
+// The disk name, then the name and description of every listed file in
+// list order. Closing (and so committing) the file is the caller's.
+void WriteInfoFile(std::string_view diskName, const FileList& files, TextFile& file);

@@ -1,0 +1,25 @@
+#include "catalogue_printer.hpp"
+
+namespace {
+
+// Lines go to the printer in batches of about this many bytes: a write per
+// line would cost system calls for every line of a large disk.
+constexpr std::size_t PrinterBatch = 16 * 1024;
+
+}  // namespace
+
+void PrintLine(CataloguePrinter& printer, std::string_view line) {
+    printer.Pending.append(line);
+    printer.Pending.append("\r\n");
+    if (printer.Pending.size() >= PrinterBatch) FlushPrinter(printer);
+}
+
+void PrintFrameLine(CataloguePrinter& printer, std::string_view line) {
+    PrintLine(printer, line);
+    ++printer.LineCount;
+}
+
+void FlushPrinter(CataloguePrinter& printer) {
+    printer.Device.Write(printer.Pending);
+    printer.Pending.clear();
+}

@@ -1,0 +1,55 @@
+// Any bytes as INFO.DIR, read in pieces of any size against a few listed
+// files: the disk name and descriptions keep their bounds, the list keeps its
+// files, and what was read, written out again, reads back the same.
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.hpp"
+#include "info_file_format.hpp"
+
+namespace {
+
+const char* const Names[] = {"A.TXT", "B.TXT", "LONGNAME.TXT", "INFO.DIR"};
+
+void ListNames(FileList& files, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) AppendFileEntry(files, Names[i]);
+}
+
+std::vector<std::string> Descriptions(const FileList& files) {
+    std::vector<std::string> out;
+    for (const FileEntry* e = files.Head.get(); e; e = e->Next.get()) out.push_back(e->Description.str());
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::size_t piece = 1 + input.Choice();
+    const std::size_t count = input.Choice() % (std::size(Names) + 1);
+    const std::string_view text = input.Rest();
+
+    FileList files;
+    ListNames(files, count);
+    TextFile file = MemoryTextFile(text, piece);
+    const BoundedString<60> diskName = ParseInfoFile(file, files);
+    if (files.Count != static_cast<int>(count)) std::abort();
+    std::size_t i = 0;
+    for (const FileEntry* e = files.Head.get(); e; e = e->Next.get(), ++i) {
+        if (e->Name.view() != Names[i] || e->Description.size() > 60) std::abort();
+    }
+
+    std::string saved;
+    TextFile out = MemoryTextSink(saved);
+    WriteInfoFile(diskName, files, out);
+    out.Close();
+
+    FileList again;
+    ListNames(again, count);
+    TextFile back = MemoryTextFile(saved, piece);
+    if (ParseInfoFile(back, again) != diskName.view()) std::abort();
+    if (Descriptions(again) != Descriptions(files)) std::abort();
+    return 0;
+}
