@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     LinuxMemory memory;
     if (argc > 2)
         AddExitHook([&](int, std::string_view) { std::fputs(ScreenText(backend.Presented()).c_str(), stdout); });
-    RunDescribeProgram(console, dos, memory);
+    ExitProgram(RunDescribeProgram(console, dos, memory));
 }

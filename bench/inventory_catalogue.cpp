@@ -5,11 +5,12 @@
 #include "headless_console.hpp"
 #include "inventory_program.hpp"
 #include "linux_dos.hpp"
+#include "program_exit.hpp"
 
 int main(int argc, char** argv) {
     const char drive = argc > 1 ? argv[1][0] : 'C';
     HeadlessBackend backend(KeyScript{Key(static_cast<uint8_t>(drive)), Enter(), Esc()});
     Console console(backend, ConsoleMode::FullScreen);
     LinuxDos dos(ConfigFromProcess(1, argv));
-    RunInventoryProgram(console, dos);
+    ExitProgram(RunInventoryProgram(console, dos));
 }

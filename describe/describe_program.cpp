@@ -8,7 +8,7 @@
 #include "runtime_error.hpp"
 #include "screen_options.hpp"
 
-void RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
+int RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
     EndProgramOnHeapOverflow();
 
     DescribeProgram program;
@@ -27,4 +27,5 @@ void RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
     ScanFiles(program, console, dos);
     LoadInfoFile(program, dos);
     FileListLoop(program, console, dos);
+    return 0;
 }

@@ -4,6 +4,6 @@
 #include "dos_memory.hpp"
 #include "dos_services.hpp"
 
-// The whole program: start-up, the prompts, the scan and the list screen,
-// which ends the process.
-[[noreturn]] void RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory);
+// The whole program: start-up, the prompts, the scan and the list screen;
+// the exit code when the user leaves it.
+int RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory);

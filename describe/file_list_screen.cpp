@@ -55,13 +55,15 @@ uint8_t ReadOneOf(Console& console, std::string_view keys) {
     }
 }
 
-void OfferChoices(DescribeProgram& program, Console& console, DosServices& dos) {
+// True when the user chose to leave the program.
+bool OfferChoices(DescribeProgram& program, Console& console, DosServices& dos) {
     console.MoveCursor(1, 25);
     console.SetTextColour(program.Colours.ChoiceColour);
     console.Write(ChoiceLine);
     const uint8_t choice = ReadOneOf(console, "123");
-    if (choice == '1') dos.Terminate(0);
+    if (choice == '1') return true;
     if (choice == '2') SaveInfoFile(program, console, dos);
+    return false;
 }
 
 // F1 to F10: k is the row on the page; a row without a file selects nothing.
@@ -119,7 +121,7 @@ void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) 
     for (;;) {
         const uint8_t key = console.ReadKey();
         if (key == PcAscii::Esc) {
-            OfferChoices(program, console, dos);
+            if (OfferChoices(program, console, dos)) return;
         } else if (key == 0) {
             const uint8_t scan = console.ReadKey();
             if (scan == PcScan::PageUp) {

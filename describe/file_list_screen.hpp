@@ -16,4 +16,4 @@ constexpr int FileRow(int k) { return DescribedEntryRow(k); }
 // before its text and stays so, so the next clear uses the last one set.
 void DrawFilePage(const DescribeProgram& program, Console& console);
 // Draws page 1 and handles keys until the user leaves the program.
-[[noreturn]] void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos);
+void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos);

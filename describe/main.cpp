@@ -1,11 +1,7 @@
 #include <string_view>
 
-#include "console.hpp"
 #include "describe_program.hpp"
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
-#include "program_about.hpp"
-#include "terminal_console.hpp"
+#include "run_on_terminal.hpp"
 
 namespace {
 
@@ -39,11 +35,5 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    AnswerAboutQuestions(argc, argv, {"describe", Usage});
-    // The terminal registers its restore hook before the console its flush hook.
-    auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
-    Console console(*backend, ConsoleMode::FullScreen);
-    LinuxDos dos(ConfigFromProcess(argc, argv));
-    LinuxMemory memory;
-    RunDescribeProgram(console, dos, memory);
+    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"describe", Usage}, RunDescribeProgram);
 }

@@ -53,7 +53,7 @@ void ReportPrinterFailure(InventoryProgram& program) {
 
 }  // namespace
 
-void RunInventoryProgram(Console& console, DosServices& dos) {
+int RunInventoryProgram(Console& console, DosServices& dos) {
     EndProgramOnHeapOverflow();
     InventoryProgram program{console, dos};
     OpenPrinter(program);
@@ -67,7 +67,7 @@ void RunInventoryProgram(Console& console, DosServices& dos) {
     for (;;) {
         console.Write("Enter Drive:");
         const uint8_t key = ReadDriveKey(console);
-        if (key == PcAscii::Esc) dos.Terminate(0);
+        if (key == PcAscii::Esc) return 0;
         const char driveLetter = UpperCase(static_cast<char>(key));
         console.Write(static_cast<char>(key));
         console.LineEnd();

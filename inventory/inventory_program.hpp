@@ -18,5 +18,5 @@ struct InventoryProgram {
     int PrinterOpenError = 0;
 };
 
-// Start-up, then catalogues drive after drive until ESC; ends the program.
-[[noreturn]] void RunInventoryProgram(Console& console, DosServices& dos);
+// Start-up, then catalogues drive after drive until ESC; the exit code.
+int RunInventoryProgram(Console& console, DosServices& dos);

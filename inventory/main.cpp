@@ -1,9 +1,7 @@
 #include <string_view>
 
 #include "inventory_program.hpp"
-#include "linux_dos.hpp"
-#include "program_about.hpp"
-#include "terminal_console.hpp"
+#include "run_on_terminal.hpp"
 
 namespace {
 
@@ -32,10 +30,6 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    AnswerAboutQuestions(argc, argv, {"inventory", Usage});
-    // The backend first: its terminal restore must run after the console's last flush.
-    auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
-    Console console(*backend, ConsoleMode::FullScreen);
-    LinuxDos dos(ConfigFromProcess(argc, argv));
-    RunInventoryProgram(console, dos);
+    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage},
+                  [](Console& console, DosServices& dos, DosMemory&) { return RunInventoryProgram(console, dos); });
 }

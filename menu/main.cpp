@@ -1,10 +1,7 @@
 #include <string_view>
 
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
 #include "menu_program.hpp"
-#include "program_about.hpp"
-#include "terminal_console.hpp"
+#include "run_on_terminal.hpp"
 
 namespace {
 
@@ -41,11 +38,5 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    AnswerAboutQuestions(argc, argv, {"menu", Usage});
-    // The terminal's restore hook must be registered before the console's flush hook.
-    auto backend = OpenTerminalBackend(ConsoleMode::FullScreen);
-    Console console(*backend, ConsoleMode::FullScreen);
-    LinuxDos dos(ConfigFromProcess(argc, argv));
-    LinuxMemory memory;
-    return RunMenuProgram(console, dos, memory);
+    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"menu", Usage}, RunMenuProgram);
 }

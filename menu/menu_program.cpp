@@ -143,6 +143,5 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     console.ClearScreen();
     console.SetCursorShape(program.SavedCursorShape);
     program.Model.List.reset();
-    dos.Terminate(0);
-    return 0;  // not reached
+    return 0;
 }

@@ -1,9 +1,7 @@
 #include <string_view>
 
-#include "linux_dos.hpp"
-#include "program_about.hpp"
-#include "terminal_console.hpp"
 #include "topic_printer.hpp"
+#include "run_on_terminal.hpp"
 
 namespace {
 
@@ -25,9 +23,6 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    AnswerAboutQuestions(argc, argv, {"tell", Usage});
-    auto backend = OpenTerminalBackend(ConsoleMode::Line);
-    Console console(*backend, ConsoleMode::Line);
-    LinuxDos dos(ConfigFromProcess(argc, argv));
-    dos.Terminate(RunTellProgram(console, dos));
+    RunOnTerminal(ConsoleMode::Line, argc, argv, {"tell", Usage},
+                  [](Console& console, DosServices& dos, DosMemory&) { return RunTellProgram(console, dos); });
 }

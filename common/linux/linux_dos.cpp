@@ -345,8 +345,6 @@ int LinuxDos::Execute(std::string_view path, std::string_view tail) {
     return result;
 }
 
-void LinuxDos::Terminate(int code) { ExitProgram(code); }
-
 int LinuxDos::HostPathOf(std::string_view dosPath, std::string& hostPath) {
     ResolvedPath resolved;
     if (int error = ResolveExisting(Context(), dosPath, resolved)) return error;

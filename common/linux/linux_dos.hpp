@@ -47,7 +47,6 @@ public:
     int CreateTrusted(std::string_view name, TextFile& file) override;
     std::vector<std::string> Environment() override;
     int Execute(std::string_view path, std::string_view tail) override;
-    [[noreturn]] void Terminate(int code) override;
 
     // The host path of an existing file or directory that a DOS path names
     // (through the 8.3 names, in any case). 0 when found, else 2, 3 or 15.

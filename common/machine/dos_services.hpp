@@ -93,6 +93,4 @@ public:
     // Starts a program with a command tail and waits for it; 0 when it ran,
     // else the DOS error code (2 when the path names no program).
     virtual int Execute(std::string_view path, std::string_view tail) = 0;
-
-    [[noreturn]] virtual void Terminate(int code) = 0;
 };

@@ -41,7 +41,6 @@ inline ProgramRun RunDescribe(const TempTree& drive, std::string_view answer, co
     return RunProgram(all, [&](Console& console, HeadlessBackend&) {
         TestDos dos(drive, tweaks);
         LinuxMemory memory;
-        RunDescribeProgram(console, dos, memory);
-        return 0;
+        return RunDescribeProgram(console, dos, memory);
     });
 }

@@ -47,8 +47,7 @@ TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
     const ProgramRun run = RunProgram(keys, [&](Console& console, HeadlessBackend&) {
         TestDos dos(drive, tweaks);
         LinuxMemory memory;
-        RunDescribeProgram(console, dos, memory);
-        return 0;
+        return RunDescribeProgram(console, dos, memory);
     });
     ASSERT_EQ(run.Snapshots.size(), 2u);
     const Screen& prompts = run.Snapshots[0];

@@ -62,8 +62,7 @@ TEST(RunFileEntry, ReturnRunsTheListedFileFromAnyDirectory) {
         const ProgramRun run = RunProgram(keys, [&](Console& console, HeadlessBackend&) {
             TestDos dos(drive, tweaks);
             LinuxMemory memory;
-            RunDescribeProgram(console, dos, memory);
-            return 0;
+            return RunDescribeProgram(console, dos, memory);
         });
         ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
         EXPECT_EQ(drive.Read("run.log"), std::string("C:\\VELCMD.EXE|") + c.command + "\n");

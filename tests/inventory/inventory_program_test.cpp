@@ -68,7 +68,7 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
         steering.FreeBytesOfDrive = setup.FreeBytes;
         steering.FailedPrinterCreates = setup.FailedCreates;
         TestDos dos(config, steering);
-        RunInventoryProgram(console, dos);
+        return RunInventoryProgram(console, dos);
     });
 }
 

@@ -87,12 +87,10 @@ ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOpt
             close(fd);
             _exit(code);
         });
-        int code = 0;
-        {
-            Console console(backend, options.Mode);
-            code = body(console, backend);
-        }
-        ExitProgram(code);
+        // Ended as on the terminal: through the one exit routine, with the
+        // console still there to flush its last writes.
+        Console console(backend, options.Mode);
+        ExitProgram(body(console, backend));
     }
     close(fds[1]);
     std::string data;
