@@ -2,6 +2,7 @@
 
 #include "cp437_glyphs.hpp"
 #include "menu_state.hpp"
+#include "pc_keys.hpp"
 #include "screen_writer.hpp"
 
 namespace {
@@ -28,9 +29,9 @@ std::string FormatDate(const DosDate& date) {
 
 void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags) {
     std::string text;
-    text += (keyboardFlags & CapsLockFlag) != 0 ? Glyph::UpArrow : ' ';
-    text += (keyboardFlags & NumLockFlag) != 0 ? std::string{' ', Glyph::CapitalNTilde} : std::string("  ");
-    text += (keyboardFlags & ScrollLockFlag) != 0 ? " S" : "  ";
+    text += (keyboardFlags & PcLockFlag::CapsLock) != 0 ? Glyph::UpArrow : ' ';
+    text += (keyboardFlags & PcLockFlag::NumLock) != 0 ? std::string{' ', Glyph::CapitalNTilde} : std::string("  ");
+    text += (keyboardFlags & PcLockFlag::ScrollLock) != 0 ? " S" : "  ";
     WriteAt(program.Con, text, program.Colours.HighlightColour, 75, 25);
 }
 

@@ -8,10 +8,6 @@
 
 struct MenuProgram;
 
-constexpr uint16_t CapsLockFlag = 0x40;
-constexpr uint16_t NumLockFlag = 0x20;
-constexpr uint16_t ScrollLockFlag = 0x10;
-
 // One idle pass: the clock is read only every StatusPeriod + 2 passes and
 // drawn only when its text changed (and hideClock is false).
 void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardFlags);

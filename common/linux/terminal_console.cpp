@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "dos_host_fd.hpp"
+#include "pc_keys.hpp"
 #include "program_exit.hpp"
 #include "standard_streams.hpp"
 #include "terminal_drawing.hpp"
@@ -161,7 +162,7 @@ KeyEvent TerminalBackend::NextKey() {
     while (!WaitKey(50)) {
         // Nothing to give: a break or the end of the input is acted on by
         // the console's next check; hand it a key that means nothing there.
-        if (PendingTermination() != 0 || input_.Ended()) return KeyEvent{0x0D, 0x1C};
+        if (PendingTermination() != 0 || input_.Ended()) return KeyEvent{PcAscii::Enter, PcScan::Enter};
     }
     const KeyEvent key = input_.Pop();
     if (childSession_ || mode_ == ConsoleMode::Line) EndKeyRead();

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "pc_keys.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -164,8 +166,8 @@ uint16_t TerminalInput::LockKeys() {
         return 0;
     }
     uint16_t flags = 0;
-    if (leds & LED_SCR) flags |= 0x10;
-    if (leds & LED_NUM) flags |= 0x20;
-    if (leds & LED_CAP) flags |= 0x40;
+    if (leds & LED_SCR) flags |= PcLockFlag::ScrollLock;
+    if (leds & LED_NUM) flags |= PcLockFlag::NumLock;
+    if (leds & LED_CAP) flags |= PcLockFlag::CapsLock;
     return flags;
 }

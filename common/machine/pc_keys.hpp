@@ -48,6 +48,13 @@ constexpr uint8_t Delete = 0x53;
 constexpr int FunctionKeyNumber(uint8_t scan) { return scan >= F1 && scan <= F10 ? scan - F1 + 1 : 0; }
 }  // namespace PcScan
 
+// The lock keys' bits of the BIOS keyboard flag word.
+namespace PcLockFlag {
+constexpr uint16_t ScrollLock = 0x10;
+constexpr uint16_t NumLock = 0x20;
+constexpr uint16_t CapsLock = 0x40;
+}  // namespace PcLockFlag
+
 namespace PcAscii {
 constexpr uint8_t CtrlC = 0x03;
 constexpr uint8_t Backspace = 0x08;
