@@ -41,8 +41,8 @@ void DrawHeader(const DescribeProgram& program, Console& console) {
 
 // The first file of the current page, and how many the page shows.
 FileEntry* PageStart(const DescribeProgram& program, int& shown) {
-    const int first = (program.PageNumber - 1) * FilesPerPage + 1;
-    shown = std::clamp(program.Files.Count - first + 1, 0, FilesPerPage);
+    const int first = (program.PageNumber - 1) * DescribedEntriesPerPage + 1;
+    shown = std::clamp(program.Files.Count - first + 1, 0, DescribedEntriesPerPage);
     return shown > 0 ? FileEntryAt(program.Files, first) : nullptr;
 }
 
@@ -75,13 +75,13 @@ bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, in
     for (int i = 1; i < k; ++i) entry = entry->Next.get();
 
     console.Write(SelectionPrompt);
-    console.MoveCursor(5, FileRow(k));
+    console.MoveCursor(5, DescribedEntryRow(k));
     console.SetTextColour(program.Colours.SelectedColour);
     WriteGlyphsRight(console, entry->Name, 12);
     console.SetTextColour(program.Colours.BodyColour);
     const uint8_t key = ReadOneOf(console, SelectionKeys);
     if (key == PcAscii::Space) {
-        EditField(console, entry->Description.raw(), FileRow(k), DescribeEditOptions(program.Colours));
+        EditField(console, entry->Description.raw(), DescribedEntryRow(k), DescribeEditOptions(program.Colours));
     } else if (key == PcAscii::Enter) {
         RunFileEntry(program, console, dos, *entry);
     }
@@ -90,7 +90,7 @@ bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, in
 
 }  // namespace
 
-int PageCount(const DescribeProgram& program) { return (program.Files.Count + FilesPerPage - 1) / FilesPerPage; }
+int PageCount(const DescribeProgram& program) { return (program.Files.Count + DescribedEntriesPerPage - 1) / DescribedEntriesPerPage; }
 
 void DrawFilePage(const DescribeProgram& program, Console& console) {
     const ColourSet& colours = program.Colours;

@@ -6,12 +6,7 @@
 
 struct DescribeProgram;
 
-inline constexpr int FilesPerPage = DescribedEntriesPerPage;
-
 int PageCount(const DescribeProgram& program);
-// Screen row of the k-th file of a page (k from 1).
-constexpr int FileRow(int k) { return DescribedEntryRow(k); }
-
 // Draws the page of the current page number. Each colour is made TextColour
 // before its text and stays so, so the next clear uses the last one set.
 void DrawFilePage(const DescribeProgram& program, Console& console);
