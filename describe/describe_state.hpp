@@ -25,7 +25,7 @@ struct DescribeProgram {
 // name alike: always 60 characters, cursor untouched.
 inline EditOptions DescribeEditOptions(const ColourSet& colours) {
     EditOptions options;
-    options.Behaviour = EditorBehaviour::Describe;
+    options.Behaviour = EditorBehaviour::LastCharacterFallsOff;
     options.EditColour = colours.EditColour;
     return options;
 }

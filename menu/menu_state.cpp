@@ -10,7 +10,7 @@ void SelectFirstCell(MenuProgram& program) {
 
 EditOptions MenuFieldOptions(const MenuProgram& program, int limit) {
     EditOptions options;
-    options.Behaviour = EditorBehaviour::Menu;
+    options.Behaviour = EditorBehaviour::FullFieldRefusesKeys;
     options.Limit = limit;
     options.SavedCursorShape = program.SavedCursorShape;
     options.EditColour = program.Colours.EditColour;

@@ -21,8 +21,8 @@ void DrawField(Console& console, const std::string& text, int row, uint8_t attri
 class FieldEdit {
 public:
     FieldEdit(std::string& text, const EditOptions& options)
-        : text_(text), menu_(options.Behaviour == EditorBehaviour::Menu),
-          limit_(menu_ ? std::clamp(options.Limit, 0, FieldWidth) : FieldWidth) {
+        : text_(text), refusesWhenFull_(options.Behaviour == EditorBehaviour::FullFieldRefusesKeys),
+          limit_(refusesWhenFull_ ? std::clamp(options.Limit, 0, FieldWidth) : FieldWidth) {
         // A text of 60 characters opens on its first character, since 61
         // would stand behind the field.
         position_ = Length() + 1 > FieldWidth ? 1 : Length() + 1;
@@ -57,12 +57,12 @@ private:
     int Length() const { return static_cast<int>(text_.size()); }
 
     void Type(char c) {
-        if (menu_ && Length() >= limit_) return;
+        if (refusesWhenFull_ && Length() >= limit_) return;
         if (firstKey_) {
             text_.assign(1, c);
             position_ = 1;
         } else if (insertMode_) {
-            if (!menu_ && Length() >= FieldWidth) text_.erase(FieldWidth - 1);
+            if (!refusesWhenFull_ && Length() >= FieldWidth) text_.erase(FieldWidth - 1);
             // Behind a 59-character text the position can be 61: append.
             const int at = std::min(position_ - 1, Length());
             if (Length() < FieldWidth) text_.insert(text_.begin() + at, c);
@@ -71,11 +71,11 @@ private:
         } else if (Length() < FieldWidth) {
             text_.push_back(c);
         }
-        position_ = std::min(position_ + 1, menu_ ? limit_ : FieldWidth + 1);
+        position_ = std::min(position_ + 1, refusesWhenFull_ ? limit_ : FieldWidth + 1);
     }
 
     std::string& text_;
-    bool menu_;
+    bool refusesWhenFull_;
     int limit_;
     int position_ = 1;
     bool insertMode_ = true;
@@ -85,8 +85,9 @@ private:
 }  // namespace
 
 int EditField(Console& console, std::string& text, int row, const EditOptions& options) {
-    const bool menu = options.Behaviour == EditorBehaviour::Menu;
-    if (menu) console.SetCursorShape(options.SavedCursorShape);
+    // The field that refuses keys when full also shows the cursor while it is edited.
+    const bool showsCursor = options.Behaviour == EditorBehaviour::FullFieldRefusesKeys;
+    if (showsCursor) console.SetCursorShape(options.SavedCursorShape);
     if (text.size() > static_cast<std::size_t>(FieldWidth)) text.resize(FieldWidth);
     const std::string savedText = text;
     FieldEdit edit(text, options);
@@ -112,6 +113,6 @@ int EditField(Console& console, std::string& text, int row, const EditOptions& o
 
     console.SetTextColour(savedAttribute);
     DrawField(console, text, row, savedAttribute);
-    if (menu) console.SetCursorShape(HiddenCursorShape);
+    if (showsCursor) console.SetCursorShape(HiddenCursorShape);
     return key;
 }

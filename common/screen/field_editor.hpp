@@ -1,6 +1,7 @@
 #pragma once
 // The one-line field editor at column 19 of a row, drawn 60 cells wide, in
-// the two behaviours of menu and describe.
+// two behaviours (menu's fields refuse keys when full, describe's let the
+// last character fall off).
 #include <cstdint>
 #include <string>
 
@@ -10,14 +11,14 @@ constexpr int FieldColumn = 19;
 constexpr int FieldWidth = 60;
 
 enum class EditorBehaviour {
-    Menu,      // limit from the caller, a full field refuses keys, cursor shown while editing
-    Describe,  // limit 60, the 60th character falls off on insert, cursor shape untouched
+    FullFieldRefusesKeys,   // limit from the caller, cursor shown while editing
+    LastCharacterFallsOff,  // limit 60, the 60th character falls off on insert, cursor shape untouched
 };
 
 struct EditOptions {
-    EditorBehaviour Behaviour = EditorBehaviour::Menu;
-    int Limit = FieldWidth;                  // Menu only
-    uint16_t SavedCursorShape = 0x0607;      // Menu only: the shape shown while editing
+    EditorBehaviour Behaviour = EditorBehaviour::FullFieldRefusesKeys;
+    int Limit = FieldWidth;                  // FullFieldRefusesKeys only
+    uint16_t SavedCursorShape = 0x0607;      // FullFieldRefusesKeys only: the shape shown while editing
     uint8_t EditColour = 0x2F;
 };
 

@@ -26,8 +26,8 @@ struct EditCase {
     int endKey;
 };
 
-constexpr auto M = EditorBehaviour::Menu;
-constexpr auto D = EditorBehaviour::Describe;
+constexpr auto M = EditorBehaviour::FullFieldRefusesKeys;
+constexpr auto D = EditorBehaviour::LastCharacterFallsOff;
 
 std::vector<EditCase> Cases() {
     return {
@@ -118,8 +118,8 @@ struct DrawCase {
 TEST(FieldEditor, DrawsTheFieldInEditColourThenInTheCallersColour) {
     const DrawCase cases[] = {
         // menu keeps its cursor hidden and shows it only while editing.
-        {"menu", EditorBehaviour::Menu, HiddenCursorShape, HiddenCursorShape},
-        {"describe", EditorBehaviour::Describe, 0x0D0E, 0x0D0E},
+        {"menu", EditorBehaviour::FullFieldRefusesKeys, HiddenCursorShape, HiddenCursorShape},
+        {"describe", EditorBehaviour::LastCharacterFallsOff, 0x0D0E, 0x0D0E},
     };
     for (const auto& c : cases) {
         HeadlessBackend backend({Ext(PcScan::End), Backspace(), Backspace(), Key('!'), Snap(), Enter()});
