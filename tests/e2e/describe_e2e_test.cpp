@@ -19,6 +19,29 @@ SpawnOptions DescribeOptions(const TempTree& temp) {
             .Cwd = temp.Root()};
 }
 
+// describe started, told drive C and a directory there, and showing that
+// directory's first page.
+void OpenDirectory(VtermTerminal& term, const SpawnOptions& options, const std::string& directory) {
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
+    term.SendText("c");
+    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
+    term.SendText(directory);
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+}
+
+// ESC on a page, then the choice of the closing menu that ends describe
+// with this status.
+void LeaveBy(VtermTerminal& term, const char* choice, const char* status) {
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
+    term.SendText(choice);
+    const auto end = term.WaitExit();
+    ASSERT_TRUE(end) << term.ScreenText();
+    EXPECT_EQ(Describe(*end), status);
+}
+
 TEST(DescribeEndToEnd, EditSaveAndLeave) {
     TempTree temp;
     temp.File("WORK/ALPHA.TXT", "a");
@@ -76,12 +99,7 @@ TEST(DescribeEndToEnd, EditSaveAndLeave) {
     EXPECT_EQ(temp.Read("WORK/INFO.DIR"),
               "Fixture disk\r\nALPHA.TXT\r\nfirst letter\r\nBETA.TXT\r\nsecond letter\r\nINFO.DIR\r\n -- \r\n");
 
-    term.SendKey(NamedKey::Escape);
-    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
-    term.SendText("1");
-    const auto end = term.WaitExit();
-    ASSERT_TRUE(end) << term.ScreenText();
-    EXPECT_EQ(Describe(*end), "exit 0");
+    ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "1", "exit 0"));
     EXPECT_FALSE(term.AltScreen());
     EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
@@ -115,13 +133,7 @@ TEST(DescribeEndToEnd, ReturnRunsTheListedFileFromAnotherDirectory) {
     options.Env.push_back("COMSPEC");
 
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(options)) << term.Error();
-    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
-    term.SendText("c");
-    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
-    term.SendText("work");
-    term.SendKey(NamedKey::Enter);
-    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, options, "work"));
     term.SendKey(NamedKey::F1);
     ASSERT_TRUE(term.WaitForText("RETURN to run file")) << term.ScreenText();
     term.SendKey(NamedKey::Enter);
@@ -132,12 +144,7 @@ TEST(DescribeEndToEnd, ReturnRunsTheListedFileFromAnotherDirectory) {
     EXPECT_EQ(temp.Read("ran.txt"), "listed one two\n");
     term.SendText("k");
     ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
-    term.SendKey(NamedKey::Escape);
-    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
-    term.SendText("1");
-    const auto end = term.WaitExit();
-    ASSERT_TRUE(end) << term.ScreenText();
-    EXPECT_EQ(Describe(*end), "exit 0");
+    ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "1", "exit 0"));
 }
 
 // The report of a save that failed stays on the restored screen with a
@@ -150,19 +157,8 @@ TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {
     options.Columns = 200;  // the line holds the host path, however long
 
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(options)) << term.Error();
-    ASSERT_TRUE(term.WaitForText("Select Drive (A .. ")) << term.ScreenText();
-    term.SendText("c");
-    ASSERT_TRUE(term.WaitForText("Enter \"*\" :")) << term.ScreenText();
-    term.SendText("work");
-    term.SendKey(NamedKey::Enter);
-    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
-    term.SendKey(NamedKey::Escape);
-    ASSERT_TRUE(term.WaitForText("1. Exit to DOS")) << term.ScreenText();
-    term.SendText("2");
-    const auto end = term.WaitExit();
-    ASSERT_TRUE(end) << term.ScreenText();
-    EXPECT_EQ(Describe(*end), "exit 5");
+    ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, options, "work"));
+    ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "2", "exit 5"));
     EXPECT_FALSE(term.AltScreen());
     term.WaitStable();
     const std::string screen = term.ScreenText();

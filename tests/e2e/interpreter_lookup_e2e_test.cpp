@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "runner_end.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
@@ -33,12 +34,7 @@ TEST(InterpreterLookupEndToEnd, WithoutComspecTheVelcmdOnPathRunsTheCommand) {
         << term.Error();
     ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
     EXPECT_TRUE(term.WaitForText("hello a b")) << term.ScreenText();
-    term.SendText("x");
-    ASSERT_TRUE(term.WaitForText("Back with result 0")) << term.ScreenText();
-    term.SendText("x");
-    const auto end = term.WaitExit();
-    ASSERT_TRUE(end) << term.ScreenText();
-    EXPECT_EQ(Describe(*end), "exit 0");
+    ExpectBackWithResult(term, 0);
 }
 
 }  // namespace

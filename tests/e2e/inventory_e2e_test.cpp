@@ -5,31 +5,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "e2e_paths.hpp"
+#include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path Path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "inventory-e2e-XXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(Path); }
-};
-
-void MakeFile(const fs::path& path, std::size_t size) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << std::string(size, 'x');
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -37,19 +22,31 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// inventory on the one drive D (the tree's "disk"), printing where lpt1
+// says, told drive D and the title: its catalogue is under way.
+void CatalogueDriveD(VtermTerminal& term, const TempTree& temp, const std::string& lpt1, const std::string& title) {
+    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
+                            .Env = {"DOS_LPT1=" + lpt1, "DOS_DRIVES=D=" + temp.Path("disk")},
+                            .Cwd = temp.Root()}))
+        << term.Error();
+    ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
+    term.SendText("d");
+    ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
+    term.SendText(title);
+    term.SendKey(NamedKey::Enter);
+}
+
 TEST(InventoryEndToEnd, TwoDrivesThenEsc) {
-    TempDir temp;
-    MakeFile(temp.Path / "first" / "readme.txt", 12);
-    MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
-    MakeFile(temp.Path / "second" / "data.dat", 7);
-    const fs::path printer = temp.Path / "printer.prn";
+    TempTree temp;
+    temp.File("first/readme.txt", std::string(12, 'x'));
+    temp.File("first/games/chess.exe", std::string(3000, 'x'));
+    temp.File("second/data.dat", std::string(7, 'x'));
 
     VtermTerminal term;
     ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
-                            .Env = {"DOS_LPT1=" + printer.string(),
-                                    "DOS_DRIVES=D=" + (temp.Path / "first").string() + ";E=" +
-                                        (temp.Path / "second").string()},
-                            .Cwd = temp.Path.string()}))
+                            .Env = {"DOS_LPT1=" + temp.Path("printer.prn"),
+                                    "DOS_DRIVES=D=" + temp.Path("first") + ";E=" + temp.Path("second")},
+                            .Cwd = temp.Root()}))
         << term.Error();
     ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
     EXPECT_EQ(term.RowText(1), "Welcome to Cobbleroll");
@@ -76,10 +73,7 @@ TEST(InventoryEndToEnd, TwoDrivesThenEsc) {
     EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
 
-    std::ifstream in(printer, std::ios::binary);
-    std::stringstream printed;
-    printed << in.rdbuf();
-    const std::string text = printed.str();
+    const std::string text = temp.Read("printer.prn");
     EXPECT_EQ(Count(text, "\x0F\x1B\x30\r\n"), 2u);
     EXPECT_EQ(Count(text, "\x0C\r\n\x12\x1B\x32\r\n"), 2u);
     EXPECT_EQ(text.substr(text.size() - 8), "\x0C\r\n\x12\x1B\x32\r\n");
@@ -95,31 +89,21 @@ TEST(InventoryEndToEnd, TwoDrivesThenEsc) {
 // A catalogue of a large disk takes a while: Ctrl-C must end it there and
 // then, not after the whole disk has been walked.
 TEST(InventoryEndToEnd, CtrlCEndsALongCatalogue) {
-    TempDir temp;
+    TempTree temp;
     for (int i = 0; i < 50; ++i) {
-        for (int k = 0; k < 100; ++k) fs::create_directories(temp.Path / "disk" / std::to_string(i) / std::to_string(k));
+        for (int k = 0; k < 100; ++k) temp.Dir("disk/" + std::to_string(i) + "/" + std::to_string(k));
     }
-    const fs::path printer = temp.Path / "printer.prn";
+    const std::string printer = temp.Path("printer.prn");
 
     VtermTerminal term;
-    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
-                            .Env = {"DOS_LPT1=" + printer.string(), "DOS_DRIVES=D=" + (temp.Path / "disk").string()},
-                            .Cwd = temp.Path.string()}))
-        << term.Error();
-    ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
-    term.SendText("d");
-    ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
-    term.SendKey(NamedKey::Enter);
+    ASSERT_NO_FATAL_FAILURE(CatalogueDriveD(term, temp, printer, ""));
     ASSERT_TRUE(term.WaitUntil([&] { return fs::exists(printer) && fs::file_size(printer) > 0; }));
     term.SendChar('c', Ctrl);
     const auto end = term.WaitExit();
     ASSERT_TRUE(end) << term.ScreenText();
     EXPECT_EQ(Describe(*end), "exit 255");
     EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()));
-    std::ifstream in(printer, std::ios::binary);
-    std::stringstream printed;
-    printed << in.rdbuf();
-    EXPECT_EQ(Count(printed.str(), "\x0C\r\n"), 0u) << "the walk ran to its end";
+    EXPECT_EQ(Count(temp.Read("printer.prn"), "\x0C\r\n"), 0u) << "the walk ran to its end";
 }
 
 // Text without its blanks and line ends: a line longer than the screen is
@@ -130,13 +114,6 @@ std::string Unwrapped(const std::string& screen) {
         if (c != '\n' && c != ' ') text += c;
     }
     return text;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // inventory is the terminal's session leader here, as in a terminal
@@ -152,20 +129,11 @@ TEST(InventoryEndToEnd, APrinterCommandOutlivesTheSessionsEnd) {
     } cases[] = {{"waited for", "0.8", false}, {"left running", "1.5", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir temp;
-        MakeFile(temp.Path / "disk" / "readme.txt", 12);
-        const fs::path printed = temp.Path / "printed.prn";
-        const std::string command = std::string("sleep ") + c.delay + "; cat > " + printed.string();
+        TempTree temp;
+        temp.File("disk/readme.txt", std::string(12, 'x'));
+        const std::string command = std::string("sleep ") + c.delay + "; cat > " + temp.Path("printed.prn");
         VtermTerminal term;
-        ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
-                                .Env = {"DOS_LPT1=|" + command, "DOS_DRIVES=D=" + (temp.Path / "disk").string()},
-                                .Cwd = temp.Path.string()}))
-            << term.Error();
-        ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
-        term.SendText("d");
-        ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
-        term.SendText("disk");
-        term.SendKey(NamedKey::Enter);
+        ASSERT_NO_FATAL_FAILURE(CatalogueDriveD(term, temp, "|" + command, "disk"));
         ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
         term.SendKey(NamedKey::Escape);
         ASSERT_TRUE(term.WaitForText("(Ctrl-C leaves it running)...")) << term.ScreenText();
@@ -187,7 +155,7 @@ TEST(InventoryEndToEnd, APrinterCommandOutlivesTheSessionsEnd) {
             << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
         const std::string closing = "\x0C\r\n\x12\x1B\x32\r\n";
         auto complete = [&] {
-            const std::string text = ReadAll(printed);
+            const std::string text = temp.Read("printed.prn");
             return text.size() > closing.size() && text.substr(text.size() - closing.size()) == closing;
         };
         if (!c.interrupt) {
@@ -196,7 +164,7 @@ TEST(InventoryEndToEnd, APrinterCommandOutlivesTheSessionsEnd) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!complete() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::string text = ReadAll(printed);
+        const std::string text = temp.Read("printed.prn");
         EXPECT_TRUE(complete()) << text.size() << " bytes";
         EXPECT_EQ(Count(text, "\r\n"), 1u + 38 + 2);
         EXPECT_EQ(Count(text, "README.TXT"), 1u);
@@ -206,19 +174,11 @@ TEST(InventoryEndToEnd, APrinterCommandOutlivesTheSessionsEnd) {
 // A command that fails after taking the catalogue is told, with its own
 // last message, below the program's end.
 TEST(InventoryEndToEnd, AFailingPrinterCommandIsReported) {
-    TempDir temp;
-    MakeFile(temp.Path / "disk" / "readme.txt", 12);
-    const fs::path printed = temp.Path / "printed.prn";
-    const std::string command = "cat >" + printed.string() + "; echo 'lp: printer offline' >&2; exit 3";
+    TempTree temp;
+    temp.File("disk/readme.txt", std::string(12, 'x'));
+    const std::string command = "cat >" + temp.Path("printed.prn") + "; echo 'lp: printer offline' >&2; exit 3";
     VtermTerminal term;
-    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
-                            .Env = {"DOS_LPT1=|" + command, "DOS_DRIVES=D=" + (temp.Path / "disk").string()},
-                            .Cwd = temp.Path.string()}))
-        << term.Error();
-    ASSERT_TRUE(term.WaitForText("Enter Drive:")) << term.ScreenText();
-    term.SendText("d");
-    ASSERT_TRUE(term.WaitForText("Enter Title:")) << term.ScreenText();
-    term.SendKey(NamedKey::Enter);
+    ASSERT_NO_FATAL_FAILURE(CatalogueDriveD(term, temp, "|" + command, ""));
     ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
     term.SendKey(NamedKey::Escape);
     const auto end = term.WaitExit();
@@ -228,7 +188,7 @@ TEST(InventoryEndToEnd, AFailingPrinterCommandIsReported) {
     const std::string report = "The printer command \"" + command + "\" failed with exit status 3.";
     EXPECT_NE(Unwrapped(screen).find(Unwrapped(report)), std::string::npos) << screen;
     EXPECT_NE(screen.find("\nlp: printer offline\n"), std::string::npos) << screen;
-    EXPECT_GT(fs::file_size(printed), 0u);
+    EXPECT_GT(fs::file_size(temp.Path("printed.prn")), 0u);
 }
 
 }  // namespace

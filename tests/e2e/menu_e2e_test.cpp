@@ -28,6 +28,12 @@ std::string Glyphs(const VtermTerminal& term, int column, int row, int length) {
 
 bool MenuShown(VtermTerminal& term) { return term.WaitForText("F10:exit to DOS", 10000) && term.WaitStable(200); }
 
+// The menu started on the fixture (in its folder start) and showing its grid.
+void ShowMenu(VtermTerminal& term, const Fixture& fixture, const std::string& start = "") {
+    ASSERT_TRUE(term.Start(fixture.Menu(start))) << term.Error();
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+}
+
 void ExpectCleanEnd(VtermTerminal& term) {
     const auto end = term.WaitExit(5000);
     ASSERT_TRUE(end) << term.ScreenText();
@@ -48,8 +54,7 @@ TEST(MenuTerminal, GridOfTwentyFivePrograms) {
         names.insert(name);
     }
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
-    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture));
 
     EXPECT_EQ(Glyphs(term, 1, 1, 3), "┌──");
     EXPECT_EQ(Glyphs(term, 80, 1, 1), "┐");
@@ -95,8 +100,7 @@ TEST(MenuTerminal, EscClimbsAndEndsAtTheRoot) {
     Fixture fixture;
     fixture.File("SUB/A.BAT");
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(fixture.Menu("SUB"))) << term.Error();
-    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture, "SUB"));
     EXPECT_EQ(Glyphs(term, 29, 2, 6), "C:\\SUB");
     term.SendKey(NamedKey::Escape);
     ASSERT_TRUE(term.WaitUntil([&] { return Glyphs(term, 27, 13, 4) == "♦SUB"; })) << term.ScreenText();
@@ -110,8 +114,7 @@ TEST(MenuTerminal, RunsAScriptThroughTheInterpreter) {
     fixture.File("OTHER.BAT");
     fixture.File("MENU.SYS", "Scripts\r\nOTHER.BAT\r\np\r\n\r\n\r\n\r\nHELLO.BAT\r\np\r\nSays hello\r\n\r\n\r\n");
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
-    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture));
     term.SendKey(NamedKey::Down);
     ASSERT_TRUE(term.WaitForText("Says hello")) << term.ScreenText();
     term.SendKey(NamedKey::Enter);
@@ -143,8 +146,7 @@ TEST(MenuTerminal, AStoredShortNameRunsItsProgramAfterASiblingIsAdded) {
                  "REZFB0~1.BAT\r\np\r\nYearly report\r\n--year\r\n\r\n");
     fixture.File("report-daily.bat", "#!/bin/sh\necho \"daily report: $*\"\n", 0755);
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
-    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture));
     term.SendKey(NamedKey::Down);
     ASSERT_TRUE(term.WaitForText("Yearly report")) << term.ScreenText();
     term.SendKey(NamedKey::Enter);
@@ -161,8 +163,7 @@ TEST(MenuTerminal, SavesDescriptionsThatARestartShows) {
     fixture.File("HELLO.BAT", "", 0755);
     {
         VtermTerminal term;
-        ASSERT_TRUE(term.Start(fixture.Menu())) << term.Error();
-        ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+        ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture));
         term.SendKey(NamedKey::F4);
         ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
         term.SendKey(NamedKey::F1);
@@ -182,8 +183,7 @@ TEST(MenuTerminal, SavesDescriptionsThatARestartShows) {
     EXPECT_EQ(fixture.Read("MENU.SYS"), "C:\\\r\nHELLO.BAT\r\np\r\nGreets whoever is named\r\n\r\n\r\n");
 
     VtermTerminal again;
-    ASSERT_TRUE(again.Start(fixture.Menu())) << again.Error();
-    ASSERT_TRUE(MenuShown(again)) << again.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(again, fixture));
     EXPECT_EQ(Glyphs(again, 1, 25, 23), "Greets whoever is named");
     again.SendKey(NamedKey::F10);
     ExpectCleanEnd(again);

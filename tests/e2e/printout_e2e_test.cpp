@@ -4,32 +4,15 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e_paths.hpp"
+#include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path Path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "printout-e2e-XXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(Path); }
-};
-
-void MakeFile(const fs::path& path, std::size_t size) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << std::string(size, 'x');
-}
 
 std::string Shell(const std::string& command) {
     std::string out;
@@ -44,13 +27,20 @@ std::string Shell(const std::string& command) {
 
 bool HavePoppler() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
 
-// Catalogues of two drives in one run, the printer going where lpt1 says.
-void CatalogueTwoDrives(const TempDir& temp, const std::string& lpt1) {
+// Two small drives, "first" with a folder in it.
+void MakeTwoDrives(const TempTree& temp) {
+    temp.File("first/readme.txt", std::string(12, 'x'));
+    temp.File("first/games/chess.exe", std::string(3000, 'x'));
+    temp.File("second/data.dat", std::string(7, 'x'));
+}
+
+// Catalogues of the two drives in one run, the printer going where lpt1 says.
+void CatalogueTwoDrives(const TempTree& temp, const std::string& lpt1) {
     VtermTerminal term;
-    ASSERT_TRUE(term.Start({.Path = ProgramPath("inventory"),
-                            .Env = {"DOS_LPT1=" + lpt1, "DOS_DRIVES=D=" + (temp.Path / "first").string() + ";E=" +
-                                                            (temp.Path / "second").string()},
-                            .Cwd = temp.Path.string()}))
+    ASSERT_TRUE(
+        term.Start({.Path = ProgramPath("inventory"),
+                    .Env = {"DOS_LPT1=" + lpt1, "DOS_DRIVES=D=" + temp.Path("first") + ";E=" + temp.Path("second")},
+                    .Cwd = temp.Root()}))
         << term.Error();
     for (const char* drive : {"d", "e"}) {
         ASSERT_TRUE(term.WaitUntil([&] { return term.ScreenText().find("Enter Drive:") != std::string::npos; }));
@@ -66,11 +56,11 @@ void CatalogueTwoDrives(const TempDir& temp, const std::string& lpt1) {
     EXPECT_EQ(Describe(*end), "exit 0");
 }
 
-void ExpectCatalogues(const fs::path& pdf) {
-    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find("Pages:           2"), std::string::npos);
+void ExpectCatalogues(const std::string& pdf) {
+    EXPECT_NE(Shell("pdfinfo '" + pdf + "'").find("Pages:           2"), std::string::npos);
     // At the condensed pitch one text column is one cell: the frame comes
     // back with every column in place, after the quarter-inch margin.
-    const std::string text = Shell("pdftotext -layout -fixed 4.2 '" + pdf.string() + "' -");
+    const std::string text = Shell("pdftotext -layout -fixed 4.2 '" + pdf + "' -");
     const std::string border = "    +" + std::string(87, '-') + "+";
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -87,29 +77,25 @@ void ExpectCatalogues(const fs::path& pdf) {
 
 TEST(PrintoutEndToEnd, InventoryPipedIntoPrintout) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/test.sh installs it)";
-    TempDir temp;
-    MakeFile(temp.Path / "first" / "readme.txt", 12);
-    MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
-    MakeFile(temp.Path / "second" / "data.dat", 7);
-    const fs::path pdf = temp.Path / "x.pdf";
+    TempTree temp;
+    MakeTwoDrives(temp);
+    const std::string pdf = temp.Path("x.pdf");
     // inventory waits for its printer command: the document is complete
     // when it has ended.
-    CatalogueTwoDrives(temp, "|'" + ProgramPath("printout") + "' -o '" + pdf.string() + "'");
+    CatalogueTwoDrives(temp, "|'" + ProgramPath("printout") + "' -o '" + pdf + "'");
     ExpectCatalogues(pdf);
 }
 
 TEST(PrintoutEndToEnd, PrinterFileReadAfterwards) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/test.sh installs it)";
-    TempDir temp;
-    MakeFile(temp.Path / "first" / "readme.txt", 12);
-    MakeFile(temp.Path / "first" / "games" / "chess.exe", 3000);
-    MakeFile(temp.Path / "second" / "data.dat", 7);
-    const fs::path printer = temp.Path / "LPT1.PRN";
-    CatalogueTwoDrives(temp, printer.string());
-    const fs::path pdf = temp.Path / "x.pdf";
-    ASSERT_EQ(std::system(("'" + ProgramPath("printout") + "' -o '" + pdf.string() + "' '" + printer.string() + "'").c_str()), 0);
+    TempTree temp;
+    MakeTwoDrives(temp);
+    const std::string printer = temp.Path("LPT1.PRN");
+    CatalogueTwoDrives(temp, printer);
+    const std::string pdf = temp.Path("x.pdf");
+    ASSERT_EQ(std::system(("'" + ProgramPath("printout") + "' -o '" + pdf + "' '" + printer + "'").c_str()), 0);
     ExpectCatalogues(pdf);
-    const std::string text = Shell("'" + ProgramPath("printout") + "' --text '" + printer.string() + "'");
+    const std::string text = Shell("'" + ProgramPath("printout") + "' --text '" + printer + "'");
     EXPECT_NE(text.find("\n|   CHESS.EXE      3000"), std::string::npos) << text;
     EXPECT_NE(text.find("\f\n"), std::string::npos);
 }

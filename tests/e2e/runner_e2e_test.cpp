@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "runner_end.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
@@ -83,12 +84,7 @@ TEST(RunnerEndToEnd, EmptyComspecCannotFindTheInterpreter) {
     ASSERT_TRUE(term.WaitForText("- press any key")) << term.ScreenText();
     EXPECT_TRUE(term.AltScreen());
     EXPECT_EQ(term.RowText(25), "***  CANNOT FIND COMMAND.COM ***  - press any key");
-    term.SendText("x");
-    ASSERT_TRUE(term.WaitForText("Back with result 2")) << term.ScreenText();
-    term.SendText("x");
-    const auto end = term.WaitExit();
-    ASSERT_TRUE(end) << term.ScreenText();
-    EXPECT_EQ(Describe(*end), "exit 0");
+    ExpectBackWithResult(term, 2);
 }
 
 }  // namespace

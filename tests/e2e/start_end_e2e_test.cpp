@@ -43,6 +43,17 @@ SpawnOptions Options(const TempTree& tree, const char* program) {
             .Cwd = tree.Root()};
 }
 
+// The program on a drive holding one script, started with the options the
+// test changes, and waiting for keys.
+void StartReady(VtermTerminal& term, const TempTree& tree, const ProgramCase& program,
+                const std::function<void(SpawnOptions&)>& change) {
+    tree.File("A.BAT", "#!/bin/sh\n", 0755);
+    SpawnOptions options = Options(tree, program.name);
+    change(options);
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitForText(program.ready, 10000)) << term.ScreenText();
+}
+
 void ExpectRestored(VtermTerminal& term, const char* status) {
     const auto end = term.WaitExit();
     ASSERT_TRUE(end) << "still running: " << term.ScreenText();
@@ -58,12 +69,8 @@ TEST(StartAndEnd, StandardErrorClosed) {
     for (const auto& program : Programs) {
         SCOPED_TRACE(program.name);
         TempTree tree;
-        tree.File("A.BAT", "#!/bin/sh\n", 0755);
         VtermTerminal term;
-        SpawnOptions options = Options(tree, program.name);
-        options.StderrClosed = true;
-        ASSERT_TRUE(term.Start(options)) << term.Error();
-        ASSERT_TRUE(term.WaitForText(program.ready, 10000)) << term.ScreenText();
+        ASSERT_NO_FATAL_FAILURE(StartReady(term, tree, program, [](SpawnOptions& o) { o.StderrClosed = true; }));
         term.WaitStable(100);
         program.end(term);
         ExpectRestored(term, "exit 0");
@@ -78,12 +85,9 @@ TEST(StartAndEnd, WithoutAControllingTerminal) {
         for (bool ctrlC : {false, true}) {
             SCOPED_TRACE(std::string(program.name) + (ctrlC ? ", Ctrl-C" : ", normal end"));
             TempTree tree;
-            tree.File("A.BAT", "#!/bin/sh\n", 0755);
             VtermTerminal term;
-            SpawnOptions options = Options(tree, program.name);
-            options.NoControllingTerminal = true;
-            ASSERT_TRUE(term.Start(options)) << term.Error();
-            ASSERT_TRUE(term.WaitForText(program.ready, 10000)) << term.ScreenText();
+            ASSERT_NO_FATAL_FAILURE(
+                StartReady(term, tree, program, [](SpawnOptions& o) { o.NoControllingTerminal = true; }));
             ASSERT_TRUE(term.AltScreen());
             term.WaitStable(100);
             if (ctrlC) {
