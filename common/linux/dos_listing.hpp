@@ -127,6 +127,10 @@ private:
     bool mayHoldDirectories_ = false;
 };
 
+// How many directory listings the process has read, for tests that check
+// that a walk reads each directory once.
+uint64_t ListingsRead();
+
 // Reads the directory open at dirFd (which stays open). 0 or an errno.
 int ReadListing(int dirFd, DirectoryListing& listing);
 

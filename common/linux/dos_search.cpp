@@ -129,14 +129,14 @@ std::string VolumeLabelName(std::string_view label) {
 DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo)
     : setup_(std::move(setup)),
       pattern_(FcbPattern(setup_.Pattern)),
-      inspector_(setup_.Directory.Get(), setup_.Self.Device, setup_.ReadOnlyFileSystem, std::move(setup_.Ancestors),
+      inspector_(setup_.Directory->Get(), setup_.Self.Device, setup_.ReadOnlyFileSystem, std::move(setup_.Ancestors),
                  user, pseudo) {}
 
 DirectorySearch::~DirectorySearch() = default;
 
 int DirectorySearch::Read() {
     auto listing = std::make_shared<DirectoryListing>();
-    if (int error = listing->ReadHostNames(setup_.Directory.Get())) return error;
+    if (int error = listing->ReadHostNames(setup_.Directory->Get())) return error;
     const std::size_t hostCount = listing->Count();
     const bool wantsEntries = setup_.Attribute != AttrVolume;
     everyName_ = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
@@ -168,7 +168,7 @@ void DirectorySearch::Release() {
     listing_.reset();
     std::vector<uint32_t>().swap(matches_);
     std::vector<Facts>().swap(facts_);
-    setup_.Directory.Reset();
+    setup_.Directory.reset();
 }
 
 int DirectorySearch::Next(SearchRecord& record) {

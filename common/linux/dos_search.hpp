@@ -23,7 +23,7 @@ bool FcbMatches(const FcbName& pattern, const FcbName& name);
 std::string VolumeLabelName(std::string_view label);
 
 struct SearchSetup {
-    HostFd Directory;
+    std::shared_ptr<const HostFd> Directory;  // shared with the walk that opened it
     DirectoryStamp Self;         // "." and the label's time
     bool Root = false;           // a drive's root: no "." and ".."
     DirectoryStamp Parent;       // ".." below a root
