@@ -37,7 +37,7 @@ bool SameDirectory(const struct stat& st, const DirectoryStamp& stamp) {
 
 }  // namespace
 
-WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts) {
+WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead) {
     const int drive = parts.Drive < 0 ? currentDrive : parts.Drive;
     const std::size_t count = parts.Names.size();
     if (!parts.Absolute || count == 0 || drive != drive_ || levels_.size() < count || drives[drive].Root != root_) {
@@ -58,13 +58,32 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
     WalkLevel level;
     level.Written = last;
     level.Host = std::string(parent.Listing->At(static_cast<std::size_t>(index)));
-    if (!OpenLevel(parent.Directory->Get(), level.Host, false, &parent, level)) return nullptr;
+    if (parent.Ancestors) {
+        const WalkPlace place{parent.Key,     parent.Directory, parent.Stat.st_dev, parent.ReadOnlyFileSystem,
+                              parent.Listing, parent.Ancestors};
+        PreparedDirectory prepared;
+        bool ready = false;
+        level.Key = ahead.Enter(place, static_cast<uint32_t>(index), prepared, ready);
+        if (ready) {
+            level.Directory = std::move(prepared.Directory);
+            level.Stat = prepared.Stat;
+            level.ReadOnlyFileSystem = prepared.ReadOnlyFileSystem;
+            level.Ancestors = std::move(prepared.Ancestors);
+            level.Prepared = std::move(prepared.Listing);
+            level.PreparedFacts = std::move(prepared.Facts);
+        }
+    }
+    if (!level.Directory && !OpenLevel(parent.Directory->Get(), level.Host, false, &parent, level)) return nullptr;
     levels_.resize(count);
     levels_.push_back(std::move(level));
     return &levels_.back();
 }
 
-WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& parts, const ResolvedPath& resolved) {
+WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& parts, const ResolvedPath& resolved,
+                              WalkAhead& ahead) {
+    // A walk goes from a directory to its subdirectories: a path resolved
+    // is somewhere else, and what was made ready for the walk is not needed.
+    ahead.Cancel();
     const std::vector<std::string>& names = resolved.Names;
     const bool written = parts.Absolute && parts.Names.size() == names.size();
     // Levels above the target that the resolution found to be the same
@@ -81,12 +100,15 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
     levels_.resize(keep);
     drive_ = resolved.Drive;
     root_ = drives[resolved.Drive].Root;
+    // Keys of their own, after any a walk from them can give.
     for (std::size_t k = 0; k < keep; ++k) {
         if (written && k > 0) levels_[k].Written = parts.Names[k - 1];
+        levels_[k].Key.assign(k, UINT32_MAX);
     }
     for (std::size_t k = keep; k <= names.size(); ++k) {
         WalkLevel level;
         const WalkLevel* parent = k == 0 ? nullptr : &levels_[k - 1];
+        level.Key.assign(k, UINT32_MAX);
         if (k > 0) {
             level.Host = names[k - 1];
             if (written && IsPlainName(parts.Names[k - 1])) level.Written = parts.Names[k - 1];

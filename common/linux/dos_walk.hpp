@@ -13,6 +13,7 @@
 #include "dos_host_fd.hpp"
 #include "dos_listing.hpp"
 #include "dos_paths.hpp"
+#include "dos_walk_ahead.hpp"
 
 struct WalkLevel {
     std::string Written;  // the name a path gave it; empty when not known
@@ -22,6 +23,11 @@ struct WalkLevel {
     bool ReadOnlyFileSystem = false;
     // What its latest search read; its subdirectories are named through it.
     std::shared_ptr<const DirectoryListing> Listing;
+    WalkKey Key;         // its place in the walk's order
+    Ancestry Ancestors;  // it and every directory above it, once searched
+    // Read and looked at ahead of its search, which takes them.
+    std::shared_ptr<const DirectoryListing> Prepared;
+    std::vector<PackedFacts> PreparedFacts;
 };
 
 class WalkChain {
@@ -30,11 +36,13 @@ public:
     // level that an absolute path names by the chain's own names; null when
     // the path must be resolved (it names anything else, or a directory
     // the chain already holds: a second search of it is a separate one).
-    WalkLevel* Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts);
+    // ahead makes the walk's next directories ready.
+    WalkLevel* Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead);
     // After a path was resolved: the chain leads to it, keeping the levels
     // on the way that are still the directories the resolution went
     // through. Null when the directory cannot be opened.
-    WalkLevel* Rebuild(const DriveTable& drives, const DosPathParts& parts, const ResolvedPath& resolved);
+    WalkLevel* Rebuild(const DriveTable& drives, const DosPathParts& parts, const ResolvedPath& resolved,
+                       WalkAhead& ahead);
     // The levels from the root down to (and with) level.
     const std::vector<WalkLevel>& Levels() const { return levels_; }
     std::string HostPathOf(const WalkLevel& level) const;

@@ -188,11 +188,11 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     if (!SplitDosPath(directory, parts)) return PathNotFound;
     // A walk's next directory comes from the one above it; any other path
     // is resolved, and the walk goes on from there.
-    WalkLevel* level = walk_.Step(drives_, currentDrive_, parts);
+    WalkLevel* level = walk_.Step(drives_, currentDrive_, parts, ahead_);
     if (!level) {
         ResolvedPath resolved;
         if (ResolveNames(Context(), parts, resolved) != 0) return PathNotFound;
-        level = walk_.Rebuild(drives_, parts, resolved);
+        level = walk_.Rebuild(drives_, parts, resolved, ahead_);
         if (!level) {
             HostFd probe(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             const int error = probe.IsOpen() ? 0 : errno;
@@ -213,16 +213,23 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     setup.Root = depth == 0;
     if (!setup.Root) setup.Parent = DirectoryStamp::Of(levels[depth - 1].Stat);
     setup.ReadOnlyFileSystem = level->ReadOnlyFileSystem;
-    // The directories a search's links could lead back to: the searched
-    // one, every one on the way from its drive's root, and those above it.
-    setup.Ancestors.reserve(depth + 8);
-    for (std::size_t k = depth + 1; k-- > 0;) setup.Ancestors.emplace_back(levels[k].Stat.st_dev, levels[k].Stat.st_ino);
-    const std::vector<HostIdentity>& above = AboveRoot(driveNumber, setup.Ancestors.back());
-    setup.Ancestors.insert(setup.Ancestors.end(), above.begin(), above.end());
+    if (!level->Ancestors) {
+        // The directories a search's links could lead back to: the searched
+        // one, every one on the way from its drive's root, and those above it.
+        auto ancestors = std::make_shared<std::vector<HostIdentity>>();
+        ancestors->reserve(depth + 8);
+        for (std::size_t k = depth + 1; k-- > 0;) ancestors->emplace_back(levels[k].Stat.st_dev, levels[k].Stat.st_ino);
+        const std::vector<HostIdentity>& above = AboveRoot(driveNumber, ancestors->back());
+        ancestors->insert(ancestors->end(), above.begin(), above.end());
+        level->Ancestors = std::move(ancestors);
+    }
+    setup.Ancestors = *level->Ancestors;
+    setup.Listing = std::move(level->Prepared);
+    setup.Facts = std::move(level->PreparedFacts);
     setup.Pattern = std::string(name);
     setup.Attribute = attribute;
     setup.Label = drive.Label;
-    auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_);
+    auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_, pool_);
     if (search->Read() != 0) return FileNotFound;
     level->Listing = search->Listing();
     listings_.Put(walk_.HostPathOf(*level), DirectoryStamp::Of(level->Stat), search->Listing());
@@ -326,6 +333,7 @@ int LinuxDos::Execute(std::string_view path, std::string_view tail) {
 void LinuxDos::ForgetListings() {
     listings_.Forget();
     walk_.Forget();
+    ahead_.Cancel();
 }
 
 void LinuxDos::Terminate(int code) { ExitProgram(code); }

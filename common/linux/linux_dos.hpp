@@ -74,9 +74,12 @@ private:
     DriveTable drives_;
     int currentDrive_ = 2;
     ListingCache listings_;
-    WalkChain walk_;
     HostUser user_;
     std::vector<dev_t> pseudoDevices_;
+    // The pool outlives what runs on it.
+    WorkPool pool_;
+    WalkAhead ahead_{pool_, user_, pseudoDevices_};
+    WalkChain walk_;
     // Per drive, the directories above its root, found once per root.
     struct RootAncestry {
         bool Known = false;
