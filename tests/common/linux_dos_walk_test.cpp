@@ -88,6 +88,29 @@ TEST(LinuxDosWalkTest, ADeepTreeWalksAsEachDirectorySearchedOnItsOwn) {
     EXPECT_EQ(again, walked);
 }
 
+TEST(LinuxDosWalkTest, AWideTreeWalksAsEachDirectorySearchedOnItsOwn) {
+    TestTree tree;
+    // More directories than are made ready ahead at once, of several
+    // sizes, with entries the walk goes into without help (hidden, links)
+    // and a directory too long a path away to search.
+    for (int top = 0; top < 6; ++top) {
+        const std::string at = "top" + std::to_string(top);
+        for (int sub = 0; sub < 45; ++sub) {
+            const std::string dir = at + "/Sub Directory " + std::to_string(sub);
+            for (int file = 0; file < sub % 5; ++file) tree.File(dir + "/f" + std::to_string(file), std::string(file, 'z'));
+        }
+        tree.File(at + "/.hidden/inside.txt", "h");
+        tree.Link(at + "/link", "../top0");
+        tree.Link(at + "/up", "..");
+    }
+    tree.File(std::string(200, 'x') + "/" + std::string(200, 'y') + "/deep.txt");
+    LinuxDos dos(tree.Config());
+    std::vector<std::string> walked;
+    Walk(dos, "C:", walked);
+    EXPECT_EQ(walked, SeparateWalk(tree, "C:"));
+    EXPECT_GT(walked.size(), 6 * 45u * 4);
+}
+
 TEST(LinuxDosWalkTest, AJustChangedDirectoryIsReadOnceForAllItsChildren) {
     TestTree tree;
     for (int i = 0; i < 30; ++i) tree.File("many/d" + std::to_string(i) + "/f.txt");
