@@ -49,7 +49,8 @@ bool AttributeMatches(uint8_t entry, uint8_t search) {
 // null, over the pool. The threads read only the host names, which stay
 // as they are while the DOS names are assigned.
 void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
-             const std::vector<uint32_t>* indices, std::vector<PackedFacts>& facts) {
+             const std::vector<uint32_t>* indices, std::vector<PackedFacts>& facts,
+             const std::function<void()>& alongside = {}) {
     facts.assign(listing.Count(), PackedFacts{});
     const std::size_t count = indices ? indices->size() : listing.Count();
     SpreadWork(pool, count, EntriesPerPart, [&](std::size_t from, std::size_t to) {
@@ -63,14 +64,14 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
             packed.Attribute = found.Attribute;
             clock.Pack(found.Modified, packed.Date, packed.Time);
         }
-    });
+    }, alongside);
 }
 
 }  // namespace
 
 void InspectEntries(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
-                    std::vector<PackedFacts>& facts) {
-    Inspect(pool, inspector, listing, nullptr, facts);
+                    std::vector<PackedFacts>& facts, const std::function<void()>& alongside) {
+    Inspect(pool, inspector, listing, nullptr, facts, alongside);
 }
 
 FcbName FcbForm(std::string_view name) { return Form(name, false); }
@@ -111,7 +112,12 @@ int DirectorySearch::Read() {
     } else {
         auto read = std::make_shared<DirectoryListing>();
         if (int error = read->ReadHostNames(setup_.Directory->Get())) return error;
-        read->AssignDosNames();
+        // Every entry is wanted: looked at while the names are mapped.
+        if (wantsEntries && everyName_) {
+            Inspect(pool_, inspector_, *read, nullptr, facts_, [&] { read->AssignDosNames(); });
+        } else {
+            read->AssignDosNames();
+        }
         listing = std::move(read);
     }
     if (wantsEntries && !everyName_) {
@@ -121,7 +127,7 @@ int DirectorySearch::Read() {
     }
     // Every entry wanted is looked at before the first is offered, on the
     // pool's threads and this one.
-    if (wantsEntries && facts_.empty()) Inspect(pool_, inspector_, *listing, everyName_ ? nullptr : &matches_, facts_);
+    if (wantsEntries && !everyName_ && facts_.empty()) Inspect(pool_, inspector_, *listing, &matches_, facts_);
     if (!wantsEntries) everyName_ = false;  // the label at most
     listing_ = std::move(listing);
     return 0;

@@ -2,6 +2,7 @@
 // Find First / Find Next over one host directory: DOS wildcards on the
 // 8.3 names, DOS attribute rules, entries in ascending DOS-name order.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,8 +43,9 @@ struct SearchSetup {
 
 // Looks at every entry of a listing read from the directory that the
 // inspector was made for, spread over the pool; facts by host index.
+// alongside runs on this thread meanwhile; it may assign the DOS names.
 void InspectEntries(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
-                    std::vector<PackedFacts>& facts);
+                    std::vector<PackedFacts>& facts, const std::function<void()>& alongside = {});
 
 class DirectorySearch final : public SearchState {
 public:

@@ -187,14 +187,14 @@ bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
         result.ReadOnlyFileSystem = fstatvfs(fd.Get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
     }
     auto listing = std::make_shared<DirectoryListing>();
-    if (ReadListing(fd.Get(), *listing) != 0) return false;
+    if (listing->ReadHostNames(fd.Get()) != 0) return false;
     auto ancestors = std::make_shared<std::vector<HostIdentity>>();
     ancestors->reserve(node.ParentAncestors->size() + 1);
     ancestors->emplace_back(result.Stat.st_dev, result.Stat.st_ino);
     ancestors->insert(ancestors->end(), node.ParentAncestors->begin(), node.ParentAncestors->end());
     const EntryInspector inspector(fd.Get(), result.Stat.st_dev, result.ReadOnlyFileSystem, *ancestors, user_,
                                    pseudo_);
-    InspectEntries(pool_, inspector, *listing, result.Facts);
+    InspectEntries(pool_, inspector, *listing, result.Facts, [&] { listing->AssignDosNames(); });
     result.Directory = std::make_shared<HostFd>(std::move(fd));
     result.Listing = std::move(listing);
     result.Ancestors = std::move(ancestors);

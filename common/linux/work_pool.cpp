@@ -82,12 +82,12 @@ struct Spread {
 }  // namespace
 
 void SpreadWork(WorkPool& pool, std::size_t count, std::size_t part,
-                const std::function<void(std::size_t, std::size_t)>& work) {
-    if (count == 0) return;
+                const std::function<void(std::size_t, std::size_t)>& work, const std::function<void()>& alongside) {
     part = std::max<std::size_t>(part, 1);
     const std::size_t parts = (count + part - 1) / part;
-    if (parts == 1 || pool.Threads() <= 1) {
-        work(0, count);
+    if (parts <= 1 || pool.Threads() <= 1) {
+        if (alongside) alongside();
+        if (count > 0) work(0, count);
         return;
     }
     auto spread = std::make_shared<Spread>();
@@ -95,8 +95,9 @@ void SpreadWork(WorkPool& pool, std::size_t count, std::size_t part,
     spread->Part = part;
     spread->Parts = parts;
     spread->Work = &work;
-    const std::size_t helpers = std::min<std::size_t>(pool.Threads(), parts - 1);
+    const std::size_t helpers = std::min<std::size_t>(pool.Threads(), alongside ? parts : parts - 1);
     for (std::size_t i = 0; i < helpers; ++i) pool.Submit([spread] { spread->Run(); });
+    if (alongside) alongside();
     spread->Run();
     std::unique_lock<std::mutex> lock(spread->Mutex);
     spread->Finished.wait(lock, [&] { return spread->Done == spread->Parts; });

@@ -38,6 +38,8 @@ private:
 
 // Runs work(from, to) over [0, count) in parts of at most part items, on
 // the pool's threads and the caller's, and returns when every part is
-// done. The caller takes parts too, so it never waits on a busy pool.
+// done. The caller runs alongside first (while the pool starts on the
+// parts), then takes parts too, so it never waits on a busy pool.
 void SpreadWork(WorkPool& pool, std::size_t count, std::size_t part,
-                const std::function<void(std::size_t, std::size_t)>& work);
+                const std::function<void(std::size_t, std::size_t)>& work,
+                const std::function<void()>& alongside = {});
