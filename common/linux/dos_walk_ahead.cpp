@@ -17,7 +17,7 @@ constexpr std::size_t Window = 32;
 constexpr std::size_t Lead = 32;
 // Directories a task is woken for at least, unless the walk would wait:
 // a wake-up per directory would cost more than a small one's stat calls.
-constexpr std::size_t Batch = 4;
+constexpr std::size_t Batch = 8;
 constexpr std::size_t MostReady = 64;
 constexpr std::size_t MostEntries = 1 << 17;
 
