@@ -5,8 +5,8 @@
 #  2. 500,000 files in 20,000 directories, wall and CPU time;
 #  3. a directory of 5,000 subdirectories just touched against the same
 #     directory settled (its times two hours old);
-#  4. growth from 57,000 files to 500,000 files of the same shape, time and
-#     peak memory.
+#  4. growth from 57,500 files to 500,000 files, both 100 directories wide
+#     at the top with 25 files in every directory, time and peak memory.
 # The trees live in a scratch folder removed at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,6 +62,8 @@ wall_cpu() {
     hyperfine -N --warmup 2 --min-runs "${2:-5}" ${3:+--prepare "$3"} --export-json "$json" "$1" >/dev/null 2>&1
     python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["mean"], r["user"]+r["system"])' "$json"
 }
+# The middle of three peak memory figures: threads make one run's vary.
+peak3() { { peak "$@"; peak "$@"; peak "$@"; } | sort -n | sed -n 2p; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }'; }
 
 # 1. Deep.
@@ -75,13 +77,13 @@ echo "  time inventory/find: $r (target <= 1.00: $(verdict "$r" 1.0))"
 rm -rf "$work/deep"
 
 # 2. and 4. Wide trees of 25 files a directory.
-make_wide "$work/small" 12 190 25
+make_wide "$work/small" 100 23 25
 make_wide "$work/wide" 100 200 25
 read -r t_small c_small < <(wall_cpu "$(inv "$work/small")")
 read -r t_wide c_wide < <(wall_cpu "$(inv "$work/wide")")
 read -r t_find c_find < <(wall_cpu "$(fnd "$work/wide")")
-m_small=$(peak env DOS_DRIVES="C=$work/small" DOS_LPT1=/dev/null "$catalogue" C)
-m_wide=$(peak env DOS_DRIVES="C=$work/wide" DOS_LPT1=/dev/null "$catalogue" C)
+m_small=$(peak3 env DOS_DRIVES="C=$work/small" DOS_LPT1=/dev/null "$catalogue" C)
+m_wide=$(peak3 env DOS_DRIVES="C=$work/wide" DOS_LPT1=/dev/null "$catalogue" C)
 r=$(ratio "$t_wide" "$t_find")
 rc=$(ratio "$c_wide" "$c_find")
 echo "wide tree (500,000 files in 20,000 directories)"
@@ -89,10 +91,10 @@ printf '  %-10s %8.3f s  cpu %8.3f s  %7s KiB\n' inventory "$t_wide" "$c_wide" "
 echo "  time inventory/find: $r (target <= 0.60: $(verdict "$r" 0.6))"
 echo "  cpu inventory/find: $rc (target <= 1.70: $(verdict "$rc" 1.7))"
 g=$(ratio "$t_wide" "$t_small")
-gf=$(awk -v g="$g" 'BEGIN { printf "%.2f", g / (500000 / 57000) }')
+gf=$(awk -v g="$g" 'BEGIN { printf "%.2f", g / (500000 / 57500) }')
 gm=$(ratio "$m_wide" "$m_small")
-echo "growth 57,000 -> 500,000 files (file ratio 8.77)"
-printf '  %-10s %8.3f s  %7s KiB\n' "57,000" "$t_small" "$m_small" "500,000" "$t_wide" "$m_wide"
+echo "growth 57,500 -> 500,000 files (file ratio 8.70)"
+printf '  %-10s %8.3f s  %7s KiB\n' "57,500" "$t_small" "$m_small" "500,000" "$t_wide" "$m_wide"
 echo "  time growth $g, over the file ratio $gf (target <= 1.10: $(verdict "$gf" 1.1))"
 echo "  peak memory growth: $gm (flat: target <= 1.10: $(verdict "$gm" 1.1))"
 rm -rf "$work/small" "$work/wide"
