@@ -108,8 +108,13 @@ WalkKey WalkAhead::Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDir
         for (auto it = expansions_.begin(); it != expansions_.end() && Before(it->first, key);) {
             it = IsPrefix(it->first, key) ? std::next(it) : expansions_.erase(it);
         }
+        // Those after it come next; none before it, nor it, when not queued
+        // yet: the walk reads it itself.
         const auto at = std::lower_bound(here.Walkable.begin(), here.Walkable.end(), position);
-        QueueUpTo(place.Key, here, static_cast<std::size_t>(at - here.Walkable.begin()) + 1 + Window);
+        const std::size_t current = static_cast<std::size_t>(at - here.Walkable.begin());
+        if (here.Queued < current) here.Queued = current;
+        if (here.Queued == current && at != here.Walkable.end() && *at == position) ++here.Queued;
+        QueueUpTo(place.Key, here, current + 1 + Window);
 
         auto node = nodes_.find(key);
         if (node != nodes_.end()) {
