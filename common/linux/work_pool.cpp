@@ -20,11 +20,13 @@ WorkPool::~WorkPool() {
 void WorkPool::Submit(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (workers_.size() < threads_) {
+        // All at once, so that what a program holds does not depend on
+        // how much it has asked of the pool.
+        while (!startFailed_ && workers_.size() < threads_) {
             try {
                 workers_.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
-                // None to be had: the caller does the work.
+                startFailed_ = true;  // those there are do the work; with none, the caller
             }
         }
         if (!workers_.empty()) {

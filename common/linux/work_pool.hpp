@@ -34,6 +34,7 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
+    bool startFailed_ = false;
 };
 
 // Runs work(from, to) over [0, count) in parts of at most part items, on
