@@ -19,6 +19,10 @@ constexpr std::size_t Lead = 32;
 // a wake-up per directory would cost more than a small one's stat calls.
 constexpr std::size_t Batch = 8;
 constexpr std::size_t MostReady = 64;
+// Directories made ready at once. Each task keeps what it allocates in a
+// heap of its own thread's; the stat calls of a large directory still
+// spread over the whole pool.
+constexpr unsigned MostTasks = 4;
 constexpr std::size_t MostEntries = 1 << 17;
 
 bool Before(const WalkKey& a, const WalkKey& b) { return a < b; }
@@ -166,7 +170,8 @@ std::map<WalkKey, WalkAhead::Node>::iterator WalkAhead::Startable() {
 }
 
 unsigned WalkAhead::TokensWanted() const {
-    if (queued_ == 0 || tokens_ >= pool_.Threads() || busy_ >= MostReady || readyEntries_ >= MostEntries) return 0;
+    const unsigned most = std::min(pool_.Threads(), MostTasks);
+    if (queued_ == 0 || tokens_ >= most || busy_ >= MostReady || readyEntries_ >= MostEntries) return 0;
     // As many as there are directories to start now: a task that finds
     // none would only cost a wake-up.
     std::size_t startable = 0;
@@ -175,7 +180,7 @@ unsigned WalkAhead::TokensWanted() const {
         if (it->second.Now == State::Queued) ++startable;
     }
     if (startable < Batch && busy_ > 0) return 0;
-    return static_cast<unsigned>(std::min<std::size_t>(pool_.Threads() - tokens_, (startable + Batch - 1) / Batch));
+    return static_cast<unsigned>(std::min<std::size_t>(most - tokens_, (startable + Batch - 1) / Batch));
 }
 
 void WalkAhead::Submit(unsigned tokens) {
