@@ -23,10 +23,11 @@ bool OpenLevel(int parentFd, const std::string& name, bool passedThrough, const 
     if (fd < 0 && errno == EACCES && passedThrough) fd = openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     auto directory = std::make_shared<HostFd>(fd);
-    if (fstat(fd, &level.Stat) != 0) return false;
-    // The file system's flags change only where the device does.
-    level.ReadOnlyFileSystem =
-        parent && parent->Stat.st_dev == level.Stat.st_dev ? parent->ReadOnlyFileSystem : ReadOnlyAt(fd);
+    if (!LookAtDirectory(fd, level.Stat, level.Mount)) return false;
+    // The file system's flags change only where the mount does.
+    level.ReadOnlyFileSystem = parent && SameMount(level.Stat.st_dev, level.Mount, parent->Stat.st_dev, parent->Mount)
+                                   ? parent->ReadOnlyFileSystem
+                                   : ReadOnlyAt(fd);
     level.Directory = std::move(directory);
     return true;
 }
@@ -59,14 +60,15 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
     level.Written = last;
     level.Host = std::string(parent.Listing->At(static_cast<std::size_t>(index)));
     if (parent.Ancestors) {
-        const WalkPlace place{parent.Key,     parent.Directory, parent.Stat.st_dev, parent.ReadOnlyFileSystem,
-                              parent.Listing, parent.Ancestors};
+        const WalkPlace place{parent.Key,     parent.Directory,  parent.Stat.st_dev, parent.Mount,
+                              parent.ReadOnlyFileSystem, parent.Listing, parent.Ancestors};
         PreparedDirectory prepared;
         bool ready = false;
         level.Key = ahead.Enter(place, static_cast<uint32_t>(index), prepared, ready);
         if (ready) {
             level.Directory = std::move(prepared.Directory);
             level.Stat = prepared.Stat;
+            level.Mount = prepared.Mount;
             level.ReadOnlyFileSystem = prepared.ReadOnlyFileSystem;
             level.Ancestors = std::move(prepared.Ancestors);
             level.Prepared = std::move(prepared.Listing);

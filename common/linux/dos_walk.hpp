@@ -19,7 +19,8 @@ struct WalkLevel {
     std::string Written;  // the name a path gave it; empty when not known
     std::string Host;     // its host name in the level above; empty for the root
     std::shared_ptr<const HostFd> Directory;
-    struct stat Stat {};
+    struct stat Stat {};  // its identity and times as opened
+    uint64_t Mount = 0;
     bool ReadOnlyFileSystem = false;
     // What its latest search read; its subdirectories are named through it.
     std::shared_ptr<const DirectoryListing> Listing;

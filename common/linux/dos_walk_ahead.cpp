@@ -2,7 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -32,6 +36,27 @@ bool IsPrefix(const WalkKey& prefix, const WalkKey& key) {
 }
 
 }  // namespace
+
+bool LookAtDirectory(int fd, struct stat& st, uint64_t& mount) {
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0) {
+        mount = 0;
+        return errno == ENOSYS && fstat(fd, &st) == 0;
+    }
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    mount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
+    return true;
+}
+
+bool SameMount(dev_t device, uint64_t mount, dev_t otherDevice, uint64_t otherMount) {
+    // A bind mount shows its file system's device: only a mount id tells it.
+    return device == otherDevice && mount == otherMount && mount != 0;
+}
 
 WalkAhead::WalkAhead(WorkPool& pool, const HostUser& user, const std::vector<dev_t>& pseudo)
     : pool_(pool), user_(user), pseudo_(pseudo) {}
@@ -78,6 +103,7 @@ void WalkAhead::QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t 
         node.Id = nextId_++;
         node.Parent = expansion.Directory;
         node.ParentDevice = expansion.Device;
+        node.ParentMount = expansion.Mount;
         node.ParentReadOnly = expansion.ReadOnlyFileSystem;
         node.ParentAncestors = expansion.Ancestors;
         node.Host = std::string(expansion.Listing->At(expansion.Listing->ByDosName()[position]));
@@ -98,6 +124,7 @@ WalkKey WalkAhead::Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDir
             Expansion fresh;
             fresh.Directory = place.Directory;
             fresh.Device = place.Device;
+            fresh.Mount = place.Mount;
             fresh.ReadOnlyFileSystem = place.ReadOnlyFileSystem;
             fresh.Listing = place.Listing;
             fresh.Ancestors = place.Ancestors;
@@ -189,8 +216,8 @@ void WalkAhead::Submit(unsigned tokens) {
 
 bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
     HostFd fd(openat(node.Parent->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.IsOpen() || fstat(fd.Get(), &result.Stat) != 0) return false;
-    if (result.Stat.st_dev == node.ParentDevice) {
+    if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), result.Stat, result.Mount)) return false;
+    if (SameMount(result.Stat.st_dev, result.Mount, node.ParentDevice, node.ParentMount)) {
         result.ReadOnlyFileSystem = node.ParentReadOnly;
     } else {
         struct statvfs fs {};
@@ -225,6 +252,7 @@ void WalkAhead::Token() {
         Node inputs;
         inputs.Parent = node.Parent;
         inputs.ParentDevice = node.ParentDevice;
+        inputs.ParentMount = node.ParentMount;
         inputs.ParentReadOnly = node.ParentReadOnly;
         inputs.ParentAncestors = node.ParentAncestors;
         inputs.Host = node.Host;
@@ -243,6 +271,7 @@ void WalkAhead::Token() {
             Expansion expansion;
             expansion.Directory = result.Directory;
             expansion.Device = result.Stat.st_dev;
+            expansion.Mount = result.Mount;
             expansion.ReadOnlyFileSystem = result.ReadOnlyFileSystem;
             expansion.Listing = result.Listing;
             expansion.Ancestors = result.Ancestors;

@@ -19,6 +19,13 @@
 #include "dos_listing.hpp"
 #include "work_pool.hpp"
 
+// What a walk needs of an open directory: its identity and times in st,
+// and the mount it is on (0 where the kernel does not tell), whose flags
+// are the same for every directory on it. False when it cannot be looked at.
+bool LookAtDirectory(int fd, struct stat& st, uint64_t& mount);
+// Whether two directories are on one mount: known only by mount ids.
+bool SameMount(dev_t device, uint64_t mount, dev_t otherDevice, uint64_t otherMount);
+
 using WalkKey = std::vector<uint32_t>;
 using Ancestry = std::shared_ptr<const std::vector<HostIdentity>>;
 
@@ -26,6 +33,7 @@ using Ancestry = std::shared_ptr<const std::vector<HostIdentity>>;
 struct PreparedDirectory {
     std::shared_ptr<const HostFd> Directory;
     struct stat Stat {};
+    uint64_t Mount = 0;
     bool ReadOnlyFileSystem = false;
     std::shared_ptr<const DirectoryListing> Listing;
     std::vector<PackedFacts> Facts;  // by host index
@@ -37,6 +45,7 @@ struct WalkPlace {
     const WalkKey& Key;
     std::shared_ptr<const HostFd> Directory;
     dev_t Device;
+    uint64_t Mount;
     bool ReadOnlyFileSystem;
     std::shared_ptr<const DirectoryListing> Listing;
     Ancestry Ancestors;
@@ -61,6 +70,7 @@ private:
     struct Expansion {
         std::shared_ptr<const HostFd> Directory;
         dev_t Device = 0;
+        uint64_t Mount = 0;
         bool ReadOnlyFileSystem = false;
         std::shared_ptr<const DirectoryListing> Listing;
         Ancestry Ancestors;
@@ -74,6 +84,7 @@ private:
         State Now = State::Queued;
         std::shared_ptr<const HostFd> Parent;
         dev_t ParentDevice = 0;
+        uint64_t ParentMount = 0;
         bool ParentReadOnly = false;
         Ancestry ParentAncestors;
         std::string Host;

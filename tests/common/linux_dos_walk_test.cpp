@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -150,6 +152,36 @@ TEST(LinuxDosWalkTest, ADirectoryChangedDuringTheWalk) {
     EXPECT_EQ(SearchNames(dos, "C:\\TOP\\CC\\*.*", WalkAttributes), (std::vector<std::string>{".", "..", "F.TXT"}));
     EXPECT_EQ(SearchNames(dos, "C:\\TOP\\E\\*.*", WalkAttributes), (std::vector<std::string>{".", "..", "F.TXT"}));
     EXPECT_TRUE(SearchNames(dos, "C:\\TOP\\C\\*.*", WalkAttributes).empty());
+}
+
+TEST(LinuxDosWalkTest, AReadOnlyBindMountOnTheWayIsReadOnly) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    TestTree tree;
+    tree.File("rw/sub/file.txt", "abc");
+    tree.File("rw/sub/deeper/more.txt", "de");
+    tree.Dir("ro");
+    // Same device as the tree around it: only the mount tells it apart.
+    if (mount(tree.Path("rw/sub").c_str(), tree.Path("ro").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mount here";
+    }
+    struct Unmount {
+        std::string Path;
+        ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{tree.Path("ro")};
+    ASSERT_EQ(mount(nullptr, tree.Path("ro").c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    LinuxDos dos(tree.Config());
+    std::vector<std::string> walked;
+    Walk(dos, "C:", walked);
+    auto attributeOf = [&](const std::string& name) {
+        for (const std::string& line : walked) {
+            if (line.rfind(name + " ", 0) == 0) return std::stoul(line.substr(name.size() + 1, 2), nullptr, 16);
+        }
+        return 0xfffful;
+    };
+    EXPECT_EQ(attributeOf("C:\\RW\\SUB\\FILE.TXT"), AttrArchive);
+    EXPECT_EQ(attributeOf("C:\\RW\\SUB\\DEEPER\\MORE.TXT"), AttrArchive);
+    EXPECT_EQ(attributeOf("C:\\RO\\FILE.TXT"), AttrArchive | AttrReadOnly);
+    EXPECT_EQ(attributeOf("C:\\RO\\DEEPER\\MORE.TXT"), AttrArchive | AttrReadOnly);
 }
 
 }  // namespace
