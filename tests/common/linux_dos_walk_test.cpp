@@ -78,7 +78,10 @@ TEST(LinuxDosWalkTest, ADeepTreeWalksAsEachDirectorySearchedOnItsOwn) {
     }
     LinuxDos dos(tree.Config());
     std::vector<std::string> walked;
+    const uint64_t before = ListingsRead();
     Walk(dos, "C:", walked);
+    // Each directory read once: no level above is read again on the way down.
+    EXPECT_EQ(ListingsRead() - before, 1 + 60 + 7u);
     const std::vector<std::string> separate = SeparateWalk(tree, "C:");
     EXPECT_EQ(walked, separate);
     std::size_t deepest = 0;
