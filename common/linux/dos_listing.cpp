@@ -6,11 +6,20 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "dos_host_fd.hpp"
+
+namespace {
+
+std::atomic<uint64_t> listingsRead{0};
+
+}  // namespace
+
+uint64_t ListingsRead() { return listingsRead.load(std::memory_order_relaxed); }
 
 bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
     return Device == other.Device && Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
@@ -50,6 +59,7 @@ int DirectoryListing::ReadHostNames(int dirFd) {
     dos_.clear();
     sorted_.clear();
     mayHoldDirectories_ = false;
+    listingsRead.fetch_add(1, std::memory_order_relaxed);
     // getdents64 on the descriptor itself: no second descriptor and no
     // directory stream buffer per directory read.
     alignas(dirent64) char buffer[32 * 1024];

@@ -85,6 +85,16 @@ struct ListingEntry {
     unsigned char Type = 0;  // DT_REG, DT_DIR, DT_LNK, ... or DT_UNKNOWN
 };
 
+// What was looked at for one entry ahead of a search, its time already
+// packed as DOS shows it.
+struct PackedFacts {
+    uint64_t Size = 0;
+    uint16_t Date = 0;
+    uint16_t Time = 0;
+    uint8_t Attribute = 0;
+    bool Present = false;  // still there when looked at
+};
+
 class DirectoryListing : public HostNameSource {
 public:
     DirectoryListing() = default;
@@ -126,6 +136,10 @@ private:
     std::vector<uint32_t> sorted_;
     bool mayHoldDirectories_ = false;
 };
+
+// How many directory listings the process has read, for tests that check
+// that a walk reads each directory once.
+uint64_t ListingsRead();
 
 // Reads the directory open at dirFd (which stays open). 0 or an errno.
 int ReadListing(int dirFd, DirectoryListing& listing);

@@ -1,20 +1,16 @@
 #include "dos_search.hpp"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 #include "cp437.hpp"
+#include "work_pool.hpp"
 
 namespace {
 
 constexpr std::size_t FirstEntry = 3;
-// From this many entries on, a search looks at them ahead, spread over a
-// few threads: a large directory's stat calls then cost a fraction of
-// their time. A smaller search looks at each entry as it goes.
-constexpr std::size_t InspectAhead = 2048;
-constexpr std::size_t EntriesPerThread = 1024;
-constexpr unsigned MaxThreads = 8;
+// Entries looked at by one thread in one go: a handful of stat calls
+// outweighs handing them to another thread.
+constexpr std::size_t EntriesPerPart = 64;
 
 void FillPart(FcbName& fcb, std::size_t start, std::size_t length, std::string_view text, bool wildcards) {
     for (std::size_t i = 0; i < length && i < text.size(); ++i) {
@@ -49,63 +45,34 @@ bool AttributeMatches(uint8_t entry, uint8_t search) {
     return (entry & (AttrHidden | AttrSystem | AttrDirectory) & ~search) == 0;
 }
 
-// Looks at some of a listing's entries on a few threads; the results are
-// kept by host index. The threads read only the host names, which stay
-// as they are while the DOS names are assigned. Joined at the latest when
-// destroyed.
-class AheadInspection {
-public:
-    using Facts = DirectorySearch::Facts;
-    AheadInspection(const EntryInspector& inspector, const DirectoryListing& listing, std::vector<Facts>& facts)
-        : inspector_(inspector), listing_(listing), facts_(facts) {}
-    ~AheadInspection() { Wait(); }
-    AheadInspection(const AheadInspection&) = delete;
-    AheadInspection& operator=(const AheadInspection&) = delete;
-
-    // The entries at the given host indices, or every entry when null.
-    void Start(const std::vector<uint32_t>* indices) {
-        indices_ = indices;
-        const std::size_t count = indices ? indices->size() : listing_.Count();
-        facts_.assign(listing_.Count(), Facts{});
-        const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxThreads);
-        const std::size_t parts = std::min<std::size_t>(threads, count / EntriesPerThread + 1);
-        const std::size_t share = (count + parts - 1) / parts;
-        for (std::size_t from = 0; from < count; from += share) {
-            const std::size_t to = std::min(count, from + share);
-            try {
-                workers_.emplace_back([this, from, to] { Inspect(from, to); });
-            } catch (const std::system_error&) {
-                Inspect(from, to);  // no thread to be had: this one does it
-            }
-        }
-    }
-    void Wait() {
-        for (std::thread& worker : workers_) worker.join();
-        workers_.clear();
-    }
-
-private:
-    void Inspect(std::size_t from, std::size_t to) {
+// Looks at the entries at the given host indices, or at every entry when
+// null, over the pool. The threads read only the host names, which stay
+// as they are while the DOS names are assigned.
+void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
+             const std::vector<uint32_t>* indices, std::vector<PackedFacts>& facts,
+             const std::function<void()>& alongside = {}) {
+    facts.assign(listing.Count(), PackedFacts{});
+    const std::size_t count = indices ? indices->size() : listing.Count();
+    SpreadWork(pool, count, EntriesPerPart, [&](std::size_t from, std::size_t to) {
         DosClockPacker clock;  // one per thread
         for (std::size_t k = from; k < to; ++k) {
-            const uint32_t index = indices_ ? (*indices_)[k] : static_cast<uint32_t>(k);
-            EntryFacts facts;
-            Facts& packed = facts_[index];
-            packed.Present = inspector_.Inspect(listing_.NameOf(index), listing_.TypeOf(index), facts);
-            packed.Size = facts.Size;
-            packed.Attribute = facts.Attribute;
-            clock.Pack(facts.Modified, packed.Date, packed.Time);
+            const uint32_t index = indices ? (*indices)[k] : static_cast<uint32_t>(k);
+            EntryFacts found;
+            PackedFacts& packed = facts[index];
+            packed.Present = inspector.Inspect(listing.NameOf(index), listing.TypeOf(index), found);
+            packed.Size = found.Size;
+            packed.Attribute = found.Attribute;
+            clock.Pack(found.Modified, packed.Date, packed.Time);
         }
-    }
-
-    const EntryInspector& inspector_;
-    const DirectoryListing& listing_;
-    std::vector<Facts>& facts_;
-    const std::vector<uint32_t>* indices_ = nullptr;
-    std::vector<std::thread> workers_;
-};
+    }, alongside);
+}
 
 }  // namespace
+
+void InspectEntries(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
+                    std::vector<PackedFacts>& facts, const std::function<void()>& alongside) {
+    Inspect(pool, inspector, listing, nullptr, facts, alongside);
+}
 
 FcbName FcbForm(std::string_view name) { return Form(name, false); }
 FcbName FcbPattern(std::string_view pattern) { return Form(pattern, true); }
@@ -126,33 +93,42 @@ std::string VolumeLabelName(std::string_view label) {
     return name;
 }
 
-DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo)
+DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo,
+                                 WorkPool& pool)
     : setup_(std::move(setup)),
+      pool_(pool),
       pattern_(FcbPattern(setup_.Pattern)),
-      inspector_(setup_.Directory.Get(), setup_.Self.Device, setup_.ReadOnlyFileSystem, std::move(setup_.Ancestors),
+      inspector_(setup_.Directory->Get(), setup_.Self.Device, setup_.ReadOnlyFileSystem, std::move(setup_.Ancestors),
                  user, pseudo) {}
 
 DirectorySearch::~DirectorySearch() = default;
 
 int DirectorySearch::Read() {
-    auto listing = std::make_shared<DirectoryListing>();
-    if (int error = listing->ReadHostNames(setup_.Directory.Get())) return error;
-    const std::size_t hostCount = listing->Count();
     const bool wantsEntries = setup_.Attribute != AttrVolume;
     everyName_ = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
-
-    AheadInspection ahead(inspector_, *listing, facts_);
-    // Every entry is wanted: looked at while the names are mapped.
-    if (wantsEntries && everyName_ && hostCount >= InspectAhead) ahead.Start(nullptr);
-    listing->AssignDosNames();
+    std::shared_ptr<const DirectoryListing> listing = std::move(setup_.Listing);
+    if (listing) {
+        facts_ = std::move(setup_.Facts);
+    } else {
+        auto read = std::make_shared<DirectoryListing>();
+        if (int error = read->ReadHostNames(setup_.Directory->Get())) return error;
+        // Every entry is wanted: looked at while the names are mapped.
+        if (wantsEntries && everyName_) {
+            Inspect(pool_, inspector_, *read, nullptr, facts_, [&] { read->AssignDosNames(); });
+        } else {
+            read->AssignDosNames();
+        }
+        listing = std::move(read);
+    }
     if (wantsEntries && !everyName_) {
         for (uint32_t index : listing->ByDosName()) {
             if (FcbMatches(pattern_, FcbForm(listing->DosNameAt(index).View()))) matches_.push_back(index);
         }
-        if (matches_.size() >= InspectAhead) ahead.Start(&matches_);
     }
+    // Every entry wanted is looked at before the first is offered, on the
+    // pool's threads and this one.
+    if (wantsEntries && !everyName_ && facts_.empty()) Inspect(pool_, inspector_, *listing, &matches_, facts_);
     if (!wantsEntries) everyName_ = false;  // the label at most
-    ahead.Wait();
     listing_ = std::move(listing);
     return 0;
 }
@@ -168,7 +144,7 @@ void DirectorySearch::Release() {
     listing_.reset();
     std::vector<uint32_t>().swap(matches_);
     std::vector<Facts>().swap(facts_);
-    setup_.Directory.Reset();
+    setup_.Directory.reset();
 }
 
 int DirectorySearch::Next(SearchRecord& record) {

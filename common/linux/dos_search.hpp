@@ -2,6 +2,7 @@
 // Find First / Find Next over one host directory: DOS wildcards on the
 // 8.3 names, DOS attribute rules, entries in ascending DOS-name order.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ bool FcbMatches(const FcbName& pattern, const FcbName& name);
 // A label of more than 8 characters shows with a "." after the eighth.
 std::string VolumeLabelName(std::string_view label);
 
+class WorkPool;
+
 struct SearchSetup {
-    HostFd Directory;
+    std::shared_ptr<const HostFd> Directory;  // shared with the walk that opened it
     DirectoryStamp Self;         // "." and the label's time
     bool Root = false;           // a drive's root: no "." and ".."
     DirectoryStamp Parent;       // ".." below a root
@@ -32,11 +35,21 @@ struct SearchSetup {
     std::string Label;           // the drive's label, searched for in its root only
     bool ReadOnlyFileSystem = false;
     std::vector<HostIdentity> Ancestors;  // the directory and all above it
+    // The directory read and its entries looked at ahead of the search,
+    // by host index; none when the search reads it.
+    std::shared_ptr<const DirectoryListing> Listing;
+    std::vector<PackedFacts> Facts;
 };
+
+// Looks at every entry of a listing read from the directory that the
+// inspector was made for, spread over the pool; facts by host index.
+// alongside runs on this thread meanwhile; it may assign the DOS names.
+void InspectEntries(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
+                    std::vector<PackedFacts>& facts, const std::function<void()>& alongside = {});
 
 class DirectorySearch final : public SearchState {
 public:
-    DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo);
+    DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo, WorkPool& pool);
     ~DirectorySearch() override;
 
     // Reads the directory; 0 or an errno.
@@ -46,20 +59,14 @@ public:
     // lets go of its listing and its directory.
     int Next(SearchRecord& record);
 
-    // What was looked at ahead for one entry, its time already packed.
-    struct Facts {
-        uint64_t Size = 0;
-        uint16_t Date = 0;
-        uint16_t Time = 0;
-        uint8_t Attribute = 0;
-        bool Present = false;  // still there when looked at
-    };
+    using Facts = PackedFacts;
 
 private:
     void Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record);
     void Release();
 
     SearchSetup setup_;
+    WorkPool& pool_;
     FcbName pattern_;
     EntryInspector inspector_;
     std::shared_ptr<const DirectoryListing> listing_;

@@ -17,6 +17,7 @@
 #include "dos_program_start.hpp"
 #include "dos_search.hpp"
 #include "dos_short_names.hpp"
+#include "dos_walk.hpp"
 #include "interpreter_lookup.hpp"
 #include "program_exit.hpp"
 
@@ -170,33 +171,6 @@ const std::vector<HostIdentity>& LinuxDos::AboveRoot(int drive, HostIdentity roo
     return ancestry.Above;
 }
 
-std::vector<HostIdentity> LinuxDos::AncestorsOf(const ResolvedPath& resolved, const struct stat& self) {
-    // The resolution has just looked at the directories on the way; only
-    // those it took as they were (a current directory) are looked at here.
-    std::vector<HostIdentity> ancestors;
-    const std::size_t depth = resolved.Names.size();
-    ancestors.reserve(depth + 8);
-    ancestors.emplace_back(self.st_dev, self.st_ino);
-    HostIdentity root = ancestors.front();
-    std::vector<std::string> prefix;
-    for (std::size_t k = 0; k < depth; ++k) {
-        HostIdentity holder{};
-        if (const auto& stamp = resolved.Holders[k]) {
-            holder = {stamp->Device, stamp->Inode};
-        } else {
-            prefix.assign(resolved.Names.begin(), resolved.Names.begin() + static_cast<std::ptrdiff_t>(k));
-            struct stat st {};
-            if (stat(JoinHostPath(drives_[resolved.Drive].Root, prefix).c_str(), &st) != 0) continue;
-            holder = {st.st_dev, st.st_ino};
-        }
-        ancestors.push_back(holder);
-        if (k == 0) root = holder;
-    }
-    const std::vector<HostIdentity>& above = AboveRoot(resolved.Drive, root);
-    ancestors.insert(ancestors.end(), above.begin(), above.end());
-    return ancestors;
-}
-
 int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) {
     record.State.reset();
     const std::size_t split = pattern.find_last_of("\\/");
@@ -212,41 +186,53 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     if (name.empty()) return DosPathNotFound;
     DosPathParts parts;
     if (!SplitDosPath(directory, parts)) return DosPathNotFound;
-    ResolvedPath resolved;
-    if (ResolveNames(Context(), parts, resolved) != 0) return DosPathNotFound;
-
-    SearchSetup setup;
-    setup.Directory = HostFd(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat self {};
-    if (!setup.Directory.IsOpen() || fstat(setup.Directory.Get(), &self) != 0) {
-        const int error = errno;
-        struct stat st {};
-        const bool isDirectory = stat(resolved.HostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        // A directory that cannot be read is no missing path.
-        return !isDirectory || error == ENOENT || error == ENOTDIR ? DosPathNotFound : DosFileNotFound;
-    }
-    const DosDrive& drive = drives_[resolved.Drive];
-    setup.Self = DirectoryStamp::Of(self);
-    setup.Root = resolved.Names.empty();
-    if (!setup.Root) {
-        if (const auto& holder = resolved.Holders.back()) {
-            setup.Parent = *holder;
-        } else {
-            std::vector<std::string> parent = resolved.Names;
-            parent.pop_back();
+    // A walk's next directory comes from the one above it; any other path
+    // is resolved, and the walk goes on from there.
+    WalkLevel* level = walk_.Step(drives_, currentDrive_, parts, ahead_);
+    if (!level) {
+        ResolvedPath resolved;
+        if (ResolveNames(Context(), parts, resolved) != 0) return DosPathNotFound;
+        level = walk_.Rebuild(drives_, parts, resolved, ahead_);
+        if (!level) {
+            HostFd probe(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const int error = probe.IsOpen() ? 0 : errno;
             struct stat st {};
-            if (stat(JoinHostPath(drive.Root, parent).c_str(), &st) == 0) setup.Parent = DirectoryStamp::Of(st);
+            const bool isDirectory = stat(resolved.HostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            // A directory that cannot be read is no missing path.
+            return !isDirectory || error == ENOENT || error == ENOTDIR ? DosPathNotFound : DosFileNotFound;
         }
     }
-    struct statvfs fs {};
-    setup.ReadOnlyFileSystem = fstatvfs(setup.Directory.Get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
-    setup.Ancestors = AncestorsOf(resolved, self);
+    const std::vector<WalkLevel>& levels = walk_.Levels();
+    const std::size_t depth = static_cast<std::size_t>(level - levels.data());
+    const int driveNumber = parts.Drive < 0 ? currentDrive_ : parts.Drive;
+    const DosDrive& drive = drives_[driveNumber];
+
+    SearchSetup setup;
+    setup.Directory = level->Directory;
+    setup.Self = DirectoryStamp::Of(level->Stat);
+    setup.Root = depth == 0;
+    if (!setup.Root) setup.Parent = DirectoryStamp::Of(levels[depth - 1].Stat);
+    setup.ReadOnlyFileSystem = level->ReadOnlyFileSystem;
+    if (!level->Ancestors) {
+        // The directories a search's links could lead back to: the searched
+        // one, every one on the way from its drive's root, and those above it.
+        auto ancestors = std::make_shared<std::vector<HostIdentity>>();
+        ancestors->reserve(depth + 8);
+        for (std::size_t k = depth + 1; k-- > 0;) ancestors->emplace_back(levels[k].Stat.st_dev, levels[k].Stat.st_ino);
+        const std::vector<HostIdentity>& above = AboveRoot(driveNumber, ancestors->back());
+        ancestors->insert(ancestors->end(), above.begin(), above.end());
+        level->Ancestors = std::move(ancestors);
+    }
+    setup.Ancestors = *level->Ancestors;
+    setup.Listing = std::move(level->Prepared);
+    setup.Facts = std::move(level->PreparedFacts);
     setup.Pattern = std::string(name);
     setup.Attribute = attribute;
     setup.Label = drive.Label;
-    auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_);
+    auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_, pool_);
     if (search->Read() != 0) return DosFileNotFound;
-    listings_.Put(resolved.HostPath, DirectoryStamp::Of(self), search->Listing());
+    level->Listing = search->Listing();
+    listings_.Put(walk_.HostPathOf(*level), DirectoryStamp::Of(level->Stat), search->Listing());
     const int result = search->Next(record);
     record.State = std::move(search);
     return result;
@@ -319,7 +305,7 @@ int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
         NoteFileFailure(FileAction::Save, name, resolved.HostPath, error);
         return error;
     }
-    listings_.Forget();
+    ForgetListings();
     file.Attach(NotingFailures(std::move(stream), FileAction::Save, std::string(name)), true);
     return 0;
 }
@@ -341,8 +327,14 @@ int LinuxDos::Execute(std::string_view path, std::string_view tail) {
     const std::string directory = drive.Mapped ? JoinHostPath(drive.Root, drive.Current) : config_.StartDirectory;
     const int result = StartProgram(program, tail, directory, Environment());
     // The child may have changed any directory.
-    listings_.Forget();
+    ForgetListings();
     return result;
+}
+
+void LinuxDos::ForgetListings() {
+    listings_.Forget();
+    walk_.Forget();
+    ahead_.Cancel();
 }
 
 int LinuxDos::HostPathOf(std::string_view dosPath, std::string& hostPath) {

@@ -11,6 +11,7 @@
 #include "dos_listing.hpp"
 #include "dos_paths.hpp"
 #include "dos_services.hpp"
+#include "dos_walk.hpp"
 
 struct LinuxDosConfig {
     std::string Drives;            // DOS_DRIVES syntax: "A=/media/floppy;C=/;D=/srv/data:ARCHIVE"; empty: C=/
@@ -64,10 +65,8 @@ private:
     int CreateFile(std::string_view name, bool trusted, TextFile& file);
     // The host working directory follows the current drive's directory.
     void FollowCurrentDirectory();
-    // The directories a search's links could lead back to: the searched
-    // one (self), every one on the way from its drive's root, and those
-    // above the root.
-    std::vector<HostIdentity> AncestorsOf(const ResolvedPath& resolved, const struct stat& self);
+    // After the program changed directories itself (or a child may have).
+    void ForgetListings();
     const std::vector<HostIdentity>& AboveRoot(int drive, HostIdentity root);
 
     LinuxDosConfig config_;
@@ -76,6 +75,10 @@ private:
     ListingCache listings_;
     HostUser user_;
     std::vector<dev_t> pseudoDevices_;
+    // The pool outlives what runs on it.
+    WorkPool pool_;
+    WalkAhead ahead_{pool_, user_, pseudoDevices_};
+    WalkChain walk_;
     // Per drive, the directories above its root, found once per root.
     struct RootAncestry {
         bool Known = false;

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# inventory's walk of generated trees beside `find DIR -printf '%s %p\n'`,
+# each ratio taken in the same run:
+#  1. a deep tree: 100 chains of 24 nested directories of 24 files each;
+#  2. 500,000 files in 20,000 directories, wall and CPU time;
+#  3. a directory of 5,000 subdirectories just touched against the same
+#     directory settled (its times two hours old);
+#  4. growth from 57,500 files to 500,000 files, both 100 directories wide
+#     at the top with 25 files in every directory, time and peak memory.
+# The trees live in a scratch folder removed at the end.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=${BENCH_BIN:-$top/build/bench/bin}
+catalogue="$bin/inventory_catalogue"
+[ -x "$catalogue" ] || { echo "missing $catalogue (build the suite first)" >&2; exit 1; }
+for tool in hyperfine /usr/bin/time python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+work=$(mktemp -d /tmp/bench_walk.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/measure.sh"
+
+# tops directories, each with dirs-1 subdirectories, every one of them
+# holding files files of a few bytes.
+make_wide() {
+    python3 - "$1" "$2" "$3" "$4" <<'PY'
+import os, sys
+root, tops, dirs, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+def fill(d):
+    os.makedirs(d, exist_ok=True)
+    for f in range(files):
+        with open(os.path.join(d, "file%03d.dat" % f), "w") as out:
+            out.write("x" * (f % 7))
+for t in range(tops):
+    top = os.path.join(root, "top%03d" % t)
+    fill(top)
+    for s in range(dirs - 1):
+        fill(os.path.join(top, "sub%04d" % s))
+PY
+}
+
+make_deep() {
+    python3 - "$1" <<'PY'
+import os, sys
+root = sys.argv[1]
+for c in range(100):
+    d = os.path.join(root, "chain%03d" % c)
+    for level in range(24):
+        d = os.path.join(d, "level%02d" % level)
+        os.makedirs(d)
+        for f in range(24):
+            with open(os.path.join(d, "f%02d.txt" % f), "w") as out:
+                out.write("y" * f)
+PY
+}
+
+inv() { echo "env DOS_DRIVES=C=$1 DOS_LPT1=/dev/null $catalogue C"; }
+fnd() { echo "find $1 -printf '%s %p\n'"; }
+# Mean wall seconds and mean CPU seconds (user + system) of a command.
+wall_cpu() {
+    local json="$work/run.json"
+    hyperfine -N --warmup 2 --min-runs "${2:-5}" ${3:+--prepare "$3"} --export-json "$json" "$1" >/dev/null 2>&1
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["mean"], r["user"]+r["system"])' "$json"
+}
+# The middle of three peak memory figures: threads make one run's vary.
+peak3() { { peak "$@"; peak "$@"; peak "$@"; } | sort -n | sed -n 2p; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }'; }
+
+# 1. Deep.
+make_deep "$work/deep"
+read -r t_inv c_inv < <(wall_cpu "$(inv "$work/deep")")
+read -r t_find c_find < <(wall_cpu "$(fnd "$work/deep")")
+r=$(ratio "$t_inv" "$t_find")
+echo "deep tree (100 chains of 24 levels of 24 files: 57,600 files, 2,501 directories)"
+printf '  %-10s %8.3f s  cpu %8.3f s\n' inventory "$t_inv" "$c_inv" find "$t_find" "$c_find"
+echo "  time inventory/find: $r (target <= 1.00: $(verdict "$r" 1.0))"
+rm -rf "$work/deep"
+
+# 2. and 4. Wide trees of 25 files a directory.
+make_wide "$work/small" 100 23 25
+make_wide "$work/wide" 100 200 25
+read -r t_small c_small < <(wall_cpu "$(inv "$work/small")")
+read -r t_wide c_wide < <(wall_cpu "$(inv "$work/wide")")
+read -r t_find c_find < <(wall_cpu "$(fnd "$work/wide")")
+m_small=$(peak3 env DOS_DRIVES="C=$work/small" DOS_LPT1=/dev/null "$catalogue" C)
+m_wide=$(peak3 env DOS_DRIVES="C=$work/wide" DOS_LPT1=/dev/null "$catalogue" C)
+r=$(ratio "$t_wide" "$t_find")
+rc=$(ratio "$c_wide" "$c_find")
+echo "wide tree (500,000 files in 20,000 directories)"
+printf '  %-10s %8.3f s  cpu %8.3f s  %7s KiB\n' inventory "$t_wide" "$c_wide" "$m_wide" find "$t_find" "$c_find" -
+echo "  time inventory/find: $r (target <= 0.60: $(verdict "$r" 0.6))"
+echo "  cpu inventory/find: $rc (target <= 1.70: $(verdict "$rc" 1.7))"
+g=$(ratio "$t_wide" "$t_small")
+gf=$(awk -v g="$g" 'BEGIN { printf "%.2f", g / (500000 / 57500) }')
+gm=$(ratio "$m_wide" "$m_small")
+echo "growth 57,500 -> 500,000 files (file ratio 8.70)"
+printf '  %-10s %8.3f s  %7s KiB\n' "57,500" "$t_small" "$m_small" "500,000" "$t_wide" "$m_wide"
+echo "  time growth $g, over the file ratio $gf (target <= 1.10: $(verdict "$gf" 1.1))"
+echo "  peak memory growth: $gm (flat: target <= 1.10: $(verdict "$gm" 1.1))"
+rm -rf "$work/small" "$work/wide"
+
+# 3. A directory of 5,000 subdirectories, touched before every run or settled.
+python3 - "$work/busy" <<'PY'
+import os, sys
+for d in range(5000):
+    os.makedirs(os.path.join(sys.argv[1], "many", "d%04d" % d))
+PY
+read -r t_touched _ < <(wall_cpu "$(inv "$work/busy")" 5 "touch $work/busy/many")
+read -r t_settled _ < <(wall_cpu "$(inv "$work/busy")" 5 "touch -d '2 hours ago' $work/busy/many")
+r=$(ratio "$t_touched" "$t_settled")
+echo "a directory of 5,000 subdirectories"
+printf '  %-10s %8.3f s\n' touched "$t_touched" settled "$t_settled"
+echo "  time touched/settled: $r (target <= 1.20: $(verdict "$r" 1.2))"

@@ -1,0 +1,142 @@
+#include "dos_walk.hpp"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
+namespace {
+
+bool IsPlainName(const std::string& name) {
+    return name != "." && name != ".." && name.find_first_of("*?") == std::string::npos;
+}
+
+bool ReadOnlyAt(int fd) {
+    struct statvfs fs {};
+    return fstatvfs(fd, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+// Opens a level below parent (or the root, at parentFd AT_FDCWD). A level
+// only passed through may be one that can be entered but not read.
+bool OpenLevel(int parentFd, const std::string& name, bool passedThrough, const WalkLevel* parent, WalkLevel& level) {
+    int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES && passedThrough) fd = openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    auto directory = std::make_shared<HostFd>(fd);
+    if (!LookAtDirectory(fd, level.Stat, level.Mount)) return false;
+    // The file system's flags change only where the mount does.
+    level.ReadOnlyFileSystem = parent && SameMount(level.Stat.st_dev, level.Mount, parent->Stat.st_dev, parent->Mount)
+                                   ? parent->ReadOnlyFileSystem
+                                   : ReadOnlyAt(fd);
+    level.Directory = std::move(directory);
+    return true;
+}
+
+bool SameDirectory(const struct stat& st, const DirectoryStamp& stamp) {
+    return st.st_dev == stamp.Device && st.st_ino == stamp.Inode;
+}
+
+}  // namespace
+
+WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead) {
+    const int drive = parts.Drive < 0 ? currentDrive : parts.Drive;
+    const std::size_t count = parts.Names.size();
+    if (!parts.Absolute || count == 0 || drive != drive_ || levels_.size() < count || drives[drive].Root != root_) {
+        return nullptr;
+    }
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        if (levels_[k + 1].Written != parts.Names[k] || !IsPlainName(parts.Names[k])) return nullptr;
+    }
+    const std::string& last = parts.Names.back();
+    if (!IsPlainName(last) || (levels_.size() > count && levels_[count].Written == last)) return nullptr;
+    const WalkLevel& parent = levels_[count - 1];
+    // The walk goes on in the listing it is walking, however recently the
+    // directory changed: reading it again for each child would make the
+    // walk of a busy directory quadratic. A name it lacks is resolved.
+    if (!parent.Listing) return nullptr;
+    const long index = parent.Listing->FindComponent(last);
+    if (index < 0) return nullptr;
+    WalkLevel level;
+    level.Written = last;
+    level.Host = std::string(parent.Listing->At(static_cast<std::size_t>(index)));
+    if (parent.Ancestors) {
+        const WalkPlace place{parent.Key,     parent.Directory,  parent.Stat.st_dev, parent.Mount,
+                              parent.ReadOnlyFileSystem, parent.Listing, parent.Ancestors};
+        PreparedDirectory prepared;
+        bool ready = false;
+        level.Key = ahead.Enter(place, static_cast<uint32_t>(index), prepared, ready);
+        if (ready) {
+            level.Directory = std::move(prepared.Directory);
+            level.Stat = prepared.Stat;
+            level.Mount = prepared.Mount;
+            level.ReadOnlyFileSystem = prepared.ReadOnlyFileSystem;
+            level.Ancestors = std::move(prepared.Ancestors);
+            level.Prepared = std::move(prepared.Listing);
+            level.PreparedFacts = std::move(prepared.Facts);
+        }
+    }
+    if (!level.Directory && !OpenLevel(parent.Directory->Get(), level.Host, false, &parent, level)) return nullptr;
+    levels_.resize(count);
+    levels_.push_back(std::move(level));
+    return &levels_.back();
+}
+
+WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& parts, const ResolvedPath& resolved,
+                              WalkAhead& ahead) {
+    // A walk goes from a directory to its subdirectories: a path resolved
+    // is somewhere else, and what was made ready for the walk is not needed.
+    ahead.Cancel();
+    const std::vector<std::string>& names = resolved.Names;
+    const bool written = parts.Absolute && parts.Names.size() == names.size();
+    // Levels above the target that the resolution found to be the same
+    // directories stay, with their listings; the target is opened afresh
+    // (a search reads its descriptor to the end).
+    std::size_t keep = 0;
+    if (drive_ == resolved.Drive && root_ == drives[resolved.Drive].Root) {
+        while (keep < levels_.size() && keep < names.size() && resolved.Holders[keep] &&
+               SameDirectory(levels_[keep].Stat, *resolved.Holders[keep]) &&
+               (keep == 0 || levels_[keep].Host == names[keep - 1])) {
+            ++keep;
+        }
+    }
+    levels_.resize(keep);
+    drive_ = resolved.Drive;
+    root_ = drives[resolved.Drive].Root;
+    // Keys of their own, after any a walk from them can give.
+    for (std::size_t k = 0; k < keep; ++k) {
+        if (written && k > 0) levels_[k].Written = parts.Names[k - 1];
+        levels_[k].Key.assign(k, UINT32_MAX);
+    }
+    for (std::size_t k = keep; k <= names.size(); ++k) {
+        WalkLevel level;
+        const WalkLevel* parent = k == 0 ? nullptr : &levels_[k - 1];
+        level.Key.assign(k, UINT32_MAX);
+        if (k > 0) {
+            level.Host = names[k - 1];
+            if (written && IsPlainName(parts.Names[k - 1])) level.Written = parts.Names[k - 1];
+        }
+        const bool ok = k == 0 ? OpenLevel(AT_FDCWD, root_, k < names.size(), nullptr, level)
+                               : OpenLevel(parent->Directory->Get(), level.Host, k < names.size(), parent, level);
+        if (!ok) {
+            Forget();
+            return nullptr;
+        }
+        levels_.push_back(std::move(level));
+    }
+    return &levels_.back();
+}
+
+std::string WalkChain::HostPathOf(const WalkLevel& level) const {
+    std::vector<std::string> names;
+    for (const WalkLevel& at : levels_) {
+        if (&at != &levels_.front()) names.push_back(at.Host);
+        if (&at == &level) break;
+    }
+    return JoinHostPath(root_, names);
+}
+
+void WalkChain::Forget() {
+    levels_.clear();
+    drive_ = -1;
+    root_.clear();
+}
