@@ -5,16 +5,14 @@
 
 namespace {
 
-// What --help prints.
+// What --help prints first.
 constexpr std::string_view Usage =
     "Usage: describe [/B] [/G] [/R]\n"
     "Lists the files of a directory ten to a page with their descriptions from\n"
-    "INFO.DIR, edits the descriptions and runs the files.\n"
-    "\n"
-    "Options (anywhere in any word):\n"
-    "  /B  monochrome colours\n"
-    "  /G  no direct screen writes\n"
-    "  /R  wait for the display retrace\n"
+    "INFO.DIR, edits the descriptions and runs the files.\n";
+
+// What follows the screen options.
+constexpr std::string_view Details =
     "\n"
     "Keys:\n"
     "  PgUp, PgDn  turn pages\n"
@@ -35,5 +33,5 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"describe", Usage}, RunDescribeProgram);
+    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"describe", Usage, Details, true}, RunDescribeProgram);
 }

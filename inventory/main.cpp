@@ -5,16 +5,14 @@
 
 namespace {
 
-// What --help prints.
+// What --help prints first.
 constexpr std::string_view Usage =
     "Usage: inventory [/B] [/G] [/R]\n"
     "Prints a catalogue of every directory of a drive with its files, four to a\n"
-    "row inside a frame, with condensed-print printer codes.\n"
-    "\n"
-    "Options (anywhere in any word):\n"
-    "  /B  monochrome colours\n"
-    "  /G  no direct screen writes\n"
-    "  /R  wait for the display retrace\n"
+    "row inside a frame, with condensed-print printer codes.\n";
+
+// What follows the screen options.
+constexpr std::string_view Details =
     "\n"
     "Keys:\n"
     "  a drive letter  at \"Enter Drive:\"; ESC ends\n"
@@ -30,6 +28,6 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage},
+    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage, Details, true},
                   [](Console& console, DosServices& dos, DosMemory&) { return RunInventoryProgram(console, dos); });
 }

@@ -5,16 +5,14 @@
 
 namespace {
 
-// What --help prints.
+// What --help prints first.
 constexpr std::string_view Usage =
     "Usage: menu [/B] [/G] [/R]\n"
     "Shows the programs (.BAT, .EXE, .COM) and subdirectories of the current\n"
-    "directory as a grid, with the descriptions kept in MENU.SYS, and runs them.\n"
-    "\n"
-    "Options (anywhere in any word):\n"
-    "  /B  monochrome colours\n"
-    "  /G  no direct screen writes\n"
-    "  /R  wait for the display retrace\n"
+    "directory as a grid, with the descriptions kept in MENU.SYS, and runs them.\n";
+
+// What follows the screen options.
+constexpr std::string_view Details =
     "\n"
     "Keys:\n"
     "  arrows, Home, End  move\n"
@@ -38,5 +36,5 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"menu", Usage}, RunMenuProgram);
+    RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"menu", Usage, Details, true}, RunMenuProgram);
 }

@@ -8,7 +8,11 @@
 
 struct ProgramAbout {
     std::string_view Name;   // as the user runs it: "menu"
-    std::string_view Usage;  // the whole --help text, ending in a line end
+    std::string_view Usage;  // the --help text, ending in a line end
+    // Of a full-screen program: the text after the options /B, /G and /R,
+    // which stand between it and Usage.
+    std::string_view AfterScreenOptions = {};
+    bool ScreenOptions = false;
 };
 
 // "menu (Velmoria suite) 1.0.0": one version for every program, set where
