@@ -60,8 +60,10 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
     level.Written = last;
     level.Host = std::string(parent.Listing->At(static_cast<std::size_t>(index)));
     if (parent.Ancestors) {
-        const WalkPlace place{parent.Key,     parent.Directory,  parent.Stat.st_dev, parent.Mount,
-                              parent.ReadOnlyFileSystem, parent.Listing, parent.Ancestors};
+        const WalkPlace place{
+            parent.Key,
+            {parent.Directory, parent.Stat.st_dev, parent.Mount, parent.ReadOnlyFileSystem, parent.Ancestors},
+            parent.Listing};
         PreparedDirectory prepared;
         bool ready = false;
         level.Key = ahead.Enter(place, static_cast<uint32_t>(index), prepared, ready);

@@ -101,11 +101,7 @@ void WalkAhead::QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t 
         child.push_back(position);
         Node node;
         node.Id = nextId_++;
-        node.Parent = expansion.Directory;
-        node.ParentDevice = expansion.Device;
-        node.ParentMount = expansion.Mount;
-        node.ParentReadOnly = expansion.ReadOnlyFileSystem;
-        node.ParentAncestors = expansion.Ancestors;
+        node.Parent = expansion.Where;
         node.Host = std::string(expansion.Listing->At(expansion.Listing->ByDosName()[position]));
         if (nodes_.emplace(std::move(child), std::move(node)).second) ++queued_;
     }
@@ -122,12 +118,8 @@ WalkKey WalkAhead::Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDir
             // Read anew: what was queued below it came from the old listing.
             ForgetBelow(place.Key);
             Expansion fresh;
-            fresh.Directory = place.Directory;
-            fresh.Device = place.Device;
-            fresh.Mount = place.Mount;
-            fresh.ReadOnlyFileSystem = place.ReadOnlyFileSystem;
+            fresh.Where = place.Where;
             fresh.Listing = place.Listing;
-            fresh.Ancestors = place.Ancestors;
             Expand(place.Key, std::move(fresh));
             expansion = expansions_.find(place.Key);
         }
@@ -215,10 +207,10 @@ void WalkAhead::Submit(unsigned tokens) {
 }
 
 bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
-    HostFd fd(openat(node.Parent->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), result.Stat, result.Mount)) return false;
-    if (SameMount(result.Stat.st_dev, result.Mount, node.ParentDevice, node.ParentMount)) {
-        result.ReadOnlyFileSystem = node.ParentReadOnly;
+    if (SameMount(result.Stat.st_dev, result.Mount, node.Parent.Device, node.Parent.Mount)) {
+        result.ReadOnlyFileSystem = node.Parent.ReadOnlyFileSystem;
     } else {
         struct statvfs fs {};
         result.ReadOnlyFileSystem = fstatvfs(fd.Get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
@@ -226,9 +218,9 @@ bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
     auto listing = std::make_shared<DirectoryListing>();
     if (listing->ReadHostNames(fd.Get()) != 0) return false;
     auto ancestors = std::make_shared<std::vector<HostIdentity>>();
-    ancestors->reserve(node.ParentAncestors->size() + 1);
+    ancestors->reserve(node.Parent.Ancestors->size() + 1);
     ancestors->emplace_back(result.Stat.st_dev, result.Stat.st_ino);
-    ancestors->insert(ancestors->end(), node.ParentAncestors->begin(), node.ParentAncestors->end());
+    ancestors->insert(ancestors->end(), node.Parent.Ancestors->begin(), node.Parent.Ancestors->end());
     const EntryInspector inspector(fd.Get(), result.Stat.st_dev, result.ReadOnlyFileSystem, *ancestors, user_,
                                    pseudo_);
     InspectEntries(pool_, inspector, *listing, result.Facts, [&] { listing->AssignDosNames(); });
@@ -251,10 +243,6 @@ void WalkAhead::Token() {
         const uint64_t id = node.Id;
         Node inputs;
         inputs.Parent = node.Parent;
-        inputs.ParentDevice = node.ParentDevice;
-        inputs.ParentMount = node.ParentMount;
-        inputs.ParentReadOnly = node.ParentReadOnly;
-        inputs.ParentAncestors = node.ParentAncestors;
         inputs.Host = node.Host;
         lock.unlock();
         PreparedDirectory result;
@@ -269,12 +257,9 @@ void WalkAhead::Token() {
             done.Entries = result.Facts.size();
             readyEntries_ += done.Entries;
             Expansion expansion;
-            expansion.Directory = result.Directory;
-            expansion.Device = result.Stat.st_dev;
-            expansion.Mount = result.Mount;
-            expansion.ReadOnlyFileSystem = result.ReadOnlyFileSystem;
+            expansion.Where = {result.Directory, result.Stat.st_dev, result.Mount, result.ReadOnlyFileSystem,
+                               result.Ancestors};
             expansion.Listing = result.Listing;
-            expansion.Ancestors = result.Ancestors;
             QueueUpTo(key, Expand(key, std::move(expansion)), Window);
             done.Result = std::move(result);
         }

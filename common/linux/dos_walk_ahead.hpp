@@ -40,15 +40,20 @@ struct PreparedDirectory {
     Ancestry Ancestors;              // the directory and all above it
 };
 
+// An open directory as its subdirectories are opened and looked at from it.
+struct OpenedDirectory {
+    std::shared_ptr<const HostFd> Directory;
+    dev_t Device = 0;
+    uint64_t Mount = 0;
+    bool ReadOnlyFileSystem = false;
+    Ancestry Ancestors;  // the directory and all above it
+};
+
 // A directory the walk stands in, whose subdirectories are to come.
 struct WalkPlace {
     const WalkKey& Key;
-    std::shared_ptr<const HostFd> Directory;
-    dev_t Device;
-    uint64_t Mount;
-    bool ReadOnlyFileSystem;
+    OpenedDirectory Where;
     std::shared_ptr<const DirectoryListing> Listing;
-    Ancestry Ancestors;
 };
 
 class WalkAhead {
@@ -68,12 +73,8 @@ public:
 
 private:
     struct Expansion {
-        std::shared_ptr<const HostFd> Directory;
-        dev_t Device = 0;
-        uint64_t Mount = 0;
-        bool ReadOnlyFileSystem = false;
+        OpenedDirectory Where;
         std::shared_ptr<const DirectoryListing> Listing;
-        Ancestry Ancestors;
         std::vector<uint32_t> PositionOf;  // by host index, the DOS-name position
         std::vector<uint32_t> Walkable;    // positions of the subdirectories to come
         std::size_t Queued = 0;            // how many of them have been queued
@@ -82,11 +83,7 @@ private:
     struct Node {
         uint64_t Id = 0;
         State Now = State::Queued;
-        std::shared_ptr<const HostFd> Parent;
-        dev_t ParentDevice = 0;
-        uint64_t ParentMount = 0;
-        bool ParentReadOnly = false;
-        Ancestry ParentAncestors;
+        OpenedDirectory Parent;
         std::string Host;
         bool Usable = false;
         std::size_t Entries = 0;  // when ready
