@@ -26,13 +26,14 @@ int OpenConsole(bool forWriting) {
     return fcntl(forWriting ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
 }
 
-}  // namespace
-
-std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNames& names) {
+// NUL is nothing; any other name is a file found through the DOS names.
+std::string HostPathOf(std::string_view dosName, bool forWriting, DosNames& names) {
     if (IsDevice(dosName, "NUL")) return "/dev/null";
-    if (IsDevice(dosName, "CON")) return "/dev/tty";
     return forWriting ? names.FileToWrite(dosName) : names.ExistingFile(dosName);
 }
+
+}  // namespace
+
 
 bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output,
                       std::string& message) {
@@ -43,7 +44,7 @@ bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, H
             // The printer gives nothing to read.
             input = HostFd(open("/dev/null", O_RDONLY | O_CLOEXEC));
         } else {
-            const std::string path = RedirectionHostPath(call.Input, false, names);
+            const std::string path = HostPathOf(call.Input, false, names);
             if (!path.empty()) input = HostFd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
         }
         if (input.Get() < 0) {
@@ -59,7 +60,7 @@ bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, H
             names.OpenPrinter(fd);
             output = HostFd(fd);
         } else {
-            const std::string path = RedirectionHostPath(call.Output, true, names);
+            const std::string path = HostPathOf(call.Output, true, names);
             const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (call.Append ? O_APPEND : O_TRUNC);
             if (!path.empty()) output = HostFd(open(path.c_str(), mode, 0666));
         }

@@ -7,10 +7,6 @@
 #include "dos_host_fd.hpp"
 #include "dos_names.hpp"
 
-// The host path for a file name: NUL and CON are the DOS devices; any
-// other name is a file found through the DOS names.
-std::string RedirectionHostPath(std::string_view dosName, bool forWriting, DosNames& names);
-
 // Opens the call's input and output files (close-on-exec); false with the
 // message to show when one cannot be opened. LPT1 and PRN are the printer
 // as DOS_LPT1 says, CON the terminal (standard input or output where there
