@@ -37,17 +37,6 @@ bool AllNameCharacters(std::string_view text) {
                        [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
 }
 
-// Bytes of the UTF-8 sequence starting at text[i], 1 for a byte that starts none.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (lead < 0xC2 || lead > 0xF4 || i + length > text.size()) return 1;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    }
-    return length;
-}
-
 // The code page 437 byte of a code point from 80h on, 0 when it has none.
 // Only the glyphs from 80h on count: the control-range glyphs (the smiley
 // at 01h) are no name characters.
@@ -76,13 +65,9 @@ struct HostCharacter {
 HostCharacter ReadCharacter(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) return {lead, 1, true};
-    const std::size_t length = SequenceLength(text, i);
-    if (length == 1) return {'_', 1, false};
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    // Overlong forms, surrogates and code points past Unicode are stray bytes.
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (c < least || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return {'_', 1, false};
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(text, i, c);
+    if (length == 0) return {'_', 1, false};  // a stray byte
     const unsigned char b = Cp437Byte(c);
     return b ? HostCharacter{b, length, true} : HostCharacter{'_', length, false};
 }

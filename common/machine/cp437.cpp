@@ -132,6 +132,41 @@ std::string Cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    // The second byte's range rules out overlong forms, surrogates and
+    // code points past 10FFFFh.
+    std::size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<uint8_t>(text[i + k]);
+        if (next < low || next > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
 void Utf8Check::Feed(std::string_view bytes) {
     for (char ch : bytes) {
         if (!valid_) return;
@@ -197,10 +232,9 @@ std::string Utf8ToCp437(std::string_view utf8, std::size_t max) {
             ++i;
             continue;
         }
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (i + length > utf8.size()) break;
-        char32_t code = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        char32_t code = 0;
+        const std::size_t length = DecodeUtf8(utf8, i, code);
+        if (length == 0) break;
         const int byte = UnicodeToCp437(code);
         out += byte > 0 ? static_cast<char>(byte) : '?';
         i += length;

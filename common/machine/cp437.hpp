@@ -31,6 +31,12 @@ void AppendUtf8(std::string& out, char32_t c);
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// The character of the UTF-8 sequence at text[i] and its length in bytes
+// (1 for ASCII); 0 for a byte that starts no valid sequence there (a
+// stray byte, an overlong form, a surrogate, a code point past 10FFFFh, a
+// sequence cut off by the end).
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code);
+
 // Whether bytes fed in pieces are valid UTF-8 as a whole: no overlong form,
 // surrogate or code point past 10FFFFh, and no sequence left open.
 class Utf8Check {
