@@ -19,7 +19,6 @@
 #include "dos_short_names.hpp"
 #include "dos_walk.hpp"
 #include "interpreter_lookup.hpp"
-#include "program_exit.hpp"
 
 extern char** environ;
 
