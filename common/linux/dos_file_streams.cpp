@@ -6,21 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
-#include <vector>
 
 #include "dos_errors.hpp"
 #include "dos_host_fd.hpp"
 #include "host_io.hpp"
+#include "link_hops.hpp"
 #include "program_exit.hpp"
 
 namespace {
 
-constexpr int MaxLinkHops = 40;
 constexpr std::size_t MaxTemporaryBase = 200;
 
 class FileReadStream : public ByteStream {
@@ -46,79 +43,6 @@ private:
     HostFd fd_;
     std::string path_;
 };
-
-// Only the user's own links and root's are followed: anyone else's may be
-// turned to another file at any moment.
-bool IsForeignOwner(uid_t owner) { return owner != geteuid() && owner != 0; }
-
-void SplitInto(const std::string& path, std::deque<std::string>& names) {
-    std::deque<std::string> front;
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        std::size_t slash = path.find('/', begin);
-        if (slash == std::string::npos) slash = path.size();
-        std::string name = path.substr(begin, slash - begin);
-        if (!name.empty() && name != ".") front.push_back(std::move(name));
-        begin = slash + 1;
-    }
-    names.insert(names.begin(), front.begin(), front.end());
-}
-
-// The entry a path ends at: the directory holding it and its name there
-// (which need not exist).
-struct PathEnd {
-    HostFd Directory;
-    std::string Name;
-};
-
-constexpr int ForeignLink = -1;
-
-// Walks the path one name and one link at a time, each opened without
-// following links, so that a link swapped after it was judged is never
-// followed. 0, an errno, or ForeignLink when a link of another user is on
-// the way (a link in the directories above counts as much as the last one).
-int ResolveHops(const std::string& path, PathEnd& end) {
-    HostFd directory(open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.IsOpen()) return errno;
-    std::deque<std::string> names;
-    SplitInto(path, names);
-    if (names.empty()) return EISDIR;
-    int hops = 0;
-    while (!names.empty()) {
-        std::string name = std::move(names.front());
-        names.pop_front();
-        HostFd entry(openat(directory.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (!entry.IsOpen()) {
-            if (errno != ENOENT || !names.empty()) return errno;
-            end = {std::move(directory), std::move(name)};
-            return 0;
-        }
-        struct stat st {};
-        if (fstat(entry.Get(), &st) != 0) return errno;
-        if (S_ISLNK(st.st_mode)) {
-            if (IsForeignOwner(st.st_uid)) return ForeignLink;
-            if (++hops > MaxLinkHops) return ELOOP;
-            std::vector<char> link(PATH_MAX + 1);
-            const ssize_t n = readlinkat(entry.Get(), "", link.data(), PATH_MAX);
-            if (n < 0) return errno;
-            const std::string target(link.data(), static_cast<std::size_t>(n));
-            if (!target.empty() && target[0] == '/') {
-                directory = HostFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (!directory.IsOpen()) return errno;
-            }
-            SplitInto(target, names);
-            if (names.empty()) return EISDIR;
-            continue;
-        }
-        if (names.empty()) {
-            end = {std::move(directory), std::move(name)};
-            return 0;
-        }
-        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-        directory = std::move(entry);
-    }
-    return EISDIR;  // the path named a directory ("/", "..")
-}
 
 void SyncDirectory(int directory) {
     HostFd dir(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
