@@ -244,19 +244,15 @@ int LinuxDos::FindNext(SearchRecord& record) {
     return static_cast<DirectorySearch*>(state)->Next(record);
 }
 
-DosDate LinuxDos::GetDate() {
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
-}
-
-DosTime LinuxDos::GetTime() {
+DosDateTime LinuxDos::GetDateTime() {
+    // One clock for both: time() follows a coarser clock that lags this
+    // one by up to a tick.
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+    return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
+            {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)}};
 }
 
 int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason) {

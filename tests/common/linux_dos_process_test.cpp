@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -295,19 +297,35 @@ TEST(LinuxDosProcessTest, ConfigTakesTheProcessAndAddsTheInterpreter) {
     }
 }
 
-TEST(LinuxDosProcessTest, ClockIsTheLocalTime) {
+// The date and the time are the local time of one moment between the
+// readings of the host clock around them.
+TEST(LinuxDosProcessTest, ClockIsTheLocalTimeOfOneReading) {
     TestTree tree;
     LinuxDos dos(tree.Config());
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    const DosDate date = dos.GetDate();
-    const DosTime clock = dos.GetTime();
-    EXPECT_EQ(date.Year, local.tm_year + 1900);
-    EXPECT_EQ(date.Month, local.tm_mon + 1);
-    EXPECT_EQ(date.DayOfWeek, local.tm_wday);
-    EXPECT_EQ(clock.Hour * 60 + clock.Minute, local.tm_hour * 60 + local.tm_min);  // (barring a minute's turn)
-    EXPECT_LT(clock.Hundredths, 100);
+    auto text = [](const DosDateTime& t) {
+        char out[64];
+        std::snprintf(out, sizeof out, "%04d-%02d-%02d (%d) %02d:%02d:%02d", t.Date.Year, t.Date.Month, t.Date.Day,
+                      t.Date.DayOfWeek, t.Time.Hour, t.Time.Minute, t.Time.Second);
+        return std::string(out);
+    };
+    for (int i = 0; i < 200; ++i) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        const DosDateTime now = dos.GetDateTime();
+        clock_gettime(CLOCK_REALTIME, &after);
+        ASSERT_LT(now.Time.Hundredths, 100);
+        std::vector<std::string> seconds;  // the local times the reading may show
+        for (time_t second = before.tv_sec; second <= after.tv_sec; ++second) {
+            tm local{};
+            localtime_r(&second, &local);
+            seconds.push_back(text({{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
+                                    {local.tm_hour, local.tm_min, local.tm_sec, 0}}));
+        }
+        ASSERT_NE(std::find(seconds.begin(), seconds.end(), text(now)), seconds.end()) << text(now);
+        if (text(now) == seconds.front()) {
+            ASSERT_GE(now.Time.Hundredths, before.tv_nsec / 10000000);
+        }
+    }
 }
 
 TEST(LinuxDosDrivesTest, ParsesDriveSettings) {
