@@ -64,6 +64,11 @@ LinuxDos::LinuxDos(LinuxDosConfig config)
     const std::string start = NormalHostPath(config_.StartDirectory, "/");
     config_.StartDirectory = start;
     drives_ = ParseDrives(config_.Drives, start);
+    for (const std::string& refusal : ResolveDriveRoots(drives_)) {
+        // A full-screen program holds standard error until its screen is gone.
+        const std::string line = refusal + "\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    }
     int drive = 0;
     std::vector<std::string> below;
     if (LocateHostDirectory(drives_, start, drive, below)) {
