@@ -39,8 +39,9 @@ void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardF
     ScreenSettings& settings = program.Con.Settings();
     if (settings.StatusCount > settings.StatusPeriod) {
         settings.StatusCount = 0;
-        const std::string time = FormatTime(program.Dos.GetTime());
-        program.View.DateText = FormatDate(program.Dos.GetDate());
+        const DosDateTime now = program.Dos.GetDateTime();
+        const std::string time = FormatTime(now.Time);
+        program.View.DateText = FormatDate(now.Date);
         if (program.View.LastTimeText != time) {
             if (!hideClock) {
                 WriteAt(program.Con, time, program.Colours.InfoColour, 65, 2);

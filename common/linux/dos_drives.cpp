@@ -1,10 +1,12 @@
 #include "dos_drives.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "dos_short_names.hpp"
+#include "link_hops.hpp"
 
 namespace {
 
@@ -27,11 +29,27 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The physical directory where it exists, so it compares with the working
-// directory the kernel reports.
-std::string CanonicalRoot(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
+// The directory a resolved path ends at, by the name the kernel has for
+// it (no link on the way), so it compares with the working directory the
+// kernel reports; as given where it is missing.
+std::string PhysicalPath(const PathEnd& end, const std::string& given) {
+    HostFd directory(openat(end.Directory.Get(), end.Name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory.IsOpen()) return given;
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(directory.Get());
+    const ssize_t n = readlink(link.c_str(), path, sizeof path);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof path) || path[0] != '/') return given;
+    return std::string(path, static_cast<std::size_t>(n));
+}
+
+// A host path in a message: its control bytes must not act on the terminal.
+std::string Shown(std::string_view path) {
+    std::string shown(path);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
 }
 
 }  // namespace
@@ -80,10 +98,30 @@ DriveTable ParseDrives(std::string_view text, const std::string& base) {
         drive = DosDrive{};
         if (path.empty()) continue;
         drive.Mapped = true;
-        drive.Root = CanonicalRoot(NormalHostPath(path, base));
+        drive.Root = NormalHostPath(path, base);
         drive.Label = UpperAscii(label.substr(0, LabelLength));
     }
     return drives;
+}
+
+std::vector<std::string> ResolveDriveRoots(DriveTable& drives) {
+    std::vector<std::string> refused;
+    for (int i = 0; i < DriveLetters; ++i) {
+        DosDrive& drive = drives[i];
+        if (!drive.Mapped) continue;
+        PathEnd end;
+        std::string link;  // as the walk reached it: ".." there is the parent of what it named
+        const int error = ResolveHops(drive.Root, end, &link);
+        if (error == ForeignLink) {
+            refused.push_back(
+                "Drive " + std::string(1, static_cast<char>('A' + i)) + ": left out: " + Shown(drive.Root) +
+                " is reached through a link owned by another user (" + Shown(NormalHostPath(link, "/")) + ")");
+            drive = DosDrive{};
+        } else if (error == 0) {
+            drive.Root = PhysicalPath(end, drive.Root);
+        }
+    }
+    return refused;
 }
 
 int DriveCount(const DriveTable& drives) {

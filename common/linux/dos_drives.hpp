@@ -19,8 +19,15 @@ using DriveTable = std::array<DosDrive, DriveLetters>;
 // "A=/media/floppy;C=/;D=/srv/data:ARCHIVE": C=/ unless the text maps C
 // itself ("C=" with no path unmaps it). A label follows the last ":" of an
 // item; a path holding a ":" therefore needs one (possibly empty). Relative
-// paths are taken from base. Malformed items are skipped.
+// paths are taken from base. Malformed items are skipped. The host is not
+// looked at.
 DriveTable ParseDrives(std::string_view text, const std::string& base = "/");
+
+// Each mapped root resolved on the host one link at a time and taken by the
+// name the kernel has for it. A root reached through a link of another user
+// (who could turn it anywhere at any moment) is unmapped; the result holds
+// a message for each, naming the drive and the link.
+std::vector<std::string> ResolveDriveRoots(DriveTable& drives);
 
 // The number of logical drives: the highest mapped letter, at least E.
 int DriveCount(const DriveTable& drives);

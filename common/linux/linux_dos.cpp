@@ -64,6 +64,11 @@ LinuxDos::LinuxDos(LinuxDosConfig config)
     const std::string start = NormalHostPath(config_.StartDirectory, "/");
     config_.StartDirectory = start;
     drives_ = ParseDrives(config_.Drives, start);
+    for (const std::string& refusal : ResolveDriveRoots(drives_)) {
+        // A full-screen program holds standard error until its screen is gone.
+        const std::string line = refusal + "\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    }
     int drive = 0;
     std::vector<std::string> below;
     if (LocateHostDirectory(drives_, start, drive, below)) {
@@ -244,19 +249,15 @@ int LinuxDos::FindNext(SearchRecord& record) {
     return static_cast<DirectorySearch*>(state)->Next(record);
 }
 
-DosDate LinuxDos::GetDate() {
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
-}
-
-DosTime LinuxDos::GetTime() {
+DosDateTime LinuxDos::GetDateTime() {
+    // One clock for both: time() follows a coarser clock that lags this
+    // one by up to a tick.
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+    return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
+            {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)}};
 }
 
 int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason) {

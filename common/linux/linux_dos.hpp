@@ -40,8 +40,7 @@ public:
     int64_t FreeSpace(int drive) override;
     int FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) override;
     int FindNext(SearchRecord& record) override;
-    DosDate GetDate() override;
-    DosTime GetTime() override;
+    DosDateTime GetDateTime() override;
     int OpenRead(std::string_view name, TextFile& file) override;
     int OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) override;
     int Create(std::string_view name, TextFile& file) override;

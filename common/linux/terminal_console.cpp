@@ -177,7 +177,7 @@ void TerminalBackend::EndBySignal(int signal) {
 
 bool TerminalBackend::CheckBreak() {
     Service();
-    if (const int signal = PendingTermination(); signal == SIGTERM || signal == SIGHUP) EndBySignal(signal);
+    if (const int signal = PendingTermination(); signal != 0 && signal != SIGINT) EndBySignal(signal);
     if (input_.TakeTypedBreak()) return true;
     if (TakeInterrupt()) return true;
     // Without a terminal, the end of the input ends a program waiting for keys.

@@ -12,7 +12,7 @@
 namespace {
 
 int wakePipe[2] = {-1, -1};
-int pendingSignal = 0;  // SIGHUP, SIGTERM or SIGINT, until acted on
+int pendingSignal = 0;  // SIGHUP, SIGTERM, SIGPIPE or SIGINT, until acted on
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t raiseAtExit = 0;
@@ -121,14 +121,14 @@ void InstallTerminalSignals() {
     if (installed) return;
     installed = true;
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT}) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGQUIT}) {
         struct sigaction current {};
         sigaction(s, nullptr, &current);
         ignoredAtStart[s] = current.sa_handler == SIG_IGN;
     }
     // A signal ignored by whoever started the program (nohup, a background
     // job) stays ignored.
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         if (!ignoredAtStart[s]) Install(s, OnTermination);
     if (!ignoredAtStart[SIGTSTP]) Install(SIGTSTP, OnSuspend);
     Install(SIGWINCH, OnResize);
@@ -144,7 +144,7 @@ void InstallTerminalSignals() {
 }
 
 int StrongerTermination(int held, int incoming) {
-    const auto rank = [](int s) { return s == SIGHUP ? 3 : s == SIGTERM ? 2 : s == SIGINT ? 1 : 0; };
+    const auto rank = [](int s) { return s == SIGHUP ? 3 : s == SIGTERM || s == SIGPIPE ? 2 : s == SIGINT ? 1 : 0; };
     return rank(incoming) > rank(held) ? incoming : held;
 }
 

@@ -12,9 +12,10 @@ void InstallTerminalSignals();
 int SignalWakeFd();
 void DrainSignalWake();
 
-// Of two termination signals (SIGHUP, SIGTERM, SIGINT, or 0 for none) the
-// one acted on: a hang-up wins over a termination, which wins over an
-// interrupt, whichever came first.
+// Of two termination signals (SIGHUP, SIGTERM, SIGPIPE, SIGINT, or 0 for
+// none) the one acted on: a hang-up wins over a termination (SIGTERM or a
+// broken pipe, the first of them), which wins over an interrupt, whichever
+// came first.
 int StrongerTermination(int held, int incoming);
 
 // The strongest termination signal that came and is not acted on yet

@@ -47,6 +47,11 @@ struct DosTime {
     int Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
 };
 
+struct DosDateTime {
+    DosDate Date;
+    DosTime Time;
+};
+
 class DosServices {
 public:
     virtual ~DosServices() = default;
@@ -69,8 +74,10 @@ public:
     virtual int FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) = 0;
     virtual int FindNext(SearchRecord& record) = 0;
 
-    virtual DosDate GetDate() = 0;
-    virtual DosTime GetTime() = 0;
+    // The date and the time of one reading of the clock: read apart, they
+    // may straddle midnight and show one day with the other's time.
+    virtual DosDateTime GetDateTime() = 0;
+    DosDate GetDate() { return GetDateTime().Date; }
 
     // Opens a text file for reading; "LPT1" is the printer. 0 when opened.
     virtual int OpenRead(std::string_view name, TextFile& file) = 0;

@@ -124,20 +124,6 @@ TEST(LinuxDosReadTest, TrustedOpenTakesOnlyFilesNobodyElseMayWrite) {
     EXPECT_EQ(dos.OpenRead("WORLD.SYS", file), 0);
 }
 
-// A second user for the tests of links that belong to someone else: only
-// root can make one, or give it a link. Empty when it cannot be had.
-std::optional<std::pair<uid_t, gid_t>> OtherUser() {
-    constexpr const char* Name = "velmoria-test-other";
-    if (geteuid() != 0) return std::nullopt;
-    if (getpwnam(Name) == nullptr) {
-        const std::string command = std::string("cd / && useradd -M -N ") + Name + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && getpwnam(Name) == nullptr) return std::nullopt;
-    }
-    const passwd* user = getpwnam(Name);
-    if (user == nullptr) return std::nullopt;
-    return std::make_pair(user->pw_uid, user->pw_gid);
-}
-
 // The rule for every hop of a chain of links, on the trusted read and on
 // the save: the user's own links and root's are followed, anyone else's
 // never. The links are MENU.SYS in a sticky directory everybody may write,

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -295,19 +297,35 @@ TEST(LinuxDosProcessTest, ConfigTakesTheProcessAndAddsTheInterpreter) {
     }
 }
 
-TEST(LinuxDosProcessTest, ClockIsTheLocalTime) {
+// The date and the time are the local time of one moment between the
+// readings of the host clock around them.
+TEST(LinuxDosProcessTest, ClockIsTheLocalTimeOfOneReading) {
     TestTree tree;
     LinuxDos dos(tree.Config());
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    const DosDate date = dos.GetDate();
-    const DosTime clock = dos.GetTime();
-    EXPECT_EQ(date.Year, local.tm_year + 1900);
-    EXPECT_EQ(date.Month, local.tm_mon + 1);
-    EXPECT_EQ(date.DayOfWeek, local.tm_wday);
-    EXPECT_EQ(clock.Hour * 60 + clock.Minute, local.tm_hour * 60 + local.tm_min);  // (barring a minute's turn)
-    EXPECT_LT(clock.Hundredths, 100);
+    auto text = [](const DosDateTime& t) {
+        char out[64];
+        std::snprintf(out, sizeof out, "%04d-%02d-%02d (%d) %02d:%02d:%02d", t.Date.Year, t.Date.Month, t.Date.Day,
+                      t.Date.DayOfWeek, t.Time.Hour, t.Time.Minute, t.Time.Second);
+        return std::string(out);
+    };
+    for (int i = 0; i < 200; ++i) {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        const DosDateTime now = dos.GetDateTime();
+        clock_gettime(CLOCK_REALTIME, &after);
+        ASSERT_LT(now.Time.Hundredths, 100);
+        std::vector<std::string> seconds;  // the local times the reading may show
+        for (time_t second = before.tv_sec; second <= after.tv_sec; ++second) {
+            tm local{};
+            localtime_r(&second, &local);
+            seconds.push_back(text({{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
+                                    {local.tm_hour, local.tm_min, local.tm_sec, 0}}));
+        }
+        ASSERT_NE(std::find(seconds.begin(), seconds.end(), text(now)), seconds.end()) << text(now);
+        if (text(now) == seconds.front()) {
+            ASSERT_GE(now.Time.Hundredths, before.tv_nsec / 10000000);
+        }
+    }
 }
 
 TEST(LinuxDosDrivesTest, ParsesDriveSettings) {
@@ -324,6 +342,108 @@ TEST(LinuxDosDrivesTest, ParsesDriveSettings) {
     const DriveTable defaults = ParseDrives("");
     EXPECT_EQ(defaults[2].Root, "/");
     EXPECT_EQ(DriveCount(defaults), 5);
+}
+
+// A drive's root is taken by the rule of every link on the way: the user's
+// own links and root's are followed, a link of anyone else refuses the
+// drive, with a message naming it and the link, and the program goes on
+// without it. The links stand in a sticky directory everybody may write.
+TEST(LinuxDosDrivesTest, RootsAreReachedOnlyThroughLinksOfTheUserOrRoot) {
+    const auto other = OtherUser();
+    enum Owner { Self, Root, Other };
+    struct Hop {
+        const char* Link;  // relative to the tree
+        const char* Target;
+        Owner By;
+    };
+    struct Case {
+        const char* What;
+        const char* Drive;  // D's directory, relative to the tree
+        std::vector<Hop> Links;
+        const char* Root;     // D's root afterwards, relative to the tree; nullptr: refused
+        const char* Refused;  // the link named in the message
+    };
+    const Case cases[] = {
+        {"a directory", "real/data", {}, "real/data", nullptr},
+        {"a missing directory", "real/none", {}, "real/none", nullptr},
+        {"own link", "shared/mine", {{"shared/mine", "../real/data", Self}}, "real/data", nullptr},
+        {"own link above the root", "shared/mine/data", {{"shared/mine", "../real", Self}}, "real/data", nullptr},
+        {"root's link", "shared/roots", {{"shared/roots", "../real/data", Root}}, "real/data", nullptr},
+        {"another user's link", "shared/theirs", {{"shared/theirs", "../real/data", Other}}, nullptr, "shared/theirs"},
+        {"another user's link above the root",
+         "shared/theirs/data",
+         {{"shared/theirs", "../real", Other}},
+         nullptr,
+         "shared/theirs"},
+        {"own link to another user's link",
+         "real/mine",
+         {{"real/mine", "../shared/theirs", Self}, {"shared/theirs", "../real/data", Other}},
+         nullptr,
+         "shared/theirs"},
+        {"another user's dangling link",
+         "shared/theirs/none",
+         {{"shared/theirs", "../nowhere", Other}},
+         nullptr,
+         "shared/theirs"},
+    };
+    bool passedOver = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const bool needsRoot = std::any_of(c.Links.begin(), c.Links.end(), [](const Hop& h) { return h.By != Self; });
+        if (needsRoot && !other) {
+            passedOver = true;
+            continue;
+        }
+        TestTree tree;
+        tree.Dir("real/data");
+        tree.Dir("shared");
+        chmod(tree.Root().c_str(), 0755);
+        chmod(tree.Path("shared").c_str(), 01777);
+        for (const Hop& hop : c.Links) {
+            tree.Link(hop.Link, hop.Target);
+            const uid_t uid = hop.By == Other ? other->first : hop.By == Root ? 0 : geteuid();
+            const gid_t gid = hop.By == Other ? other->second : hop.By == Root ? 0 : getegid();
+            ASSERT_EQ(lchown(tree.Path(hop.Link).c_str(), uid, gid), 0);
+        }
+        char* real = realpath(tree.Root().c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        const std::string physical = real;
+        std::free(real);
+
+        DriveTable drives = ParseDrives("C=" + tree.Root() + ";D=" + tree.Path(c.Drive));
+        const std::vector<std::string> refused = ResolveDriveRoots(drives);
+        EXPECT_EQ(drives[2].Root, physical);
+        if (c.Root) {
+            EXPECT_TRUE(drives[3].Mapped);
+            EXPECT_EQ(drives[3].Root, physical + "/" + c.Root);
+            EXPECT_EQ(refused, std::vector<std::string>{});
+        } else {
+            EXPECT_FALSE(drives[3].Mapped);
+            EXPECT_EQ(refused, std::vector<std::string>{"Drive D: left out: " + tree.Path(c.Drive) +
+                                                        " is reached through a link owned by another user (" +
+                                                        physical + "/" + c.Refused + ")"});
+        }
+
+        // The program's own drives: a refused one is no drive, and the
+        // message goes to standard error.
+        LinuxDosConfig config = tree.Config("", "D=" + tree.Path(c.Drive));
+        const std::string errors = tree.Path("errors.txt");
+        const int saved = dup(STDERR_FILENO);
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        dup2(file, STDERR_FILENO);
+        close(file);
+        {
+            LinuxDos dos(config);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            std::string path;
+            EXPECT_EQ(dos.GetCurrentDirectory(4, path), c.Root ? 0 : DosInvalidDrive);
+            EXPECT_EQ(dos.ChangeDirectory("C:\\REAL"), 0);
+        }
+        EXPECT_EQ(tree.Read("errors.txt"), refused.empty() ? "" : refused.front() + "\n");
+    }
+    if (passedOver) GTEST_SKIP() << "the links of root and of another user need root, to make a second user";
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #pragma once
 // A temporary host tree for the DOS service tests, with what they look at
 // in it and the configuration that makes it drive C:.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linux_dos.hpp"
@@ -39,4 +45,18 @@ inline std::vector<std::string> SearchNames(DosServices& dos, std::string_view p
         names.push_back(record.Name);
     }
     return names;
+}
+
+// A second user for the tests of links that belong to someone else: only
+// root can make one, or give it a link. Empty when it cannot be had.
+inline std::optional<std::pair<uid_t, gid_t>> OtherUser() {
+    constexpr const char* Name = "velmoria-test-other";
+    if (geteuid() != 0) return std::nullopt;
+    if (getpwnam(Name) == nullptr) {
+        const std::string command = std::string("cd / && useradd -M -N ") + Name + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 && getpwnam(Name) == nullptr) return std::nullopt;
+    }
+    const passwd* user = getpwnam(Name);
+    if (user == nullptr) return std::nullopt;
+    return std::make_pair(user->pw_uid, user->pw_gid);
 }

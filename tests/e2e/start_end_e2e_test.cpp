@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -100,17 +101,25 @@ TEST(StartAndEnd, WithoutAControllingTerminal) {
     }
 }
 
-// A hang-up sent while the terminal is still there (`kill -HUP` from
-// another window): the terminal gets its normal screen and cursor back.
-TEST(StartAndEnd, HangUpRestoresATerminalThatIsStillThere) {
-    TempTree tree;
-    tree.File("A.BAT", "#!/bin/sh\n", 0755);
-    VtermTerminal term;
-    ASSERT_TRUE(term.Start(Options(tree, "menu"))) << term.Error();
-    ASSERT_TRUE(term.WaitForText("F10:exit to DOS", 10000)) << term.ScreenText();
-    ASSERT_FALSE(term.CursorVisible());
-    term.SendSignal(SIGHUP);
-    ExpectRestored(term, "signal 1");
+// A terminating signal sent while the terminal is still there (`kill -HUP`
+// from another window, a broken pipe): the terminal gets its modes, normal
+// screen and cursor back, and the program ends by that signal.
+TEST(StartAndEnd, TerminatingSignalsRestoreATerminalThatIsStillThere) {
+    const struct {
+        int Signal;
+        const char* Status;
+    } cases[] = {{SIGHUP, "signal 1"}, {SIGTERM, "signal 15"}, {SIGPIPE, "signal 13"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.Signal));
+        TempTree tree;
+        tree.File("A.BAT", "#!/bin/sh\n", 0755);
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start(Options(tree, "menu"))) << term.Error();
+        ASSERT_TRUE(term.WaitForText("F10:exit to DOS", 10000)) << term.ScreenText();
+        ASSERT_FALSE(term.CursorVisible());
+        term.SendSignal(c.Signal);
+        ExpectRestored(term, c.Status);
+    }
 }
 
 // Keys typed while "Terminal too small" is shown go nowhere: nothing runs,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,6 +189,40 @@ TEST(MenuScreen, StatusCornerFirstPassAndLockKeys) {
     EXPECT_EQ(RowText(on, 25, 75, 5), "\x18 \xA5 S");
     EXPECT_EQ(CellOf(on, 75, 25).Attribute, Highlight);
     EXPECT_EQ(RowText(run.Snapshots[1], 25, 75, 5), "     ");
+}
+
+// The corner across midnight, on a clock that moves on at every reading
+// and turns the day after the first: whatever the corner shows is a date
+// with its own time, never the first second of a day under the day before
+// or the other way round.
+TEST(MenuScreen, StatusCornerTurnsMidnightWholly) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    const DosDateTime readings[] = {
+        {{2026, 12, 31, 4}, {23, 59, 59, 99}},
+        {{2027, 1, 1, 5}, {0, 0, 0, 0}},
+        {{2027, 1, 1, 5}, {0, 0, 1, 0}},
+        {{2027, 1, 1, 5}, {0, 0, 2, 0}},
+    };
+    std::size_t next = 0;
+    MenuRunOptions options;
+    options.Adjust = [&](TestDos& dos) {
+        dos.Steer.Clock = [&] { return readings[std::min(next++, std::size(readings) - 1)]; };
+    };
+    // The corner reads the clock at the first idle pass, then once in 502.
+    KeyScript keys{Idle(1), Snap()};
+    for (int i = 0; i < 3; ++i) keys.Add({Idle(502), Snap()});
+    keys.Add({Ext(PcScan::F10)});
+    const auto run = RunMenuOn(drive, keys, options);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    const std::set<std::string> moments = {"31/12/2026 23:59:59 ", " 1/ 1/2027 00:00:00 ", " 1/ 1/2027 00:00:01 ",
+                                           " 1/ 1/2027 00:00:02 "};
+    std::vector<std::string> shown;
+    for (const Screen& screen : run.Snapshots) shown.push_back(RowText(screen, 1, 65, 10) + RowText(screen, 2, 65, 10));
+    ASSERT_EQ(shown.size(), 4u);
+    for (const std::string& corner : shown) EXPECT_EQ(moments.count(corner), 1u) << corner;
+    EXPECT_EQ(shown.front(), "31/12/2026 23:59:59 ");
+    EXPECT_EQ(shown.back().substr(0, 10), " 1/ 1/2027");
 }
 
 TEST(MenuScreen, EscClimbsToTheRootAndEndsThere) {

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh host directory for one test, removed with all it holds (read-only
-// directories included) when the test is done. Paths given to it are
-// relative to its root.
+// directories included) when the test is done; a process standing in it
+// then goes back where it stood when the tree was made. Paths given to it
+// are relative to its root.
 #include <sys/types.h>
 
 #include <string>
@@ -29,4 +30,7 @@ public:
 
 private:
     std::string root_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::string leaveTo_;  // where the process stood when the tree was made
 };

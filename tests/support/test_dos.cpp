@@ -49,6 +49,14 @@ TestDos::TestDos(LinuxDosConfig config, DosSteering steering)
 TestDos::TestDos(const TempTree& driveC, DosSteering steering)
     : LinuxDos(DriveCConfig(driveC, steering)), Steer(DriveCSteering(driveC, std::move(steering))) {}
 
+DosDateTime TestDos::GetDateTime() {
+    if (Steer.Clock) return Steer.Clock();
+    DosDateTime now = LinuxDos::GetDateTime();
+    if (Steer.Date) now.Date = *Steer.Date;
+    if (Steer.Time) now.Time = *Steer.Time;
+    return now;
+}
+
 int64_t TestDos::FreeSpace(int drive) {
     if (Steer.FreeBytesOfDrive) {
         const auto it = Steer.FreeBytesOfDrive->find(drive);

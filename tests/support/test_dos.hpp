@@ -24,6 +24,9 @@ struct DosSteering {
 
     std::optional<DosDate> Date;
     std::optional<DosTime> Time;
+    // When set, each reading of the clock is its next answer (Date and Time
+    // left aside): a clock that moves as the test scripts it.
+    std::function<DosDateTime()> Clock;
     // Free bytes of every drive there is; a drive that is not there stays -1.
     std::optional<int64_t> FreeBytes;
     // Free bytes by drive number (1 = A); when set, the drives left out have none (-1).
@@ -53,8 +56,7 @@ public:
 
     DosSteering Steer;
 
-    DosDate GetDate() override { return Steer.Date ? *Steer.Date : LinuxDos::GetDate(); }
-    DosTime GetTime() override { return Steer.Time ? *Steer.Time : LinuxDos::GetTime(); }
+    DosDateTime GetDateTime() override;
     int64_t FreeSpace(int drive) override;
     int SelectDisk(int drive) override;
     int FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) override;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "temp_tree.hpp"
 
 namespace {
@@ -155,6 +160,60 @@ TEST(Interpreter, RedirectsToTheDevices) {
         EXPECT_FALSE(tree.Exists("WORK/LPT1")) << "the printer is no file";
         EXPECT_FALSE(tree.Exists("WORK/PRN"));
         EXPECT_FALSE(tree.Exists("WORK/CON"));
+    }
+}
+
+// A device name with any extension is the device, in any directory there
+// is, as on DOS; the devices with nothing behind them fail as a device
+// that is not ready does. No host file of such a name is ever made.
+TEST(Interpreter, DeviceNamesWithAnyExtensionAreTheDevices) {
+    TempTree tree;
+    tree.File("WORK/HELLO.BAT", "echo \"hello $1\"\n", 0755);
+    tree.File("WORK/input.txt", "typed\n");
+    tree.Dir("WORK/SUB");
+    const std::string printed = tree.Path("printed.txt");
+    const struct {
+        const char* tail;
+        int code;
+        std::string output;
+        std::string errors;
+        std::string printedText;  // what the printer file holds afterwards
+    } cases[] = {
+        {"/C HELLO.BAT a > NUL.TXT", 0, "", "", ""},
+        {"/C HELLO.BAT a >> nul.x", 0, "", "", ""},
+        {"/C HELLO.BAT a > SUB\\NUL.DAT", 0, "", "", ""},
+        {"/C HELLO.BAT a > C:NUL", 0, "", "", ""},
+        {"/C CAT < NUL.TXT", 0, "", "", ""},
+        {"/C HELLO.BAT b > LPT1.TXT", 0, "", "", "hello b\n"},
+        {"/C HELLO.BAT c >> prn.doc:", 0, "", "", "hello c\n"},
+        {"/C HELLO.BAT d > CON.X", 0, "hello d\n", "", ""},
+        {"/C CAT < con.txt", 0, "typed\n", "", ""},
+        {"/C HELLO.BAT e > AUX", 1, "", "Not ready error writing device AUX\n", ""},
+        {"/C HELLO.BAT e > COM1", 1, "", "Not ready error writing device COM1\n", ""},
+        {"/C HELLO.BAT e >> com4.txt", 1, "", "Not ready error writing device COM4\n", ""},
+        {"/C HELLO.BAT e > LPT2:", 1, "", "Not ready error writing device LPT2\n", ""},
+        {"/C HELLO.BAT e > SUB\\lpt3.prn", 1, "", "Not ready error writing device LPT3\n", ""},
+        {"/C CAT < COM2.DAT", 1, "", "Not ready error reading device COM2\n", ""},
+        // No directory, no device: the path is not found.
+        {"/C HELLO.BAT f > NODIR\\NUL", 1, "", "File creation error\n", ""},
+        {"/C HELLO.BAT f > NODIR\\AUX", 1, "", "File creation error\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        unlink(printed.c_str());
+        const Outcome outcome =
+            RunInterpreter(tree, c.tail, {.Printer = printed, .Input = "WORK/input.txt", .NoTerminal = true});
+        EXPECT_EQ(outcome.Code, c.code);
+        EXPECT_EQ(outcome.Output, c.output);
+        EXPECT_EQ(outcome.Errors, c.errors);
+        EXPECT_EQ(tree.Read("printed.txt"), c.printedText);
+        std::vector<std::string> made;
+        for (const char* directory : {"WORK", "WORK/SUB"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(tree.Path(directory)))
+                made.push_back(entry.path().filename().string());
+        }
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, (std::vector<std::string>{"HELLO.BAT", "SUB", "input.txt"})) << "no file of a device name";
     }
 }
 
