@@ -119,27 +119,36 @@ TEST(MenuTerminal, FramesInTheLineDrawingSetOfEachTerminal) {
     }
 }
 
-// Where the terminal has no alternate screen (the Linux console), the shell
-// goes on over a screen cleared in the terminal's own colours.
+// Where the terminal has no alternate screen (the Linux console, or GNU
+// screen with its altscreen off), the shell goes on over a screen cleared
+// in the terminal's own colours.
 TEST(MenuTerminal, WithoutAnAlternateScreenTheEndLeavesTheTerminalsOwnColours) {
     Fixture fixture;
     fixture.File("A.BAT");
-    SpawnOptions options = fixture.Menu();
-    options.Term = "linux";
-    VtermTerminal term;
-    ASSERT_TRUE(term.Start(options)) << term.Error();
-    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
-    EXPECT_FALSE(term.AltScreen());
-    term.SendKey(NamedKey::F10);
-    ExpectCleanEnd(term);
-    int coloured = 0;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            const VtCell cell = term.CellAt(column, row);
-            if (!cell.Background.Default || !cell.Foreground.Default || cell.Glyph != U' ') ++coloured;
+    const struct {
+        const char* term;
+        bool altScreen;
+    } cases[] = {{"linux", true}, {"screen-256color", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        SpawnOptions options = fixture.Menu();
+        options.Term = c.term;
+        options.AltScreen = c.altScreen;
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+        EXPECT_FALSE(term.AltScreen());
+        term.SendKey(NamedKey::F10);
+        ExpectCleanEnd(term);
+        int coloured = 0;
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                const VtCell cell = term.CellAt(column, row);
+                if (!cell.Background.Default || !cell.Foreground.Default || cell.Glyph != U' ') ++coloured;
+            }
         }
+        EXPECT_EQ(coloured, 0) << term.ScreenText();
     }
-    EXPECT_EQ(coloured, 0) << term.ScreenText();
 }
 
 TEST(MenuTerminal, EscClimbsAndEndsAtTheRoot) {
