@@ -7,6 +7,7 @@
 #include "description_page.hpp"
 #include "field_editor.hpp"
 #include "info_file.hpp"
+#include "number_field.hpp"
 #include "pc_keys.hpp"
 #include "run_file.hpp"
 #include "screen_writer.hpp"
@@ -24,14 +25,12 @@ std::string Blanks(std::size_t used, std::size_t width) {
     return std::string(width > used ? width - used : 1, ' ');
 }
 
-std::string RightAligned(std::string text, std::size_t width) {
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
-}
-
 void DrawHeader(const DescribeProgram& program, Console& console) {
-    std::string header = "Tessaquill " + RightAligned(std::to_string(program.FreeKilobytes), 8) +
-                         " K Free   Drive " + program.ListPath.str() + Blanks(program.ListPath.size(), 32);
+    // Eight columns of digits, then the unit apart: "    1234 K Free".
+    std::string free = NumberInField(program.FreeKilobytes < 0 ? 0 : program.FreeKilobytes, 9, 'K');
+    free.insert(free.size() - 1, 1, ' ');
+    std::string header =
+        "Tessaquill " + free + " Free   Drive " + program.ListPath.str() + Blanks(program.ListPath.size(), 32);
     // A long path would wrap onto row 2 and push every file row off the rows
     // that selection and editing use.
     if (header.size() > ScreenColumns) header.resize(ScreenColumns);

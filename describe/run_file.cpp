@@ -16,6 +16,16 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// A path holding a blank (a host directory "My Programs") or a character
+// the interpreter splits on would reach it as several words: quoted, it
+// stays one.
+std::string QuotedForInterpreter(const std::string& path) {
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '<' || c == '>' || c == '|') return '"' + path + '"';
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string ListedFilePath(std::string_view listPath, std::string_view name, int currentDrive,
@@ -43,7 +53,7 @@ void RunFileEntry(DescribeProgram& program, Console& console, DosServices& dos, 
     std::string currentDirectory;
     if (dos.GetCurrentDirectory(0, currentDirectory) != 0) currentDirectory.clear();
     const std::string path = ListedFilePath(program.ListPath, entry.Name, dos.CurrentDrive(), currentDirectory);
-    const std::string command = path + " " + program.Parameters.str();
+    const std::string command = QuotedForInterpreter(path) + " " + program.Parameters.str();
     const int result = RunCommand(program.Runner, console, dos, command);
     ShowRunFailure(console, result);
 }

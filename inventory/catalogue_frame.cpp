@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "number_field.hpp"
+
 namespace {
 
 constexpr int InnerWidth = FrameWidth - 2;
@@ -31,8 +33,9 @@ std::string BorderLine() { return "+" + std::string(InnerWidth, '-') + "+"; }
 std::string TitleLine(std::string_view title, long long freeK, std::string_view label) {
     std::string line = "|  ";
     AppendLeft(line, title, TitleWidth);
-    AppendRight(line, std::to_string(freeK), 6);
-    line += "K Free   VOL ";
+    // The unit's letter stands where the K of "K Free" is.
+    line += NumberInField(freeK < 0 ? 0 : static_cast<uint64_t>(freeK), 7, 'K');
+    line += " Free   VOL ";
     AppendRight(line, label, 12);
     line += "  |";
     return line;
@@ -62,7 +65,7 @@ std::string HeadingLine(std::string_view path) { return FramedLine("  " + Displa
 
 void AppendFileCell(std::string& row, std::string_view name, uint64_t size) {
     AppendLeft(row, name, 12);
-    AppendRight(row, std::to_string(size), 7);
+    row += NumberInField(size, 7);
     row += "  ";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The lines of a printed catalogue and the printer codes around it. Every
-// line is 89 columns wide unless a number is wider than its field, which
-// pushes the rest of the line right.
+// line is 89 columns wide: a number too wide for its field is written in a
+// larger unit (number_field.hpp).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +19,6 @@ constexpr int TitleWidth = 52;
 constexpr int FilesPerRow = 4;
 
 std::string BorderLine();
-// freeK is printed whole however wide it is.
 std::string TitleLine(std::string_view title, long long freeK, std::string_view label);
 std::string DateLine(const DosDate& date);
 std::string EmptyLine();

@@ -8,6 +8,7 @@
 #include "field_editor.hpp"
 #include "menu_file.hpp"
 #include "menu_state.hpp"
+#include "number_field.hpp"
 #include "pc_keys.hpp"
 #include "screen_writer.hpp"
 #include "status_corner.hpp"
@@ -31,10 +32,11 @@ void DrawHeader(MenuProgram& program) {
     const ColourSet& colours = program.Colours;
     console.SetTextColour(colours.HeaderColour);
     const std::string path = program.Model.CurrentPath.str();
-    std::string free = std::to_string(program.Model.FreeKilobytes);
-    if (free.size() < 8) free.insert(0, 8 - free.size(), ' ');
+    // Eight columns of digits, then the unit apart: "    1234 K Free".
+    std::string free = NumberInField(program.Model.FreeKilobytes < 0 ? 0 : program.Model.FreeKilobytes, 9, 'K');
+    free.insert(free.size() - 1, 1, ' ');
     const int width = 32 - static_cast<int>(path.size());
-    std::string title = "Tessaquill " + free + " K Free   Drive ";
+    std::string title = "Tessaquill " + free + " Free   Drive ";
     if (width > static_cast<int>(path.size())) title.append(width - path.size(), ' ');
     title += path;
     // A long path or a large free count is cut at the screen edge rather

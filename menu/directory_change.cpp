@@ -20,7 +20,14 @@ bool GoToParentDirectory(MenuProgram& program) {
 }
 
 bool EnterDirectory(MenuProgram& program, std::string_view name) {
-    if (program.Dos.ChangeDirectory(name) != 0) return false;
+    if (const int error = program.Dos.ChangeDirectory(name)) {
+        // Said, or Enter would seem to do nothing.
+        const std::string why = error == DosAccessDenied   ? "permission denied"
+                                : error == DosPathNotFound ? "not found"
+                                                           : "DOS error " + std::to_string(error);
+        program.View.Notice = std::string(name) + ": " + why;
+        return false;
+    }
     ReloadDirectory(program);
     return true;
 }

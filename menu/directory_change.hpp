@@ -10,7 +10,8 @@ struct MenuProgram;
 void ReloadDirectory(MenuProgram& program);
 // False, with nothing changed, when there is no parent to go to.
 bool GoToParentDirectory(MenuProgram& program);
-// False, with nothing changed, when the directory cannot be entered.
+// False, with nothing changed but the notice that says why, when the
+// directory cannot be entered.
 bool EnterDirectory(MenuProgram& program, std::string_view name);
 // Asks for a drive letter and goes to that drive's root; a drive not found
 // is said, and the menu then shows whatever directory is current.

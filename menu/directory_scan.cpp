@@ -1,7 +1,5 @@
 #include "directory_scan.hpp"
 
-#include <limits>
-
 #include "menu_state.hpp"
 
 namespace {
@@ -29,13 +27,10 @@ std::string FullDirectoryPath(DosServices& dos) {
 
 std::string CurrentDirectoryPath(DosServices& dos) { return FullDirectoryPath(dos).substr(0, 60); }
 
-int32_t MeasureFreeKilobytes(DosServices& dos) {
+int64_t MeasureFreeKilobytes(DosServices& dos) {
+    // Counted whole: a modern disk holds more than 32 bits of kilobytes.
     const int64_t bytes = dos.FreeSpace(0);
-    if (bytes < 0) return 0;
-    // A modern disk can hold more than the 32-bit count shows.
-    const int64_t kilobytes = bytes / 1024;
-    return kilobytes > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                           : static_cast<int32_t>(kilobytes);
+    return bytes < 0 ? 0 : bytes / 1024;
 }
 
 void ScanDirectory(MenuProgram& program) {

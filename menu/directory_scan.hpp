@@ -14,7 +14,7 @@ std::string FullDirectoryPath(DosServices& dos);
 // The same cut to 60 characters, as the screens show it.
 std::string CurrentDirectoryPath(DosServices& dos);
 // Free space of the current drive in kilobytes; 0 for an invalid drive.
-int32_t MeasureFreeKilobytes(DosServices& dos);
+int64_t MeasureFreeKilobytes(DosServices& dos);
 
 // Always leaves at least one entry (the placeholder when the directory has
 // none, or cannot be read) and lays out the grid.

@@ -16,7 +16,7 @@ struct MenuModel {
     // it is empty or a blank.
     BoundedString<60> DiskName;
     BoundedString<60> CurrentPath;
-    int32_t FreeKilobytes = 0;
+    int64_t FreeKilobytes = 0;
     // Laid out for EntryCount.
     GridLayout Layout;
 };

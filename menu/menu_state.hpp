@@ -26,6 +26,8 @@ struct MenuView {
     // Why the last read of the directory's MENU.SYS passed it over: said on
     // row 25 once the menu is drawn, until the next key.
     DistrustReason IgnoredMenuFile = DistrustReason::None;
+    // Any other word for row 25 until the next key ("SECRET: permission denied").
+    std::string Notice;
     BoundedString<20> LastTimeText;
     BoundedString<10> DateText;
 };

@@ -13,12 +13,11 @@ constexpr std::string_view Usage =
     "with @WORD (matched in upper case; a short word finds the first topic that\n"
     "begins with it).\n"
     "\n"
-    "Options: /B, /G and /R come from the first line of the topic file.\n"
+    "Options: /G and /R come from the first line of the topic file (tell shows\n"
+    "no colours, so /B there does nothing).\n"
     "\n"
     "Environment:\n"
-    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
-    "  NO_COLOR    when set and not empty, no colours\n"
-    "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n";
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "dos_errors.hpp"
 #include "dos_host_fd.hpp"
+#include "dos_short_names.hpp"
 
 namespace {
 
@@ -42,8 +43,10 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
     if (stat(hostPath.c_str(), &st) != 0) return ProgramStartError(errno);
     if (!S_ISREG(st.st_mode) || access(hostPath.c_str(), X_OK) != 0) return DosFileNotFound;
 
-    // Everything the child needs is built before the fork.
-    const std::string argument(tail);
+    // Everything the child needs is built before the fork. The tail was
+    // typed in code page 437; the host program reads the locale's UTF-8,
+    // and a name in it must meet its host file.
+    const std::string argument = DosNameToHost(tail);
     std::vector<char*> argv{const_cast<char*>(hostPath.c_str())};
     if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -85,15 +85,26 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, Termi
     InstallTerminalSignals();
     input_.SetWakeFd(SignalWakeFd());
     exitHook_ = AddExitHook([](int, std::string_view) { RestoreTerminal(); });
-    if (mode_ != ConsoleMode::FullScreen || !fd_.IsOpen()) return;
-    termios original{};
-    if (tcgetattr(fd_.Get(), &original) == 0) SetTerminalModes(RawModes(original, KeyboardSignals()));
+    if (!fd_.IsOpen()) return;
     const TerminalCapabilities& caps = painter_.Capabilities();
-    if (!caps.AlternateScreenOn.empty()) SetTerminalMode(caps.AlternateScreenOn, caps.AlternateScreenOff);
+    const bool fullScreen = mode_ == ConsoleMode::FullScreen;
+    if (fullScreen) {
+        termios original{};
+        if (tcgetattr(fd_.Get(), &original) == 0) SetTerminalModes(RawModes(original, KeyboardSignals()));
+        if (!caps.AlternateScreenOn.empty()) SetTerminalMode(caps.AlternateScreenOn, caps.AlternateScreenOff);
+    }
+    // Terminals that shift into their line-drawing set (screen, tmux, the
+    // Linux console) show letters there until the set is made ready. On
+    // the alternate screen, whose end gives the shell its own sets back.
+    if (caps.Glyphs == GlyphSet::LineDrawing && !caps.LineDrawingReady.empty())
+        SetTerminalMode(caps.LineDrawingReady, "");
+    if (!fullScreen) return;
     // Whatever the screen showed last, the normal screen gets the
     // terminal's own colours and a visible cursor. CAN first ends an escape
-    // sequence that a signal may have cut short.
-    SetTerminalMode("", "\x18" + caps.LineDrawingOff + caps.Reset + caps.ShowCursor);
+    // sequence that a signal may have cut short. The clear comes before the
+    // alternate screen ends, so it only shows where there is none (TERM=linux,
+    // or screen with altscreen off), and the shell goes on in its own colours.
+    SetTerminalMode("", "\x18" + caps.LineDrawingOff + caps.Reset + caps.Clear + caps.ShowCursor);
     HoldStandardError();
     screen_.CheckSize();
 }

@@ -31,6 +31,7 @@ struct TerminalCapabilities {
     std::array<std::string, 16> Foreground, Background;  // by ANSI colour number
     std::string HideCursor, ShowCursor;
     std::string LineDrawingOn, LineDrawingOff;
+    std::string LineDrawingReady;  // terminfo enacs: makes the set ready for LineDrawingOn
     std::string LineDrawingMap;  // terminfo acsc: pairs of VT100 name, terminal character
     std::string Bell;
     std::string AlternateScreenOn, AlternateScreenOff;

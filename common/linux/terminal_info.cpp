@@ -97,6 +97,7 @@ TerminalInfo ReadTerminalInfo(int fd) {
     caps.ShowCursor = Capability("cnorm");
     caps.LineDrawingOn = Capability("smacs");
     caps.LineDrawingOff = Capability("rmacs");
+    caps.LineDrawingReady = Capability("enacs");
     caps.LineDrawingMap = Capability("acsc");
     caps.Bell = Capability("bel");
     caps.AlternateScreenOn = Capability("smcup");

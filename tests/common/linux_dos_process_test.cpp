@@ -195,7 +195,7 @@ TEST(LinuxDosPrinterTest, CtrlCInTheWaitLeavesTheCommandRunning) {
     EXPECT_EQ(tree.Read("out.txt"), "line\r\n");
 }
 
-TEST(LinuxDosExecuteTest, HandsTheTailAsOneArgumentInTheCurrentDirectory) {
+TEST(LinuxDosExecuteTest, HandsTheTailAsOneUtf8ArgumentInTheCurrentDirectory) {
     TestTree tree;
     tree.Dir("Work Dir");
     Executable(tree, "bin/report.sh",
@@ -218,12 +218,13 @@ TEST(LinuxDosExecuteTest, HandsTheTailAsOneArgumentInTheCurrentDirectory) {
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);
     sigprocmask(SIG_BLOCK, &blocked, &old);
-    const int result = dos.Execute("C:\\BIN\\REPORT.SH", " /C dir  *.* ");
+    const int result = dos.Execute("C:\\BIN\\REPORT.SH", " /C dir  *.* caf\x82.txt \x90\x9A ");
     sigprocmask(SIG_SETMASK, &old, nullptr);
     sigaction(SIGINT, &previous, nullptr);
 
     EXPECT_EQ(result, 0);  // it ran; its exit code is its own business
-    EXPECT_EQ(tree.Read("bin/report.out"), "1: /C dir  *.* \n" + tree.Path("Work Dir") +
+    EXPECT_EQ(tree.Read("bin/report.out"), "1: /C dir  *.* caf\xC3\xA9.txt \xC3\x89\xC3\x9C \n" +
+                                               tree.Path("Work Dir") +
                                                "\nhello there\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 

@@ -231,6 +231,27 @@ TEST(DescribeListScreen, HeaderOfAVeryLongPathStaysOnRowOne) {
     EXPECT_EQ(RowText(page, 4, 1, 16), EntryStart(1, "X.TXT"));
 }
 
+// Free kilobytes too many for their 8 columns are counted in a larger unit,
+// whose letter takes the place of the K.
+TEST(DescribeListScreen, HeaderFreeSpaceKeepsItsField) {
+    const struct {
+        int64_t freeBytes;
+        const char* start;
+    } cases[] = {
+        {99999999LL * 1024, "Tessaquill 99999999 K Free   Drive C:\\SUB\\ "},
+        {2000000000000LL, "Tessaquill  1907348 M Free   Drive C:\\SUB\\ "},
+    };
+    for (const auto& c : cases) {
+        TempTree drive;
+        PutFiles(drive, 1);
+        DosTweaks tweaks;
+        tweaks.FreeBytes = c.freeBytes;
+        const ProgramRun run = RunDescribe(drive, "SUB", Keys(Snap()), tweaks);
+        ASSERT_EQ(run.Snapshots.size(), 1u) << c.freeBytes;
+        EXPECT_EQ(RowText(run.Snapshots[0], 1, 1, 43), c.start) << c.freeBytes;
+    }
+}
+
 // The header is cut at column 80 rather than wrapped: what would wrap shows
 // on row 2 wherever the disk name does not paint over it, as with a disk
 // name that is a line feed.

@@ -46,6 +46,8 @@ TEST(RunFileEntry, ReturnRunsTheListedFileFromAnyDirectory) {
         {"OTHER", "SUB", "/C C:\\SUB\\HELLO.BAT a b"},
         {"SUB", "SUB", "/C .\\HELLO.BAT a b"},
         {"SUB", "*", "/C C:\\HELLO.BAT a b"},
+        {"", "My Programs", "/C \"My Programs\\HELLO.BAT\" a b"},
+        {"OTHER", "A<B|C>D", "/C \"C:\\A<B|C>D\\HELLO.BAT\" a b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("from '") + c.startIn + "' listing " + c.answer);
@@ -53,6 +55,8 @@ TEST(RunFileEntry, ReturnRunsTheListedFileFromAnyDirectory) {
         drive.File("HELLO.BAT");
         drive.File("SUB/HELLO.BAT");
         drive.Dir("OTHER");
+        drive.File("My Programs/HELLO.BAT");
+        drive.File("A<B|C>D/HELLO.BAT");
         DosTweaks tweaks;
         tweaks.Environment = {"COMSPEC=C:\\VELCMD.EXE"};
         tweaks.StartIn = c.startIn;

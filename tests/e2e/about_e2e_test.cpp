@@ -21,7 +21,7 @@ const AboutCase Cases[] = {
     {"menu", {"DOS_DRIVES", "COMSPEC", "NO_COLOR", "COLORTERM"}},
     {"describe", {"DOS_DRIVES", "COMSPEC", "NO_COLOR", "COLORTERM"}},
     {"inventory", {"DOS_DRIVES", "DOS_LPT1", "NO_COLOR", "COLORTERM"}},
-    {"tell", {"DOS_DRIVES", "NO_COLOR", "COLORTERM"}},
+    {"tell", {"DOS_DRIVES"}},  // it shows no colours
     {"velcmd", {"DOS_DRIVES", "PATH"}},
 };
 

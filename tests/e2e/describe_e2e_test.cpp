@@ -147,6 +147,30 @@ TEST(DescribeEndToEnd, ReturnRunsTheListedFileFromAnotherDirectory) {
     ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "1", "exit 0"));
 }
 
+// A listed file in a host directory with a blank runs, and a parameter
+// typed with an accent reaches it in the host's UTF-8.
+TEST(DescribeEndToEnd, ReturnRunsAFileBelowABlankWithAnAccentedParameter) {
+    TempTree temp;
+    temp.File("My Programs/SHOW.BAT", "#!/bin/sh\nprintf '%s|' \"$@\" > ran.txt\n", 0755);
+    SpawnOptions options = DescribeOptions(temp);
+    options.Env.push_back("COMSPEC");
+
+    VtermTerminal term;
+    ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, options, "My Programs"));
+    term.SendKey(NamedKey::F1);
+    ASSERT_TRUE(term.WaitForText("RETURN to run file")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Enter Params")) << term.ScreenText();
+    term.SendText("caf\u00e9.txt p1");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    EXPECT_EQ(term.ScreenText().find("Bad command"), std::string::npos) << term.ScreenText();
+    EXPECT_EQ(temp.Read("ran.txt"), "caf\xC3\xA9.txt|p1|");
+    term.SendText("k");
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "1", "exit 0"));
+}
+
 // The report of a save that failed stays on the restored screen with a
 // line that says why.
 TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {

@@ -96,6 +96,61 @@ TEST(MenuTerminal, GridOfTwentyFivePrograms) {
     ExpectCleanEnd(term);
 }
 
+// Without UTF-8 the frame is drawn in each terminal's own line-drawing set,
+// never as the letters that name its pieces ("lqqk").
+TEST(MenuTerminal, FramesInTheLineDrawingSetOfEachTerminal) {
+    Fixture fixture;
+    fixture.File("A.BAT");
+    for (const char* terminal : {"screen-256color", "screen", "linux", "xterm", "vt100"}) {
+        SCOPED_TRACE(terminal);
+        SpawnOptions options = fixture.Menu();
+        options.Term = terminal;
+        options.Lang = "C";
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+        EXPECT_EQ(Glyphs(term, 1, 1, 3), "┌──");
+        EXPECT_EQ(Glyphs(term, 80, 3, 1), "┤");
+        EXPECT_EQ(Glyphs(term, 1, 12, 1), "│");
+        EXPECT_EQ(Glyphs(term, 1, 24, 7), "└──────");
+        EXPECT_EQ(term.ScreenText().find("qqq"), std::string::npos) << term.ScreenText();
+        term.SendKey(NamedKey::F10);
+        ExpectCleanEnd(term);
+    }
+}
+
+// Where the terminal has no alternate screen (the Linux console, or GNU
+// screen with its altscreen off), the shell goes on over a screen cleared
+// in the terminal's own colours.
+TEST(MenuTerminal, WithoutAnAlternateScreenTheEndLeavesTheTerminalsOwnColours) {
+    Fixture fixture;
+    fixture.File("A.BAT");
+    const struct {
+        const char* term;
+        bool altScreen;
+    } cases[] = {{"linux", true}, {"screen-256color", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        SpawnOptions options = fixture.Menu();
+        options.Term = c.term;
+        options.AltScreen = c.altScreen;
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+        EXPECT_FALSE(term.AltScreen());
+        term.SendKey(NamedKey::F10);
+        ExpectCleanEnd(term);
+        int coloured = 0;
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                const VtCell cell = term.CellAt(column, row);
+                if (!cell.Background.Default || !cell.Foreground.Default || cell.Glyph != U' ') ++coloured;
+            }
+        }
+        EXPECT_EQ(coloured, 0) << term.ScreenText();
+    }
+}
+
 TEST(MenuTerminal, EscClimbsAndEndsAtTheRoot) {
     Fixture fixture;
     fixture.File("SUB/A.BAT");

@@ -6,19 +6,29 @@
 
 namespace {
 
-// Lines whose fields fit are 89 columns; a wider field pushes the rest right.
-TEST(CatalogueFrame, WideFieldsPushTheLineRight) {
-    const std::string title52(52, 'T');
-    const std::string fitting = TitleLine(title52, 999999, "ABCDEFGHIJK");
-    EXPECT_EQ(fitting, "|  " + title52 + "999999K Free   VOL  ABCDEFGHIJK  |");
-    EXPECT_EQ(fitting.size(), 89u);
-    EXPECT_EQ(TitleLine("X", 1000000, "").size(), 90u);
-    EXPECT_EQ(TitleLine("X", 1000000, "").substr(55, 8), "1000000K");
+// Every line is 89 columns: a number too wide for its field is written in
+// a larger unit, the unit's letter last in the field.
+TEST(CatalogueFrame, NumbersOfTodayKeepTheFrame) {
+    const std::string title = "A TITLE OF EXACTLY FIFTY-TWO CHARACTERS, NO MORE....";
+    const struct {
+        long long freeK;
+        const char* line;
+    } titles[] = {
+        {999999, "|  A TITLE OF EXACTLY FIFTY-TWO CHARACTERS, NO MORE....999999K Free   VOL  ABCDEFGHIJK  |"},
+        {1000000, "|  A TITLE OF EXACTLY FIFTY-TWO CHARACTERS, NO MORE....   976M Free   VOL  ABCDEFGHIJK  |"},
+        {1953125000, "|  A TITLE OF EXACTLY FIFTY-TWO CHARACTERS, NO MORE....  1862G Free   VOL  ABCDEFGHIJK  |"},
+    };
+    for (const auto& c : titles) {
+        EXPECT_EQ(TitleLine(title, c.freeK, "ABCDEFGHIJK"), c.line) << c.freeK;
+    }
 
     std::string row(FileRowStart);
-    AppendFileCell(row, "ABCDEFGH.TXT", 10000000);
-    AppendFileCell(row, "A", 0);
-    EXPECT_EQ(row, "|   ABCDEFGH.TXT10000000  A           " "      0  ");
+    AppendFileCell(row, "A.TXT", 9999999);
+    AppendFileCell(row, "B.TXT", 10000000);
+    AppendFileCell(row, "C.ISO", 3221225472);
+    AppendFileCell(row, "D.IMG", 5000000000000);
+    row += FileRowEnd;
+    EXPECT_EQ(row, "|   A.TXT       9999999  B.TXT         9765K  C.ISO         3072M  D.IMG         4656G  |");
 }
 
 TEST(CatalogueFrame, DateShowsDayBeforeMonth) {

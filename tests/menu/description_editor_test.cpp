@@ -242,6 +242,29 @@ TEST(DescriptionEditor, VerifyMergesTheFileIntoANewScan) {
     EXPECT_NE(menu.find(" NEW.EXE "), std::string::npos) << menu;
 }
 
+// Row 1 never wraps: free kilobytes too many for 8 columns are counted in
+// a larger unit, whose letter takes the place of the K.
+TEST(DescriptionEditor, HeaderFreeSpaceKeepsItsField) {
+    const struct {
+        int64_t freeBytes;
+        const char* row1;
+    } cases[] = {
+        {99999999LL * 1024, "Tessaquill 99999999 K Free   Drive "},
+        {100000000LL * 1024, "Tessaquill    97656 M Free   Drive "},
+        {2000000000000LL, "Tessaquill  1907348 M Free   Drive "},
+    };
+    for (const auto& c : cases) {
+        TempDrive drive;
+        drive.File("MENU.SYS", MenuFile("Title", Programs(1)));
+        MenuRunOptions options;
+        options.Adjust = [&](TestDos& dos) { dos.Steer.FreeBytes = c.freeBytes; };
+        const auto run =
+            RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Snap(), Esc(), Key('3'), Ext(PcScan::F10)}, options);
+        ASSERT_EQ(run.Snapshots.size(), 1u) << c.freeBytes;
+        EXPECT_EQ(RowText(run.Snapshots[0], 1, 1, 64), c.row1 + std::string(26, ' ') + "C:\\") << c.freeBytes;
+    }
+}
+
 TEST(DescriptionEditor, HeaderPlacesThePath) {
     const struct {
         const char* name;

@@ -1,5 +1,7 @@
 // The menu screen and the main loop, run whole on the headless console.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -245,6 +247,32 @@ TEST(MenuScreen, EscClimbsToTheRootAndEndsThere) {
     EXPECT_EQ(RowText(run.Final, 1), std::string(80, ' '));
     EXPECT_EQ(CellOf(run.Final, 40, 12).Attribute, Grid);
     EXPECT_TRUE(run.CursorVisible);
+}
+
+// Enter on a directory that cannot be entered says why on row 25 until the
+// next key, and the menu stays where it is. Root may enter any directory,
+// so root's run is nobody's.
+TEST(MenuScreen, ADirectoryThatCannotBeEnteredSaysWhy) {
+    constexpr uid_t Nobody = 65534;
+    TempDrive drive;
+    chmod(drive.Root().c_str(), 0755);
+    drive.Dir("SECRET");
+    chmod(drive.Path("SECRET").c_str(), 0);
+    MenuRunOptions options;
+    options.Adjust = [](TestDos&) {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(100);
+    };
+    const auto run = RunMenuOn(drive, Keys({Snap(), Enter(), Snap(), Key('x'), Snap(), Ext(PcScan::F10)}), options);
+    chmod(drive.Path("SECRET").c_str(), 0755);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    std::string notice = "SECRET: permission denied";
+    notice.resize(60, ' ');
+    EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 60), notice);
+    EXPECT_EQ(CellOf(run.Snapshots[1], 1, 25).Attribute, Prompt);
+    EXPECT_EQ(RowText(run.Snapshots[1], 2, 31, 3), "C:\\");
+    EXPECT_EQ(ScreenText(run.Snapshots[2]), ScreenText(run.Snapshots[0])) << "the next key takes the notice away";
+    EXPECT_EQ(CellOf(run.Snapshots[2], 1, 25).Attribute, Info);
 }
 
 TEST(MenuScreen, DriveChange) {

@@ -86,14 +86,17 @@ namespace {
 
 TEST(RunEntry, EntriesThatDoNothing) {
     // A directory entry whose directory is gone, and a kind that is neither
-    // program nor directory: Enter leaves everything as it was.
+    // program nor directory: Enter leaves everything as it was, but for
+    // the notice of a directory that is not there, which the next key
+    // takes away.
     for (const char kind : {'d', 'x'}) {
         TempDrive drive;
         drive.File("MENU.SYS", MenuFile("D", {{"GONE", kind, "Not here", "", ""}}));
-        const auto run = RunMenuOn(drive, KeyScript{Snap(), Enter(), Snap(), Ext(PcScan::F10)});
+        const auto run = RunMenuOn(drive, KeyScript{Snap(), Enter(), Snap(), Key('x'), Snap(), Ext(PcScan::F10)});
         ASSERT_EQ(run.ExitCode, 0) << kind << run.LastWords;
-        ASSERT_EQ(run.Snapshots.size(), 2u) << kind;
-        EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(run.Snapshots[0], true)) << kind;
+        ASSERT_EQ(run.Snapshots.size(), 3u) << kind;
+        EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 16), kind == 'd' ? "GONE: not found " : "Not here        ") << kind;
+        EXPECT_EQ(ScreenText(run.Snapshots[2], true), ScreenText(run.Snapshots[0], true)) << kind;
         EXPECT_EQ(Starts(drive), "") << kind;
     }
 }

@@ -153,7 +153,7 @@ bool VtermTerminal::Start(const SpawnOptions& options) {
     vterm_output_set_callback(vt_, &VtermCallbacks::Output, this);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, options.AltScreen ? 1 : 0);
     vterm_screen_reset(screen_, 1);
 
     // Everything the child needs is prepared before fork.

@@ -69,6 +69,9 @@ struct SpawnOptions {
     std::string Lang = "C.UTF-8";
     std::string Cwd{};               // empty: the test's current directory
     int Columns = 80, Rows = 25;
+    // false: the emulator keeps one screen whatever the program asks, as
+    // GNU screen does with its altscreen off.
+    bool AltScreen = true;
     // Where the program's standard output / error go instead of the terminal
     // (a file path, created or truncated); empty keeps the terminal.
     std::string StdoutPath{}, StderrPath{};
