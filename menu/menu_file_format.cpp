@@ -28,6 +28,7 @@ MenuEntry* FindByName(MenuEntry* from, const std::string& name) {
 }  // namespace
 
 MenuModel ParseMenuFile(TextFile& file) {
+    file.ReadInItsForm();
     MenuModel model;
     model.DiskName = file.ReadLine(60);
     std::unique_ptr<MenuEntry>* tail = &model.List;
@@ -37,10 +38,12 @@ MenuModel ParseMenuFile(TextFile& file) {
         ReadTexts(file, entry);
         ++model.EntryCount;
     } while (!file.AtEnd());
+    model.Form = file.TakeForm();
     return model;
 }
 
 void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
+    file.ReadInItsForm();
     model.DiskName = file.ReadLine(60);
     MenuEntry* const first = model.List.get();
     MenuEntry* start = first;
@@ -56,9 +59,11 @@ void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
             start = first;
         }
     }
+    model.Form = file.TakeForm();
 }
 
 void WriteMenuFile(const MenuModel& model, TextFile& file) {
+    file.WriteInForm(model.Form);
     file.WriteLine(model.DiskName);
     for (const MenuEntry* entry = model.List.get(); entry != nullptr; entry = entry->Next.get()) {
         file.WriteLine(entry->Name);

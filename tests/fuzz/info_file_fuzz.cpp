@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FileList files;
     ListNames(files, count);
     TextFile file = MemoryTextFile(text, piece);
-    const BoundedString<60> diskName = ParseInfoFile(file, files);
+    TextForm form;
+    const BoundedString<60> diskName = ParseInfoFile(file, files, form);
     if (files.Count != static_cast<int>(count)) std::abort();
     std::size_t i = 0;
     for (const FileEntry* e = files.Head.get(); e; e = e->Next.get(), ++i) {
@@ -43,13 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::string saved;
     TextFile out = MemoryTextSink(saved);
-    WriteInfoFile(diskName, files, out);
+    WriteInfoFile(diskName, files, form, out);
     out.Close();
 
     FileList again;
     ListNames(again, count);
     TextFile back = MemoryTextFile(saved, piece);
-    if (ParseInfoFile(back, again) != diskName.view()) std::abort();
+    TextForm formAgain;
+    if (ParseInfoFile(back, again, formAgain) != diskName.view()) std::abort();
     if (Descriptions(again) != Descriptions(files)) std::abort();
     return 0;
 }
