@@ -27,9 +27,11 @@ BoundedString<60> ParseInfoFile(TextFile& file, FileList& files, TextForm& form)
     std::string name;
     std::string description;
     do {
-        file.ReadLine(name, 12);
-        file.ReadLine(description, 60);
-        if (const auto found = index.find(name); found != index.end()) found->second->Description = description;
+        file.ReadLineToMatch(name, 12);
+        // The description of a file not listed is never written back.
+        const auto found = index.find(name);
+        file.ReadLine(description, found != index.end() ? 60 : 0);
+        if (found != index.end()) found->second->Description = description;
     } while (!file.AtEnd());
     form = file.TakeForm();
     return diskName;

@@ -48,7 +48,8 @@ void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
     MenuEntry* const first = model.List.get();
     MenuEntry* start = first;
     while (!file.AtEnd()) {
-        const std::string name = file.ReadLine(12);
+        std::string name;
+        file.ReadLineToMatch(name, 12);
         MenuEntry* found = FindByName(start, name);
         if (found == nullptr && start != first) found = FindByName(first, name);
         if (found != nullptr) {

@@ -161,7 +161,7 @@ std::string TextFile::ReadLine(std::size_t max) {
 
 void TextFile::ReadLine(std::string& line, std::size_t max) {
     if (inItsForm_) {
-        ReadLineInForm(line, max);
+        ReadLineInForm(line, max, true);
     } else if (handWritten_) {
         ReadHandWrittenLine(line, max, nullptr, nullptr);
     } else {
@@ -176,6 +176,14 @@ void TextFile::ReadLine(TextLine& line, std::size_t max) {
         ReadHandWrittenLine(line.Text, max, &line.FromUtf8, &line.GlyphCells);
     } else {
         ReadLine(line.Text, max);
+    }
+}
+
+void TextFile::ReadLineToMatch(std::string& line, std::size_t max) {
+    if (inItsForm_) {
+        ReadLineInForm(line, max, false);
+    } else {
+        ReadLine(line, max);
     }
 }
 
@@ -215,7 +223,7 @@ void TextFile::ReadHandWrittenLine(std::string& line, std::size_t max, bool* fro
     if (line.size() > max) line.resize(max);
 }
 
-void TextFile::ReadLineInForm(std::string& line, std::size_t max) {
+void TextFile::ReadLineInForm(std::string& line, std::size_t max, bool keepOriginal) {
     if (!form_.Utf8) {
         TakeLine(line, max, nullptr);
         return;
@@ -225,14 +233,14 @@ void TextFile::ReadLineInForm(std::string& line, std::size_t max) {
     if (HasHighByte(line)) {
         std::string mapped;
         line.resize(Utf8ToCp437(line, max, mapped, nullptr));
-        if (MayStandForOtherBytes(mapped)) form_.Originals[mapped].push_back(line);
+        if (keepOriginal && MayStandForOtherBytes(mapped)) form_.Originals[mapped].push_back(line);
         line = std::move(mapped);
         return;
     }
     if (line.size() > max) line.resize(max);
     // A plain line that reads as the text of an original keeps its place
     // among them.
-    if (MayStandForOtherBytes(line)) form_.Originals[line].push_back(line);
+    if (keepOriginal && MayStandForOtherBytes(line)) form_.Originals[line].push_back(line);
 }
 
 const char* TextFile::FindLineEnd(const char* begin, std::size_t left) {

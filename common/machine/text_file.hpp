@@ -104,6 +104,9 @@ public:
     void ReadLine(std::string& line, std::size_t max);
     // The same with what the bytes stand for (see TextLine).
     void ReadLine(TextLine& line, std::size_t max);
+    // The same for a line that is only matched against, never written back:
+    // a file read in its form keeps no original for it.
+    void ReadLineToMatch(std::string& line, std::size_t max);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
 
@@ -126,7 +129,7 @@ private:
     bool Fill();
     void DropByteOrderMark();
     void ReadHandWrittenLine(std::string& line, std::size_t max, bool* fromUtf8, std::vector<std::size_t>* glyphs);
-    void ReadLineInForm(std::string& line, std::size_t max);
+    void ReadLineInForm(std::string& line, std::size_t max, bool keepOriginal);
     // Where the line ends in the bytes at begin, nullptr when not there.
     const char* FindLineEnd(const char* begin, std::size_t left);
     // Reads one line, its line end taken, and keeps its first keep bytes;

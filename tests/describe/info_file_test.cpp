@@ -120,6 +120,22 @@ TEST(DescribeInfoFile, SaveWritesEveryListedFileAndReadsBackTheSame) {
     EXPECT_EQ(Descriptions(program), (std::vector<std::string>{"about a", " -- ", ""}));
 }
 
+// INFO.DIR holding bytes, read for the three listed files and saved.
+std::string LoadAndSave(const std::string& bytes) {
+    TempTree drive;
+    drive.File("INFO.DIR", bytes);
+    const ProgramRun run = RunProgram({}, [&](Console& console, HeadlessBackend&) {
+        TestDos dos(drive);
+        DescribeProgram program;
+        ListNames(program);
+        LoadInfoFile(program, dos);
+        SaveInfoFile(program, console, dos);
+        return 0;
+    });
+    EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+    return drive.Read("INFO.DIR");
+}
+
 TEST(DescribeInfoFile, SaveKeepsTheFormOfTheFileRead) {
     const std::string files[] = {
         "Disk\r\nA.TXT\r\n\x82t\xE9\r\nB.TXT\r\n\r\nLONGNAME.TXT\r\n -- \r\n\x1A",
@@ -127,19 +143,12 @@ TEST(DescribeInfoFile, SaveKeepsTheFormOfTheFileRead) {
         "\xEF\xBB\xBF" "Disk\r\nA.TXT\r\n\xC2\xA7 3\r\nB.TXT\r\nb\r\nLONGNAME.TXT\r\nl\r\n",
     };
     for (const std::string& bytes : files) {
-        TempTree drive;
-        drive.File("INFO.DIR", bytes);
-        const ProgramRun run = RunProgram({}, [&](Console& console, HeadlessBackend&) {
-            TestDos dos(drive);
-            DescribeProgram program;
-            ListNames(program);
-            LoadInfoFile(program, dos);
-            SaveInfoFile(program, console, dos);
-            return 0;
-        });
-        ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
-        EXPECT_EQ(drive.Read("INFO.DIR"), bytes);
+        EXPECT_EQ(LoadAndSave(bytes), bytes);
     }
+    // The pair of a file no longer listed is dropped; its description, though
+    // it reads as another's, is not taken for that one's.
+    EXPECT_EQ(LoadAndSave("D\nGONE.TXT\n\xE2\x82\xAC\nA.TXT\n\xE2\x80\xA6\n"),
+              "D\nA.TXT\n\xE2\x80\xA6\nB.TXT\n -- \nLONGNAME.TXT\n -- \n");
 }
 
 struct PromptCase {
