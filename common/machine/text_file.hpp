@@ -2,7 +2,8 @@
 // Text files with DOS semantics over a byte stream. Reading: a line ends at
 // CR and an LF right after it is skipped (a lone LF is text); Ctrl-Z or the
 // physical end ends the file; a line longer than the caller keeps is cut and
-// its rest skipped without being held. Writing: every line ends in CR LF.
+// its rest skipped without being held. Writing: every line ends in CR LF
+// (unless written in a file's own form, see WriteInForm).
 //
 // A file written by hand on Linux (a help or topic file) may instead be
 // read with ReadHandWritten; a file that is read and saved again (MENU.SYS,
@@ -77,9 +78,10 @@ public:
     bool IsOpen() const { return stream_ != nullptr; }
 
     // From now on (set before the first read) reads the text as a Linux
-    // editor may have written it. A file whose first line ends in a lone LF
-    // has LF line ends, a CR right before the LF dropped; otherwise lines end
-    // as above. A line that is valid UTF-8 as a whole and holds a multi-byte
+    // editor may have written it. A UTF-8 byte-order mark at the start is
+    // dropped. A file whose first line ends in a lone LF has LF line ends, a
+    // CR right before the LF dropped; otherwise lines end as above. A line
+    // that is valid UTF-8 as a whole and holds a multi-byte
     // character is read as code page 437 (see Utf8ToCp437) and its length
     // limit counts those characters; every other line is read as it is.
     void ReadHandWritten();
