@@ -42,8 +42,8 @@ constexpr char CtrlZ = 0x1A;
 // A line of hand-written text with what its bytes stand for.
 struct TextLine {
     std::string Text;
-    // The line was UTF-8 and is read as code page 437, so none of its bytes
-    // is a byte of the file.
+    // The line was UTF-8 and is read as code page 437, so its bytes of 80h
+    // or more are characters, none a byte of the file.
     bool FromUtf8 = false;
     // Cells of Text (ascending) whose byte is below 20h or 7Fh but stands
     // for a character typed in UTF-8 (07h for a bullet): a glyph, never a
@@ -81,9 +81,9 @@ public:
     // editor may have written it. A UTF-8 byte-order mark at the start is
     // dropped. A file whose first line ends in a lone LF has LF line ends, a
     // CR right before the LF dropped; otherwise lines end as above. A line
-    // that is valid UTF-8 as a whole and holds a multi-byte
-    // character is read as code page 437 (see Utf8ToCp437) and its length
-    // limit counts those characters; every other line is read as it is.
+    // that is valid UTF-8 as a whole and holds a multi-byte character is read
+    // as code page 437 (see Utf8ToCp437) and its length limit counts those
+    // characters; every other line is read as it is.
     void ReadHandWritten();
     // From now on (set before the first read) reads the whole text at once
     // and finds its form, for a file that is to be written back in it: a
