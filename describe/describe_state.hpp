@@ -15,6 +15,7 @@ struct DescribeProgram {
     BoundedString<60> ListPath;
     BoundedString<60> SearchPattern;
     BoundedString<60> DiskName{BlankDiskName};
+    TextForm InfoForm;  // how the INFO.DIR read was written
     BoundedString<60> Parameters;
     long long FreeKilobytes = 0;
     FileList Files;

@@ -17,9 +17,10 @@ void AskDiskName(DescribeProgram& program, Console& console) {
 void LoadInfoFile(DescribeProgram& program, DosServices& dos) {
     // Built apart and moved in: g++ 12 at -O3 sees a false overlap in assigning it in place.
     program.DiskName = BoundedString<60>(BlankDiskName);
+    program.InfoForm = TextForm{};
     TextFile file;
     if (dos.OpenRead(program.ListPath.str() + InfoFileName, file) != 0) return;
-    program.DiskName = ParseInfoFile(file, program.Files);
+    program.DiskName = ParseInfoFile(file, program.Files, program.InfoForm);
     file.Close();
 }
 
@@ -27,6 +28,6 @@ void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos) 
     TextFile file;
     if (const int error = dos.Create(program.ListPath.str() + InfoFileName, file)) RunTimeError(error);
     if (program.DiskName == BlankDiskName) AskDiskName(program, console);
-    WriteInfoFile(program.DiskName, program.Files, file);
+    WriteInfoFile(program.DiskName, program.Files, program.InfoForm, file);
     file.Close();
 }

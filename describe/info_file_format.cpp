@@ -20,20 +20,25 @@ NameIndex IndexNames(const FileList& list) {
 
 }  // namespace
 
-BoundedString<60> ParseInfoFile(TextFile& file, FileList& files) {
+BoundedString<60> ParseInfoFile(TextFile& file, FileList& files, TextForm& form) {
+    file.ReadInItsForm();
     BoundedString<60> diskName(file.ReadLine(60));
     const NameIndex index = IndexNames(files);
     std::string name;
     std::string description;
     do {
-        file.ReadLine(name, 12);
-        file.ReadLine(description, 60);
-        if (const auto found = index.find(name); found != index.end()) found->second->Description = description;
+        file.ReadLineToMatch(name, 12);
+        // The description of a file not listed is never written back.
+        const auto found = index.find(name);
+        file.ReadLine(description, found != index.end() ? 60 : 0);
+        if (found != index.end()) found->second->Description = description;
     } while (!file.AtEnd());
+    form = file.TakeForm();
     return diskName;
 }
 
-void WriteInfoFile(std::string_view diskName, const FileList& files, TextFile& file) {
+void WriteInfoFile(std::string_view diskName, const FileList& files, const TextForm& form, TextFile& file) {
+    file.WriteInForm(form);
     file.WriteLine(diskName);
     for (const FileEntry* entry = files.Head.get(); entry; entry = entry->Next.get()) {
         file.WriteLine(entry->Name);

@@ -13,11 +13,12 @@ inline constexpr const char* InfoFileName = "INFO.DIR";
 // The disk name until INFO.DIR gives one; a save asks for a name instead.
 inline constexpr std::string_view BlankDiskName = " ";
 
-// Returns the disk name. Each listed file that a pair names takes that
-// pair's description, the later of two pairs for one name winning; the
-// other files keep theirs. Names are compared byte for byte.
-BoundedString<60> ParseInfoFile(TextFile& file, FileList& files);
+// Returns the disk name, and the file's form (TextFile::ReadInItsForm) in
+// form. Each listed file that a pair names takes that pair's description,
+// the later of two pairs for one name winning; the other files keep theirs.
+// Names are compared byte for byte, as code page 437.
+BoundedString<60> ParseInfoFile(TextFile& file, FileList& files, TextForm& form);
 
 // The disk name, then the name and description of every listed file in
-// list order. Closing (and so committing) the file is the caller's.
-void WriteInfoFile(std::string_view diskName, const FileList& files, TextFile& file);
+// list order, in form. Closing (and so committing) the file is the caller's.
+void WriteInfoFile(std::string_view diskName, const FileList& files, const TextForm& form, TextFile& file);

@@ -31,12 +31,16 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
         return;
     }
     file.ReadHandWritten();
+    TextLine line;
     for (;;) {
         for (int i = 1; i <= PageLines; ++i) {
-            std::string line = file.ReadLine(80);
-            line.resize(ShownWidth, ' ');
-            if (const auto at = line.find(ArrowMark); at != std::string::npos) line[at] = RightArrow;
-            WriteAt(console, line, colour, 2, i + 1);
+            file.ReadLine(line, 80);
+            line.Text.resize(ShownWidth, ' ');
+            // The mark is the file's byte: in a UTF-8 line that cell is a typed Ü.
+            if (const auto at = line.Text.find(ArrowMark); at != std::string::npos && !line.FromUtf8) {
+                line.Text[at] = RightArrow;
+            }
+            WriteAt(console, line.Text, colour, 2, i + 1);
         }
         WriteAt(console, "Press ESC to end or any key to continue", colour, 1, 25);
         DrawLockKeys(program, console.KeyboardFlags());

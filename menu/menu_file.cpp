@@ -53,6 +53,7 @@ void ReadMenuFile(MenuProgram& program) {
     model.DiskName = read.DiskName;
     model.List = std::move(read.List);
     model.EntryCount = read.EntryCount;
+    model.Form = std::move(read.Form);
     ComputeGridLayout(model.EntryCount, model.Layout);
 }
 
@@ -61,6 +62,8 @@ void MergeMenuFile(MenuProgram& program) {
     if (program.Dos.OpenReadTrusted(MenuFileName, file, program.View.IgnoredMenuFile) == 0) {
         MergeMenuFileTexts(file, program.Model);
         file.Close();
+    } else {
+        program.Model.Form = TextForm{};  // a save creates the file anew
     }
     ComputeGridLayout(program.Model.EntryCount, program.Model.Layout);
 }

@@ -28,6 +28,7 @@ MenuEntry* FindByName(MenuEntry* from, const std::string& name) {
 }  // namespace
 
 MenuModel ParseMenuFile(TextFile& file) {
+    file.ReadInItsForm();
     MenuModel model;
     model.DiskName = file.ReadLine(60);
     std::unique_ptr<MenuEntry>* tail = &model.List;
@@ -37,15 +38,18 @@ MenuModel ParseMenuFile(TextFile& file) {
         ReadTexts(file, entry);
         ++model.EntryCount;
     } while (!file.AtEnd());
+    model.Form = file.TakeForm();
     return model;
 }
 
 void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
+    file.ReadInItsForm();
     model.DiskName = file.ReadLine(60);
     MenuEntry* const first = model.List.get();
     MenuEntry* start = first;
     while (!file.AtEnd()) {
-        const std::string name = file.ReadLine(12);
+        std::string name;
+        file.ReadLineToMatch(name, 12);
         MenuEntry* found = FindByName(start, name);
         if (found == nullptr && start != first) found = FindByName(first, name);
         if (found != nullptr) {
@@ -56,9 +60,11 @@ void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
             start = first;
         }
     }
+    model.Form = file.TakeForm();
 }
 
 void WriteMenuFile(const MenuModel& model, TextFile& file) {
+    file.WriteInForm(model.Form);
     file.WriteLine(model.DiskName);
     for (const MenuEntry* entry = model.List.get(); entry != nullptr; entry = entry->Next.get()) {
         file.WriteLine(entry->Name);

@@ -6,12 +6,16 @@
 #include "menu_model.hpp"
 #include "text_file.hpp"
 
-// A model holding the file's disk name and entries, in the file's order;
-// its other fields are left as a new model has them. There is always an
-// entry: a file that ends after the disk name gives one of kind Ctrl-Z.
+// The file is read in its own form (TextFile::ReadInItsForm), which the
+// model keeps and a write uses.
+//
+// A model holding the file's disk name, entries (in the file's order) and
+// form; its other fields are left as a new model has them. There is always
+// an entry: a file that ends after the disk name gives one of kind Ctrl-Z.
 MenuModel ParseMenuFile(TextFile& file);
-// Takes the file's disk name and lays the texts of each record over the
-// entry of the same name in model; the entries and their order stay.
+// Takes the file's disk name and form and lays the texts of each record over
+// the entry of the same name in model; the entries and their order stay.
 void MergeMenuFileTexts(TextFile& file, MenuModel& model);
-// The disk name and every entry of model; the caller closes the file.
+// The disk name and every entry of model, in the model's form; the caller
+// closes the file.
 void WriteMenuFile(const MenuModel& model, TextFile& file);

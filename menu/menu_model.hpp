@@ -7,6 +7,7 @@
 #include "bounded_string.hpp"
 #include "grid_layout.hpp"
 #include "menu_list.hpp"
+#include "text_file.hpp"
 
 struct MenuModel {
     // Never empty once read: the placeholder stands in for no entries.
@@ -19,6 +20,8 @@ struct MenuModel {
     int64_t FreeKilobytes = 0;
     // Laid out for EntryCount.
     GridLayout Layout;
+    // How the MENU.SYS read was written, so that a save keeps it.
+    TextForm Form;
 };
 
 // The entry at a grid position, or none.

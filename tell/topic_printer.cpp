@@ -5,18 +5,26 @@
 
 namespace {
 
-// The line and its line end in one console write: the terminal gets one
-// write per line instead of two.
-void ShowLine(Console& console, std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
-    console.Write(line);
+// The line from cell from on and its line end, in one console write unless
+// it holds glyphs typed in UTF-8 whose bytes are control codes: the terminal
+// gets one write per line instead of two.
+void ShowLine(Console& console, const TextLine& line, std::size_t from = 0) {
+    const std::string_view text(line.Text);
+    for (const std::size_t cell : line.GlyphCells) {
+        if (cell < from) continue;
+        console.Write(text.substr(from, cell - from));
+        console.WriteAsGlyphs(text.substr(cell, 1));
+        from = cell + 1;
+    }
+    std::string rest(text.substr(std::min(from, text.size())));
+    rest += "\r\n";
+    console.Write(rest);
 }
 
 // Writes the current line and those after it up to the next topic line or
 // the end of the file, the line that reaches the end included.
 void ShowLines(Console& console, TellProgram& tell) {
-    while (tell.CurrentLine.empty() || tell.CurrentLine.front() != '@') {
+    while (tell.CurrentLine.Text.empty() || tell.CurrentLine.Text.front() != '@') {
         ShowLine(console, tell.CurrentLine);
         if (tell.TopicFile.AtEnd()) return;
         tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
@@ -50,7 +58,7 @@ void ShowTopic(Console& console, DosServices& dos, TellProgram& tell) {
         if (tell.Searching) return;
         // The found line is shown even when what follows its "@" is another
         // "@"; otherwise a topic that was found would show nothing at all.
-        ShowLine(console, std::string_view(tell.CurrentLine).substr(1));
+        ShowLine(console, tell.CurrentLine, 1);
         if (tell.TopicFile.AtEnd()) return;
         tell.TopicFile.ReadLine(tell.CurrentLine, TopicLineMax);
     }

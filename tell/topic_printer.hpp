@@ -12,7 +12,7 @@ struct TellProgram {
     TextFile TopicFile;
     TopicText OptionsLine;
     TopicText TopicKey;
-    std::string CurrentLine;
+    TextLine CurrentLine;
     bool Searching = true;
 };
 

@@ -16,9 +16,9 @@ TopicText TopicKey(const std::vector<std::string>& words) {
     return TopicText(key);
 }
 
-bool FindTopic(TextFile& file, std::string& line, std::string_view key) {
+bool FindTopic(TextFile& file, TextLine& line, std::string_view key) {
     for (;;) {
-        if (BeginsTopic(line, key)) return true;
+        if (BeginsTopic(line.Text, key)) return true;
         if (file.AtEnd()) return false;
         file.ReadLine(line, TopicLineMax);
     }

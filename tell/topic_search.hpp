@@ -32,4 +32,4 @@ inline bool BeginsTopic(std::string_view line, std::string_view key) {
 
 // Reads on from line (already read) until a line begins with key; false when
 // the file ends first. The line that reaches the end is still examined.
-bool FindTopic(TextFile& file, std::string& line, std::string_view key);
+bool FindTopic(TextFile& file, TextLine& line, std::string_view key);

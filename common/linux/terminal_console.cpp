@@ -35,6 +35,7 @@ public:
     uint8_t InitialAttribute() override { return TerminalAttribute; }
     void Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) override;
     void Teletype(std::string_view bytes, uint8_t attribute) override;
+    void TeletypeGlyphs(std::string_view bytes, uint8_t attribute) override;
     void Beep() override;
     bool WaitKey(int timeoutMs) override;
     KeyEvent NextKey() override;
@@ -128,7 +129,13 @@ void TerminalBackend::Present(const Screen& cells, int cursorColumn, int cursorR
 void TerminalBackend::Teletype(std::string_view bytes, uint8_t attribute) {
     ChildEnded();
     input_.ScreenChanged();
-    teletype_->Write(bytes, attribute);
+    teletype_->Write(bytes, attribute, true);
+}
+
+void TerminalBackend::TeletypeGlyphs(std::string_view bytes, uint8_t attribute) {
+    ChildEnded();
+    input_.ScreenChanged();
+    teletype_->Write(bytes, attribute, false);
 }
 
 void TerminalBackend::Service() {

@@ -12,7 +12,7 @@ class TerminalTeletype : public TeletypeOutput {
 public:
     TerminalTeletype(int fd, bool lineMode, TerminalPainter& painter)
         : fd_(fd), lineMode_(lineMode), painter_(painter) {}
-    void Write(std::string_view bytes, uint8_t attribute) override;
+    void Write(std::string_view bytes, uint8_t attribute, bool controls) override;
     void ChildSessionBegun() override { column_ = 0; }
 
 private:
@@ -23,7 +23,7 @@ private:
     int column_ = 0;  // the PC's column: it wraps after 80
 };
 
-void TerminalTeletype::Write(std::string_view bytes, uint8_t attribute) {
+void TerminalTeletype::Write(std::string_view bytes, uint8_t attribute, bool controls) {
     if (TerminalHungUp()) return;
     const TerminalCapabilities& caps = painter_.Capabilities();
     std::string out;
@@ -37,7 +37,8 @@ void TerminalTeletype::Write(std::string_view bytes, uint8_t attribute) {
     out += plain ? painter_.Plain() : painter_.Style(attribute);
     for (char c : bytes) {
         const auto byte = static_cast<uint8_t>(c);
-        switch (byte) {
+        // A glyph takes the default branch whatever its byte.
+        switch (controls ? byte : 0x20) {
             case 0x07: out += caps.Bell.empty() ? "\a" : caps.Bell; break;
             case 0x08:
                 out += '\b';
@@ -76,19 +77,28 @@ void TerminalTeletype::Write(std::string_view bytes, uint8_t attribute) {
 class StreamTeletype : public TeletypeOutput {
 public:
     explicit StreamTeletype(bool utf8) : utf8_(utf8) {}
-    void Write(std::string_view bytes, uint8_t attribute) override;
+    void Write(std::string_view bytes, uint8_t attribute, bool controls) override;
 
 private:
     bool utf8_;
     bool heldReturn_ = false;  // a CR held back: CR LF becomes LF
 };
 
-void StreamTeletype::Write(std::string_view bytes, uint8_t) {
+void StreamTeletype::Write(std::string_view bytes, uint8_t, bool controls) {
     std::string out;
     for (char c : bytes) {
         const auto byte = static_cast<uint8_t>(c);
-        if (heldReturn_ && byte != 0x0A) out += '\r';
-        heldReturn_ = byte == 0x0D;
+        if (heldReturn_ && (byte != 0x0A || !controls)) out += '\r';
+        heldReturn_ = controls && byte == 0x0D;
+        if (!controls) {
+            // Without UTF-8 a control byte would act: its plain stand-in.
+            if (utf8_) {
+                AppendUtf8(out, Cp437(byte).Unicode);
+            } else {
+                out += byte < 0x20 || byte == 0x7F ? Cp437(byte).Ascii : c;
+            }
+            continue;
+        }
         if (byte == 0x0D || byte == 0x07) continue;
         if (byte == 0x0A || byte == 0x08 || !utf8_) {
             out += c;

@@ -15,7 +15,9 @@ constexpr uint8_t TerminalAttribute = 0x07;
 class TeletypeOutput {
 public:
     virtual ~TeletypeOutput() = default;
-    virtual void Write(std::string_view bytes, uint8_t attribute) = 0;
+    // controls: 07h, 08h, 0Ah and 0Dh act as the PC's control codes; else
+    // every byte is a glyph.
+    virtual void Write(std::string_view bytes, uint8_t attribute, bool controls) = 0;
     // A child program has the terminal: its cursor is the child's.
     virtual void ChildSessionBegun() {}
 };

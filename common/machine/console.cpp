@@ -124,6 +124,14 @@ void Console::Write(std::string_view text) {
     }
 }
 
+void Console::WriteAsGlyphs(std::string_view text) {
+    Check();
+    if (text.empty()) return;
+    if (mode_ == ConsoleMode::Line || childSession_) backend_.TeletypeGlyphs(text, textColour_);
+    if (childSession_) return;
+    for (char byte : text) PutGlyph(static_cast<uint8_t>(byte));
+}
+
 void Console::WriteRight(std::string_view text, int width) {
     if (width > static_cast<int>(text.size())) Write(std::string(width - text.size(), ' '));
     Write(text);

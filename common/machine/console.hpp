@@ -67,6 +67,8 @@ public:
     void WriteNumber(long long value, int width = 0);
     void LineEnd();
     void WriteLine(std::string_view text) { Write(text); LineEnd(); }
+    // Console text output with no control bytes: every byte is a glyph.
+    void WriteAsGlyphs(std::string_view text);
 
     bool KeyPressed();
     // One byte; an extended key gives 0 and then its scan code.

@@ -37,6 +37,8 @@ public:
     // Text written in line mode (and while a child program has the terminal):
     // goes out as a teletype stream at the device's own cursor.
     virtual void Teletype(std::string_view bytes, uint8_t attribute) = 0;
+    // The same with every byte shown as its glyph, 07h, 08h, 0Ah and 0Dh too.
+    virtual void TeletypeGlyphs(std::string_view bytes, uint8_t attribute) = 0;
     virtual void Beep() = 0;
 
     // True when a key is waiting; may wait up to timeoutMs for one. A backend

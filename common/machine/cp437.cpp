@@ -132,6 +132,20 @@ std::string Cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string Cp437ToUtf8Text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto byte = static_cast<uint8_t>(b);
+        if (byte < 0x80) {
+            out += b;
+        } else {
+            AppendUtf8(out, Table[byte].Unicode);
+        }
+    }
+    return out;
+}
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code) {
     const auto lead = static_cast<uint8_t>(text[i]);
     if (lead < 0x80) {
@@ -223,9 +237,11 @@ bool HasHighByte(std::string_view text) {
     return false;
 }
 
-std::string Utf8ToCp437(std::string_view utf8, std::size_t max) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size() && out.size() < max;) {
+std::size_t Utf8ToCp437(std::string_view utf8, std::size_t max, std::string& out, std::vector<std::size_t>* glyphs) {
+    out.clear();
+    if (glyphs) glyphs->clear();
+    std::size_t i = 0;
+    while (i < utf8.size() && out.size() < max) {
         const auto lead = static_cast<uint8_t>(utf8[i]);
         if (lead < 0x80) {
             out += static_cast<char>(lead);
@@ -236,9 +252,16 @@ std::string Utf8ToCp437(std::string_view utf8, std::size_t max) {
         const std::size_t length = DecodeUtf8(utf8, i, code);
         if (length == 0) break;
         const int byte = UnicodeToCp437(code);
+        if (glyphs && (byte > 0 && (byte < 0x20 || byte == 0x7F))) glyphs->push_back(out.size());
         out += byte > 0 ? static_cast<char>(byte) : '?';
         i += length;
     }
+    return i;
+}
+
+std::string Utf8ToCp437(std::string_view utf8, std::size_t max) {
+    std::string out;
+    Utf8ToCp437(utf8, max, out, nullptr);
     return out;
 }
 

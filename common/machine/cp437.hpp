@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Cp437Glyph {
     char32_t Unicode;  // the glyph's code point
@@ -30,6 +31,10 @@ uint8_t Cp437UpperCase(uint8_t byte);
 void AppendUtf8(std::string& out, char32_t c);
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
+// Text as a UTF-8 file holds it: bytes below 20h and 7Fh stay themselves
+// (there they are the file's own control codes), every other byte becomes
+// its glyph.
+std::string Cp437ToUtf8Text(std::string_view bytes);
 
 // The character of the UTF-8 sequence at text[i] and its length in bytes
 // (1 for ASCII); 0 for a byte that starts no valid sequence there (a
@@ -58,6 +63,11 @@ bool HasHighByte(std::string_view text);
 // every other character becomes the byte of its glyph, "?" where the code
 // page has none. An unfinished sequence at the end is left out.
 std::string Utf8ToCp437(std::string_view utf8, std::size_t max = std::string_view::npos);
+// The same into out; returns how many bytes of utf8 were taken. glyphs, when
+// given, receives the cells of out whose byte is below 20h or 7Fh though it
+// stands for a character of the text (such as 07h for a bullet): a glyph,
+// not the control code an ASCII byte there would be.
+std::size_t Utf8ToCp437(std::string_view utf8, std::size_t max, std::string& out, std::vector<std::size_t>* glyphs);
 
 // text as code page 437 when it is valid UTF-8 holding a multi-byte
 // character, otherwise text as it is.

@@ -9,7 +9,19 @@
 
 namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether a line read as text may also stand for a line of other bytes:
+// a character the code page lacks reads as "?", a glyph of its control
+// range as a control byte.
+bool MayStandForOtherBytes(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (c == '?' || byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
 }
+}  // namespace
 
 TextFile::~TextFile() = default;
 TextFile::TextFile(TextFile&&) noexcept = default;
@@ -24,6 +36,12 @@ void TextFile::Attach(std::unique_ptr<ByteStream> stream, bool checked) {
     ended_ = false;
     pending_.clear();
     handWritten_ = false;
+    markLookedFor_ = false;
+    inItsForm_ = false;
+    endedAtCtrlZ_ = false;
+    form_ = TextForm{};
+    writeForm_.reset();
+    originalsUsed_.clear();
     chunkHasHighByte_ = false;
     lineEnds_ = LineEnds::Dos;
 }
@@ -33,6 +51,50 @@ void TextFile::ReadHandWritten() {
     lineEnds_ = LineEnds::Undecided;
 }
 
+void TextFile::ReadInItsForm() {
+    inItsForm_ = true;
+    while (Fill()) {
+    }
+    form_ = TextForm{};
+    form_.EndsWithCtrlZ = endedAtCtrlZ_;
+    std::string_view text = std::string_view(buffer_).substr(position_);
+    if (text.starts_with(ByteOrderMark)) {
+        form_.ByteOrderMark = true;
+        position_ += ByteOrderMark.size();
+        text.remove_prefix(ByteOrderMark.size());
+    }
+    const std::size_t end = text.find_first_of("\r\n");
+    form_.LfLineEnds = end != std::string_view::npos && text[end] == '\n';
+    lineEnds_ = form_.LfLineEnds ? LineEnds::Lf : LineEnds::Dos;
+    if (HasHighByte(text)) {
+        Utf8Check check;
+        check.Feed(text);
+        form_.Utf8 = check.Valid();
+    } else {
+        // Nothing to tell by; a file with a mark or written on Linux takes
+        // UTF-8 for what is added.
+        form_.Utf8 = form_.ByteOrderMark || form_.LfLineEnds;
+    }
+}
+
+TextForm TextFile::TakeForm() {
+    // Only the texts that some line cannot be given back by the rule for.
+    std::erase_if(form_.Originals, [](const auto& entry) {
+        const std::string byRule = Cp437ToUtf8Text(entry.first);
+        for (const std::string& original : entry.second) {
+            if (original != byRule) return false;
+        }
+        return true;
+    });
+    return std::move(form_);
+}
+
+void TextFile::WriteInForm(TextForm form) {
+    writeForm_ = std::make_unique<TextForm>(std::move(form));
+    originalsUsed_.clear();
+    if (writeForm_->ByteOrderMark) Write(ByteOrderMark);
+}
+
 void TextFile::Fail(int error) {
     if (checked_) RunTimeError(error);
     if (error_ == 0) error_ = error;
@@ -40,30 +102,55 @@ void TextFile::Fail(int error) {
 
 int TextFile::Peek() {
     if (position_ < buffer_.size()) return static_cast<unsigned char>(buffer_[position_]);
-    if (ended_ || !stream_ || error_ != 0) return -1;
-    buffer_.resize(ChunkSize);
+    buffer_.clear();
     position_ = 0;
+    return Fill() ? static_cast<unsigned char>(buffer_[0]) : -1;
+}
+
+bool TextFile::Fill() {
+    if (ended_ || !stream_ || error_ != 0) return false;
+    const std::size_t kept = buffer_.size();
+    // A piece is read into the buffer itself when nothing is kept, as for
+    // every chunk of a file read line by line.
+    std::string& into = kept == 0 ? buffer_ : piece_;
+    into.resize(ChunkSize);
     std::size_t got = 0;
-    if (int error = stream_->Read(buffer_.data(), buffer_.size(), got)) {
-        buffer_.clear();
+    if (int error = stream_->Read(into.data(), into.size(), got)) {
+        buffer_.resize(kept);
         Fail(error);
-        return -1;
+        return false;
     }
     // Nothing after a Ctrl-Z is ever read, so the text ends there.
-    if (const void* z = std::memchr(buffer_.data(), CtrlZ, got)) {
-        got = static_cast<const char*>(z) - buffer_.data();
+    if (const void* z = std::memchr(into.data(), CtrlZ, got)) {
+        got = static_cast<const char*>(z) - into.data();
         ended_ = true;
+        endedAtCtrlZ_ = true;
     }
-    buffer_.resize(got);
+    if (kept == 0) {
+        buffer_.resize(got);
+    } else {
+        buffer_.append(piece_, 0, got);
+    }
     if (handWritten_) {
-        chunkHasHighByte_ = HasHighByte(buffer_);
+        chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
         lineMayHaveHighByte_ = lineMayHaveHighByte_ || chunkHasHighByte_;
     }
     if (got == 0) {
         ended_ = true;
-        return -1;
+        return false;
     }
-    return static_cast<unsigned char>(buffer_[0]);
+    return true;
+}
+
+void TextFile::DropByteOrderMark() {
+    markLookedFor_ = true;
+    // The mark may come in pieces.
+    while (buffer_.size() - position_ < ByteOrderMark.size() && Fill()) {
+    }
+    if (std::string_view(buffer_).substr(position_).starts_with(ByteOrderMark)) {
+        position_ += ByteOrderMark.size();
+        chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
+    }
 }
 
 std::string TextFile::ReadLine(std::size_t max) {
@@ -73,10 +160,36 @@ std::string TextFile::ReadLine(std::size_t max) {
 }
 
 void TextFile::ReadLine(std::string& line, std::size_t max) {
-    if (!handWritten_) {
+    if (inItsForm_) {
+        ReadLineInForm(line, max, true);
+    } else if (handWritten_) {
+        ReadHandWrittenLine(line, max, nullptr, nullptr);
+    } else {
         TakeLine(line, max, nullptr);
-        return;
     }
+}
+
+void TextFile::ReadLine(TextLine& line, std::size_t max) {
+    line.FromUtf8 = false;
+    line.GlyphCells.clear();
+    if (handWritten_ && !inItsForm_) {
+        ReadHandWrittenLine(line.Text, max, &line.FromUtf8, &line.GlyphCells);
+    } else {
+        ReadLine(line.Text, max);
+    }
+}
+
+void TextFile::ReadLineToMatch(std::string& line, std::size_t max) {
+    if (inItsForm_) {
+        ReadLineInForm(line, max, false);
+    } else {
+        ReadLine(line, max);
+    }
+}
+
+void TextFile::ReadHandWrittenLine(std::string& line, std::size_t max, bool* fromUtf8,
+                                   std::vector<std::size_t>* glyphs) {
+    if (!markLookedFor_) DropByteOrderMark();
     // The common line, whole in a chunk of ASCII with its line end, in one go.
     if (!chunkHasHighByte_ && lineEnds_ != LineEnds::Undecided && position_ < buffer_.size()) {
         const bool dos = lineEnds_ == LineEnds::Dos;
@@ -100,11 +213,34 @@ void TextFile::ReadLine(std::string& line, std::size_t max) {
     if (lineMayHaveHighByte_ && HasHighByte(line)) {
         if (!cut) check.Feed(line);
         if (check.Valid()) {
-            line = Utf8ToCp437(line, max);
+            std::string mapped;
+            Utf8ToCp437(line, max, mapped, glyphs);
+            line = std::move(mapped);
+            if (fromUtf8) *fromUtf8 = true;
             return;
         }
     }
     if (line.size() > max) line.resize(max);
+}
+
+void TextFile::ReadLineInForm(std::string& line, std::size_t max, bool keepOriginal) {
+    if (!form_.Utf8) {
+        TakeLine(line, max, nullptr);
+        return;
+    }
+    const std::size_t keep = max > std::string::npos / 4 ? max : max * 4;
+    TakeLine(line, keep, nullptr);
+    if (HasHighByte(line)) {
+        std::string mapped;
+        line.resize(Utf8ToCp437(line, max, mapped, nullptr));
+        if (keepOriginal && MayStandForOtherBytes(mapped)) form_.Originals[mapped].push_back(line);
+        line = std::move(mapped);
+        return;
+    }
+    if (line.size() > max) line.resize(max);
+    // A plain line that reads as the text of an original keeps its place
+    // among them.
+    if (keepOriginal && MayStandForOtherBytes(line)) form_.Originals[line].push_back(line);
 }
 
 const char* TextFile::FindLineEnd(const char* begin, std::size_t left) {
@@ -154,7 +290,10 @@ bool TextFile::TakeLine(std::string& line, std::size_t keep, Utf8Check* check) {
     return cut;
 }
 
-bool TextFile::AtEnd() { return Peek() < 0; }
+bool TextFile::AtEnd() {
+    if (handWritten_ && !markLookedFor_) DropByteOrderMark();
+    return Peek() < 0;
+}
 
 void TextFile::FlushWrites() {
     if (pending_.empty() || !stream_) return;
@@ -172,13 +311,31 @@ void TextFile::Write(std::string_view text) {
 }
 
 void TextFile::WriteLine(std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
+    if (!writeForm_) {
+        std::string line(text);
+        line += "\r\n";
+        Write(line);
+        return;
+    }
+    std::string line;
+    const auto found = writeForm_->Originals.find(text);
+    if (found != writeForm_->Originals.end() && originalsUsed_[found->first] < found->second.size()) {
+        line = found->second[originalsUsed_[found->first]++];
+    } else {
+        line = writeForm_->Utf8 ? Cp437ToUtf8Text(text) : std::string(text);
+    }
+    // A CR right before the LF would be taken for part of the line end.
+    if (writeForm_->LfLineEnds && !line.ends_with('\r')) {
+        line += '\n';
+    } else {
+        line += "\r\n";
+    }
     Write(line);
 }
 
 void TextFile::Close() {
     if (!stream_) return;
+    if (writeForm_ && writeForm_->EndsWithCtrlZ) Write(std::string_view(&CtrlZ, 1));
     FlushWrites();
     if (error_ == 0) {
         if (int error = stream_->Commit()) Fail(error);

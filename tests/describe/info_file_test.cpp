@@ -48,12 +48,18 @@ TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
          {d, "b", d}},
         {"name line at the end gets an empty description", "Disk\r\nA.TXT\r\na\r\nB.TXT", "Disk", {"a", "", d}},
         {"Ctrl-Z ends the file", "Disk\r\nA.TXT\r\na\r\n\x1A" "B.TXT\r\nb\r\n", "Disk", {"a", d, d}},
+        // Written with a Linux editor.
+        {"LF line ends", "Disk\nA.TXT\nabout a\nB.TXT\n\n", "Disk", {"about a", "", d}},
+        {"UTF-8 as code page 437", "B\xC3\xBC\x63her\nA.TXT\nd\xC3\xA9j\xC3\xA0 \xE2\x80\xA2 \xE2\x82\xAC\n",
+         "B\x81" "cher",
+         {"d\x82j\x85 \x07 ?", d, d}},
+        {"byte-order mark dropped", "\xEF\xBB\xBF" "Disk\r\nA.TXT\r\na\r\n", "Disk", {"a", d, d}},
     };
     for (const auto& c : cases) {
         TextFile file = MemoryTextFile(c.bytes);
         DescribeProgram program;
         ListNames(program);
-        EXPECT_EQ(ParseInfoFile(file, program.Files).str(), c.diskName) << c.name;
+        EXPECT_EQ(ParseInfoFile(file, program.Files, program.InfoForm).str(), c.diskName) << c.name;
         EXPECT_EQ(Descriptions(program), c.descriptions) << c.name;
     }
 }
@@ -112,6 +118,37 @@ TEST(DescribeInfoFile, SaveWritesEveryListedFileAndReadsBackTheSame) {
     LoadInfoFile(program, dos);
     EXPECT_EQ(program.DiskName.str(), "My disk");
     EXPECT_EQ(Descriptions(program), (std::vector<std::string>{"about a", " -- ", ""}));
+}
+
+// INFO.DIR holding bytes, read for the three listed files and saved.
+std::string LoadAndSave(const std::string& bytes) {
+    TempTree drive;
+    drive.File("INFO.DIR", bytes);
+    const ProgramRun run = RunProgram({}, [&](Console& console, HeadlessBackend&) {
+        TestDos dos(drive);
+        DescribeProgram program;
+        ListNames(program);
+        LoadInfoFile(program, dos);
+        SaveInfoFile(program, console, dos);
+        return 0;
+    });
+    EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+    return drive.Read("INFO.DIR");
+}
+
+TEST(DescribeInfoFile, SaveKeepsTheFormOfTheFileRead) {
+    const std::string files[] = {
+        "Disk\r\nA.TXT\r\n\x82t\xE9\r\nB.TXT\r\n\r\nLONGNAME.TXT\r\n -- \r\n\x1A",
+        "B\xC3\xBC\x63her\nA.TXT\nd\xC3\xA9j\xC3\xA0 \xE2\x80\xA2 \xE2\x82\xAC\tx\nB.TXT\n\nLONGNAME.TXT\n -- \n",
+        "\xEF\xBB\xBF" "Disk\r\nA.TXT\r\n\xC2\xA7 3\r\nB.TXT\r\nb\r\nLONGNAME.TXT\r\nl\r\n",
+    };
+    for (const std::string& bytes : files) {
+        EXPECT_EQ(LoadAndSave(bytes), bytes);
+    }
+    // The pair of a file no longer listed is dropped; its description, though
+    // it reads as another's, is not taken for that one's.
+    EXPECT_EQ(LoadAndSave("D\nGONE.TXT\n\xE2\x82\xAC\nA.TXT\n\xE2\x80\xA6\n"),
+              "D\nA.TXT\n\xE2\x80\xA6\nB.TXT\n -- \nLONGNAME.TXT\n -- \n");
 }
 
 struct PromptCase {

@@ -105,6 +105,33 @@ TEST(DescribeEndToEnd, EditSaveAndLeave) {
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
 }
 
+// An INFO.DIR written with a Linux editor shows as it was typed, and a save
+// leaves it as it was.
+TEST(DescribeEndToEnd, AFileWrittenOnLinuxIsReadAndSavedIntact) {
+    TempTree temp;
+    temp.File("WORK/ALPHA.TXT", "a");
+    temp.File("WORK/BETA.TXT", "b");
+    const std::string info =
+        "Abteilung B\xC3\xBC\x63her\nALPHA.TXT\nerster Buchstabe \xC3\xA4\n"
+        "BETA.TXT\nzweiter \xE2\x80\xA2 \xE2\x82\xAC\n"
+        "INFO.DIR\n -- \n";
+    temp.File("WORK/INFO.DIR", info);
+
+    VtermTerminal term;
+    ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, DescribeOptions(temp), "work"));
+    term.WaitStable();
+    EXPECT_EQ(term.RowText(2), "Abteilung B\xC3\xBC\x63her");
+    EXPECT_EQ(term.RowText(4), "F 1    ALPHA.TXT  erster Buchstabe \xC3\xA4");
+    EXPECT_EQ(term.RowText(6), "F 2     BETA.TXT  zweiter \xE2\x80\xA2 ?");
+
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("2. Save Descriptions")) << term.ScreenText();
+    term.SendText("2");
+    ASSERT_TRUE(term.WaitForText("Press F1 to F 3")) << term.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "1", "exit 0"));
+    EXPECT_EQ(temp.Read("WORK/INFO.DIR"), info);
+}
+
 TEST(DescribeEndToEnd, MissingDirectoryStaysReadable) {
     TempTree temp;
     VtermTerminal term;

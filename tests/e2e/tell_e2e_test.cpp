@@ -84,4 +84,29 @@ TEST_F(TellEndToEnd, WithoutATerminalWritesToStandardOutput) {
     EXPECT_EQ(text, "TELL Information\n\n\nOTHER\nnot shown\n");
 }
 
+// Glyphs typed in a UTF-8 topic file whose code page bytes are control codes
+// (the bullet's is the bell, the note's the carriage return) show as glyphs,
+// on a terminal and on standard output alike.
+TEST_F(TellEndToEnd, GlyphsTypedInUtf8AreShownNotObeyed) {
+    const std::string line = "before \xE2\x86\x92 after \xE2\x80\xA2 bullet \xE2\x98\xBA face \xE2\x99\xAA note";
+    tree_.File("@TELL.TXT", "o\n@GLYPHS\n" + line + "\n");
+    VtermTerminal term;
+    ASSERT_TRUE(term.Start(ShellRunningTell(0, "glyphs"))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("exit=0")) << term.ScreenText();
+    term.WaitStable();
+    EXPECT_EQ(term.RowText(6), line) << term.ScreenText();
+    EXPECT_EQ(term.Bells(), 0);
+
+    VtermTerminal plain;
+    const std::string out = tree_.Path("out.txt");
+    ASSERT_TRUE(plain.Start({.Path = ProgramPath("tell"),
+                             .Args = {"glyphs"},
+                             .Cwd = tree_.Root(),
+                             .StdoutPath = out,
+                             .NoControllingTerminal = true}))
+        << plain.Error();
+    ASSERT_TRUE(plain.WaitExit());
+    EXPECT_EQ(tree_.Read("out.txt"), "TELL Information\n\n\nGLYPHS\n" + line + "\n");
+}
+
 }  // namespace

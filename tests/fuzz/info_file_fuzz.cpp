@@ -1,11 +1,13 @@
 // Any bytes as INFO.DIR, read in pieces of any size against a few listed
 // files: the disk name and descriptions keep their bounds, the list keeps its
-// files, and what was read, written out again, reads back the same.
+// files, and what was read, written out again, reads back the same in the
+// same form and is written again byte for byte.
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "cp437.hpp"
 #include "fuzz_input.hpp"
 #include "info_file_format.hpp"
 
@@ -23,6 +25,14 @@ std::vector<std::string> Descriptions(const FileList& files) {
     return out;
 }
 
+std::string Written(std::string_view diskName, const FileList& files, const TextForm& form) {
+    std::string saved;
+    TextFile out = MemoryTextSink(saved);
+    WriteInfoFile(diskName, files, form, out);
+    out.Close();
+    return saved;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -34,22 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FileList files;
     ListNames(files, count);
     TextFile file = MemoryTextFile(text, piece);
-    const BoundedString<60> diskName = ParseInfoFile(file, files);
+    TextForm form;
+    const BoundedString<60> diskName = ParseInfoFile(file, files, form);
     if (files.Count != static_cast<int>(count)) std::abort();
     std::size_t i = 0;
     for (const FileEntry* e = files.Head.get(); e; e = e->Next.get(), ++i) {
         if (e->Name.view() != Names[i] || e->Description.size() > 60) std::abort();
     }
 
-    std::string saved;
-    TextFile out = MemoryTextSink(saved);
-    WriteInfoFile(diskName, files, out);
-    out.Close();
-
+    const std::string saved = Written(diskName, files, form);
     FileList again;
     ListNames(again, count);
     TextFile back = MemoryTextFile(saved, piece);
-    if (ParseInfoFile(back, again) != diskName.view()) std::abort();
-    if (Descriptions(again) != Descriptions(files)) std::abort();
+    TextForm formAgain;
+    const BoundedString<60> diskNameAgain = ParseInfoFile(back, again, formAgain);
+    if (formAgain.LfLineEnds != form.LfLineEnds || formAgain.ByteOrderMark != form.ByteOrderMark ||
+        formAgain.EndsWithCtrlZ != form.EndsWithCtrlZ)
+        std::abort();
+    // Code page 437 whose bytes that were not UTF-8 were all dropped reads
+    // back as UTF-8: a file that was never valid either way.
+    if (formAgain.Utf8 == form.Utf8 || !HasHighByte(saved)) {
+        if (diskNameAgain != diskName.view() || Descriptions(again) != Descriptions(files)) std::abort();
+        if (Written(diskNameAgain, again, formAgain) != saved) std::abort();
+    }
     return 0;
 }

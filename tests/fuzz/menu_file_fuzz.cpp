@@ -1,11 +1,13 @@
 // Any bytes as MENU.SYS, read in pieces of any size: the list always holds
-// the entries it counts, and writing it out and reading that back gives the
-// same list (a kind read at the end of the file is written as a blank).
-// Laying the same file over the list keeps its entries and their order.
+// the entries it counts; what is written out reads back as the same list in
+// the same form, and is written again byte for byte (a kind read at the end
+// of the file is written as a blank). Laying the same file over the list
+// keeps its entries and their order.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cp437.hpp"
 #include "fuzz_input.hpp"
 #include "menu_file_format.hpp"
 
@@ -27,6 +29,14 @@ int Length(const MenuList& list) {
     return n;
 }
 
+std::string Written(const MenuModel& model) {
+    std::string written;
+    TextFile out = MemoryTextSink(written);
+    WriteMenuFile(model, out);
+    out.Close();
+    return written;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -38,12 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     MenuModel model = ParseMenuFile(file);
     if (model.EntryCount < 1 || Length(model.List) != model.EntryCount) std::abort();
 
-    std::string written;
-    TextFile out = MemoryTextSink(written);
-    WriteMenuFile(model, out);
-    out.Close();
+    const std::string written = Written(model);
     TextFile again = MemoryTextFile(written, piece);
-    if (Lines(ParseMenuFile(again)) != Lines(model)) std::abort();
+    const MenuModel back = ParseMenuFile(again);
+    const TextForm& was = model.Form;
+    const TextForm& is = back.Form;
+    if (is.LfLineEnds != was.LfLineEnds || is.ByteOrderMark != was.ByteOrderMark ||
+        is.EndsWithCtrlZ != was.EndsWithCtrlZ)
+        std::abort();
+    // Code page 437 whose bytes that were not UTF-8 were all cut off reads
+    // back as UTF-8: a file that was never valid either way.
+    if (is.Utf8 == was.Utf8 || !HasHighByte(written)) {
+        if (Lines(back) != Lines(model)) std::abort();
+        if (Written(back) != written) std::abort();
+    }
 
     std::vector<std::string> names;
     for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) names.push_back(e->Name.str());

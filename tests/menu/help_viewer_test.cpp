@@ -51,6 +51,9 @@ TEST(HelpViewer, Pages) {
          {Snap(), Key(' ')},
          {{"caf\x82 \xC4 ?", "A", std::string(78, '\x82'), "B", ""}},
          true},
+        // Only a byte 9Ah of the file is the arrow's mark, not a U umlaut typed in UTF-8.
+        {"UTF-8 with a mark and an U umlaut", "\xEF\xBB\xBF\xC3\x9C" "ber \xC3\x9C\n\xE2\x86\x92 \xE2\x80\xA2\n",
+         {Snap(), Key(' ')}, {{"\x9A" "ber \x9A", "\x1A \x07", ""}}, true},
         {"CR LF with a stray LF and code page 437", "Top\r\nA\nB\r\n\x82\xCD\r\n", {Snap(), Key(' ')},
          {{"Top", "A\nB", "\x82\xCD", ""}}, true},
     };

@@ -12,6 +12,12 @@
 
 namespace {
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 struct ReadCase {
     const char* name;
     std::string file;
@@ -40,6 +46,16 @@ TEST(MenuFile, ReadingRules) {
         {"an empty kind line reads as a blank", "T\r\nA.BAT\r\n\r\nDesc\r\n\r\n\r\n", "T", {"A.BAT| |Desc||"}},
         {"Ctrl-Z ends the file", "T\r\nA.BAT\r\np\r\nDe" + z + "sc\r\nX\r\n", "T", {"A.BAT|p|De||"}},
         {"lone LF is text, no final line end", "T\r\nA\nB\r\np\r\nD", "T", {"A\nB|p|D||"}},
+        // Written with a Linux editor.
+        {"LF line ends", "T\nA.BAT\np\nDesc\n-x\nL\nSUB\nd\n\n\n\n", "T", {"A.BAT|p|Desc|-x|L", "SUB|d|||"}},
+        {"UTF-8 as code page 437",
+         "Men\xC3\xBC der Abteilung \xC3\xA4\xC3\xB6\n\xC3\x84RGER.BAT\np\n\xE2\x80\xA2 5 \xE2\x82\xAC\n\n\n",
+         "Men\x81 der Abteilung \x84\x94", {"\x8ERGER.BAT|p|\x07 5 ?||"}},
+        {"byte-order mark dropped", "\xEF\xBB\xBFT\r\nA.BAT\r\np\r\n\r\n\r\n\r\n", "T", {"A.BAT|p|||"}},
+        {"limits count code page 437 characters",
+         "T\n" + Repeat("\xC3\x84", 13) + "\n\xC3\xA9x\n" + Repeat("\xC3\xA9", 61) + "\n\n" +
+             Repeat("\xC3\xA9", 31) + "\n",
+         "T", {Repeat("\x8E", 12) + "|\x82|" + Repeat("\x82", 60) + "||" + Repeat("\x82", 30)}},
     };
     for (const auto& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
@@ -170,6 +186,58 @@ TEST(MenuFile, WriteThenReadRoundTrip) {
     SaveMenuFile(rig.program);
     EXPECT_EQ(drive.Read("MENU.SYS"), "Named\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n \r\n\r\n\r\n\r\n");
     EXPECT_EQ(RowText(rig.console.Cells(), 25, 1, 23), "  Enter Diskname :Named");
+}
+
+// The issue of a file written on Linux: read as one line, a save would
+// have written its bytes back as a disk name.
+TEST(MenuFile, SavedInTheFormItWasReadIn) {
+    const std::pair<const char*, std::string> files[] = {
+        {"DOS", "Men\x81\r\nHELLO.BAT\r\np\r\n\xC9\xCD Gr\x81\xE1" "e\r\n-v\r\nHello\r\nSUB\r\nd\r\n\r\n\r\n\r\n"},
+        {"DOS ended by Ctrl-Z", "T\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\x1A"},
+        {"LF and UTF-8",
+         "Men\xC3\xBC der Abteilung \xC3\xA4\xC3\xB6\nHELLO.BAT\np\n"
+         "\xE2\x80\xA2 Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\t!\n-v\nHello\n"
+         "\xC3\x84RGER.BAT\np\nWhat?\n\n\n"},
+        {"mark, CR LF and UTF-8", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\nA.BAT\r\np\r\n\xC2\xA7 1\r\n\r\n\r\n"},
+        {"LF and code page 437", "Men\x81\nA.BAT\np\n\n\n\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        TempDrive drive;
+        drive.File("MENU.SYS", bytes);
+        MenuRig rig(drive);
+        ReadMenuFile(rig.program);
+        SaveMenuFile(rig.program);
+        EXPECT_EQ(drive.Read("MENU.SYS"), bytes) << name;
+    }
+
+    // What is changed takes the file's form too.
+    TempDrive drive;
+    drive.File("MENU.SYS", "Men\xC3\xBC\nA.BAT\np\n\xE2\x82\xAC\n\n\n");
+    MenuRig rig(drive);
+    ReadMenuFile(rig.program);
+    rig.program.Model.List->Description = "Gr\x81\xE1" "e \x07";
+    SaveMenuFile(rig.program);
+    EXPECT_EQ(drive.Read("MENU.SYS"), "Men\xC3\xBC\nA.BAT\np\nGr\xC3\xBC\xC3\x9F\x65 \x07\n\n\n");
+}
+
+TEST(MenuFile, AVerifiedDirectoryTakesTheFormOfItsFile) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    drive.File("MENU.SYS", "T\nA.BAT\np\nCaf\xC3\xA9\n\n\n");
+    MenuRig rig(drive);
+    ScanDirectory(rig.program);
+    MergeMenuFile(rig.program);
+    SaveMenuFile(rig.program);
+    EXPECT_EQ(drive.Read("MENU.SYS"), "T\nA.BAT\np\nCaf\xC3\xA9\n\n\n");
+
+    // Once the file is gone a save creates it as DOS does.
+    std::filesystem::remove(drive.Path("MENU.SYS"));
+    ScanDirectory(rig.program);
+    MergeMenuFile(rig.program);
+    rig.program.Model.DiskName = "T";
+    rig.program.Model.List->Description = "Caf\x82";
+    SaveMenuFile(rig.program);
+    EXPECT_EQ(drive.Read("MENU.SYS"), "T\r\nA.BAT\r\np\r\nCaf\x82\r\n\r\n\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cp437.hpp"
+
 std::vector<ScriptStep> Text(std::string_view text) {
     std::vector<ScriptStep> steps;
     for (char c : text) steps.push_back(Key(static_cast<uint8_t>(c)));
@@ -51,6 +53,8 @@ void HeadlessBackend::Present(const Screen& cells, int cursorColumn, int cursorR
 }
 
 void HeadlessBackend::Teletype(std::string_view bytes, uint8_t) { transcript_.append(bytes); }
+
+void HeadlessBackend::TeletypeGlyphs(std::string_view bytes, uint8_t) { transcript_ += Cp437ToUtf8(bytes); }
 
 void HeadlessBackend::Advance() {
     while (!script_.empty() && idleLeft_ == 0) {

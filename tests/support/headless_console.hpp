@@ -68,6 +68,9 @@ public:
     uint8_t InitialAttribute() override { return initialAttribute_; }
     void Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) override;
     void Teletype(std::string_view bytes, uint8_t attribute) override;
+    // Glyph text goes into the transcript as its glyphs in UTF-8, so that a
+    // test can tell it from control bytes.
+    void TeletypeGlyphs(std::string_view bytes, uint8_t attribute) override;
     void Beep() override { ++beeps_; }
     bool WaitKey(int timeoutMs) override;
     KeyEvent NextKey() override;
