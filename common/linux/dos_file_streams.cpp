@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,9 +148,45 @@ private:
     ScopedExitHook hook_;
 };
 
+// Takes the blocks that contents need past the old end before the first old
+// byte changes, so that a full disk fails the save with the file untouched.
+int ReserveBeyondEnd(int fd, off_t oldSize, const std::string& contents) {
+    const off_t newSize = static_cast<off_t>(contents.size());
+    if (newSize <= oldSize) return 0;
+    // A size limit fails a reservation only where it counts, at the write.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(newSize) > limit.rlim_cur) {
+        return EFBIG;
+    }
+    int result;
+    do {
+        result = fallocate(fd, FALLOC_FL_KEEP_SIZE, oldSize, newSize - oldSize);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    // A file system without fallocate gets the part past the old end first,
+    // taken back when it does not fit.
+    std::size_t at = static_cast<std::size_t>(oldSize);
+    while (at < contents.size()) {
+        const ssize_t n = pwrite(fd, contents.data() + at, contents.size() - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            if (ftruncate(fd, oldSize) != 0) {
+                // The old contents are whole either way; only their length grew.
+            }
+            return error;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 // The save where nothing may be created beside the target: not atomic, so
-// the whole contents wait in memory and the old file is only truncated once
-// they are complete. Dropped without Commit, it leaves the old file as it was.
+// the whole contents wait in memory, the space they need is taken, and only
+// then are they written over the old ones. Dropped without Commit, or on a
+// disk without the room, it leaves the old file as it was.
 class InPlaceSaveStream : public ByteStream {
 public:
     InPlaceSaveStream(PathEnd target, bool trusted, std::string path)
@@ -172,10 +209,17 @@ public:
         struct stat st {};
         if (fstat(fd.Get(), &st) != 0) return DosErrorFromErrno(errno);
         if (!S_ISREG(st.st_mode)) return DosAccessDenied;
+        if (int error = ReserveBeyondEnd(fd.Get(), st.st_size, contents_)) {
+            return DosErrorFromErrno(error, HostOperation::Write);
+        }
         if (trusted_ && st.st_uid == geteuid()) fchmod(fd.Get(), SavedMode(&st, true));
-        if (ftruncate(fd.Get(), 0) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
+        // Over the old bytes, never truncated first: the reserved blocks past
+        // the end would go with them.
         if (int error = WriteAllToHost(fd.Get(), contents_.data(), contents_.size())) {
             return DosErrorFromErrno(error, HostOperation::Write);
+        }
+        if (ftruncate(fd.Get(), static_cast<off_t>(contents_.size())) != 0) {
+            return DosErrorFromErrno(errno, HostOperation::Write);
         }
         if (fsync(fd.Get()) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
         if (::close(fd.Release()) != 0) return DosErrorFromErrno(errno, HostOperation::Write);

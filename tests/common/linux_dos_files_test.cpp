@@ -315,7 +315,7 @@ TEST(LinuxDosSaveTest, WritesInPlaceWhereNoFileMayBeCreated) {
     constexpr uid_t Nobody = 65534;
     TestTree tree;
     chmod(tree.Root().c_str(), 0755);
-    tree.File("closed/MENU.SYS", "old menu", 0664);
+    tree.File("closed/MENU.SYS", "an old menu, longer than the new one", 0664);
     tree.File("closed/INFO.DIR", "old info", 0644);
     tree.File("closed/KEEP.TXT", "kept", 0444);
     chmod(tree.Path("closed/MENU.SYS").c_str(), 0664);
@@ -369,6 +369,7 @@ TEST(LinuxDosSaveTest, WritesInPlaceWhereNoFileMayBeCreated) {
     });
     EXPECT_EQ(full.ExitCode, 160) << full.LastWords;
     EXPECT_NE(full.LastWords.find("Runtime error 160"), std::string::npos) << full.LastWords;
+    EXPECT_EQ(tree.Read("closed/INFO.DIR"), "old info") << "the space is taken before the old bytes change";
 }
 
 TEST(LinuxDosSaveTest, SavesThroughASymbolicLink) {
