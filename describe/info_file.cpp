@@ -25,7 +25,14 @@ void LoadInfoFile(DescribeProgram& program, DosServices& dos) {
 
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos) {
     TextFile file;
-    if (const int error = dos.Create(program.ListPath.str() + InfoFileName, file)) RunTimeError(error);
+    if (const int error = dos.Create(program.ListPath.str() + InfoFileName, file)) {
+        // The descriptions go to where the user finds them again; the close then fails.
+        if (file.IsOpen()) {
+            WriteInfoFile(program.DiskName, program.Files, file);
+            file.Close();
+        }
+        RunTimeError(error);
+    }
     if (program.DiskName == BlankDiskName) AskDiskName(program, console);
     WriteInfoFile(program.DiskName, program.Files, file);
     file.Close();

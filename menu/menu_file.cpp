@@ -67,7 +67,14 @@ void MergeMenuFile(MenuProgram& program) {
 
 void SaveMenuFile(MenuProgram& program) {
     TextFile file;
-    if (const int error = program.Dos.CreateTrusted(MenuFileName, file)) RunTimeError(error);
+    if (const int error = program.Dos.CreateTrusted(MenuFileName, file)) {
+        // The list goes to where the user finds it again; the close then fails.
+        if (file.IsOpen()) {
+            WriteMenuFile(program.Model, file);
+            file.Close();
+        }
+        RunTimeError(error);
+    }
     if (program.Model.DiskName.empty()) AskForDiskName(program);
     WriteMenuFile(program.Model, file);
     file.Close();

@@ -19,6 +19,7 @@
 #include "dos_short_names.hpp"
 #include "dos_walk.hpp"
 #include "interpreter_lookup.hpp"
+#include "recovery_file.hpp"
 
 extern char** environ;
 
@@ -60,7 +61,8 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
 }
 
 LinuxDos::LinuxDos(LinuxDosConfig config)
-    : config_(std::move(config)), user_(HostUser::Current()), pseudoDevices_(PseudoFileSystemDevices()) {
+    : config_(std::move(config)), user_(HostUser::Current()), pseudoDevices_(PseudoFileSystemDevices()),
+      recovery_(RecoveryPlaceFrom(config_.Environment)) {
     const std::string start = NormalHostPath(config_.StartDirectory, "/");
     config_.StartDirectory = start;
     drives_ = ParseDrives(config_.Drives, start);
@@ -298,14 +300,18 @@ int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
     if (int error = ResolveForCreate(Context(), name, resolved)) {
         if (error == DosInvalidDrive) error = DosPathNotFound;
         NoteFileFailure(FileAction::Save, name, {}, error);
+        // What could not be saved still goes to the recovery file.
+        file.Attach(KeepingForRecovery(nullptr, error, recovery_, std::string(name)), true);
         return error;
     }
     if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream)) {
         NoteFileFailure(FileAction::Save, name, resolved.HostPath, error);
+        file.Attach(KeepingForRecovery(nullptr, error, recovery_, resolved.HostPath), true);
         return error;
     }
     ForgetListings();
-    file.Attach(NotingFailures(std::move(stream), FileAction::Save, std::string(name)), true);
+    stream = NotingFailures(std::move(stream), FileAction::Save, std::string(name));
+    file.Attach(KeepingForRecovery(std::move(stream), 0, recovery_, resolved.HostPath), true);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "dos_paths.hpp"
 #include "dos_services.hpp"
 #include "dos_walk.hpp"
+#include "recovery_file.hpp"
 
 struct LinuxDosConfig {
     std::string Drives;            // DOS_DRIVES syntax: "A=/media/floppy;C=/;D=/srv/data:ARCHIVE"; empty: C=/
@@ -75,6 +76,7 @@ private:
     ListingCache listings_;
     HostUser user_;
     std::vector<dev_t> pseudoDevices_;
+    RecoveryPlace recovery_;
     // The pool outlives what runs on it.
     WorkPool pool_;
     WalkAhead ahead_{pool_, user_, pseudoDevices_};

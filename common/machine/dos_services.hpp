@@ -82,7 +82,10 @@ public:
     // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
     // the printer, unchecked (a printer that fails to open may still be
     // attached, to describe itself in the report). A link of another user
-    // is not saved through (5). 0 when created.
+    // is not saved through (5). 0 when created. A save that fails keeps
+    // what was written in the user's recovery file, and its failure's
+    // explanation says where: a file that cannot be created is attached all
+    // the same, to take the contents and fail as the create did on Close.
     virtual int Create(std::string_view name, TextFile& file) = 0;
     // As Create, for a file that OpenReadTrusted is to read again: neither
     // its group nor others may write it, whatever the umask.

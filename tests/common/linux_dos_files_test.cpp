@@ -239,6 +239,88 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     if (passedOver) GTEST_SKIP() << "the links of root and of another user need root, to make a second user";
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A save that fails hands what was written to a file of the user's state
+// directory, and the report's second line says where. Here MENU.SYS is a
+// directory, which nothing may replace, not even root.
+TEST(LinuxDosRecoveryTest, AFailedSaveKeepsTheContentsForTheUser) {
+    const auto other = OtherUser();
+    struct Case {
+        const char* What;
+        std::vector<std::string> Environment;  // "@" stands for the tree's root
+        const char* Kept;                      // where the contents are, below the tree; "" for nowhere
+        const char* Shown;                     // the end of the explanation
+        bool ForeignLink = false;              // state/velmoria is another user's link to "elsewhere"
+    };
+    const Case cases[] = {
+        {"the home's state directory", {"HOME=@/home"}, "home/.local/state/velmoria",
+         "; your changes are in ~/.local/state/velmoria/"},
+        {"the state directory named", {"HOME=@/home", "XDG_STATE_HOME=@/state/"}, "state/velmoria",
+         "; your changes are in @/state/velmoria/"},
+        {"a relative state directory counts as none", {"HOME=@/home", "XDG_STATE_HOME=state"},
+         "home/.local/state/velmoria", "; your changes are in ~/.local/state/velmoria/"},
+        {"no state directory", {}, "", "; your changes could not be kept"},
+        {"another user's link on the way", {"XDG_STATE_HOME=@/state"}, "", "; your changes could not be kept", true},
+    };
+    bool passedOver = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.ForeignLink && !other) {
+            passedOver = true;
+            continue;
+        }
+        TestTree tree;
+        tree.Dir("SUB/MENU.SYS");
+        tree.Dir("elsewhere");
+        if (c.ForeignLink) {
+            tree.Dir("state");
+            tree.Link("state/velmoria", "../elsewhere");
+            ASSERT_EQ(lchown(tree.Path("state/velmoria").c_str(), other->first, other->second), 0);
+        }
+        auto rooted = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, tree.Root());
+            return text;
+        };
+        LinuxDosConfig config = tree.Config("SUB");
+        for (const std::string& entry : c.Environment) config.Environment.push_back(rooted(entry));
+        const std::string name = rooted("@/SUB/MENU.SYS");
+        std::string recovery = name;
+        std::replace(recovery.begin(), recovery.end(), '/', '%');
+        const std::string explanation = "MENU.SYS could not be saved in " + tree.Path("SUB") + ": is a directory";
+
+        // Twice: the second keeps its own file beside the first.
+        for (const char* text : {"first", "second"}) {
+            const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+                LinuxDos dos(config);
+                TextFile file;
+                if (dos.CreateTrusted("MENU.SYS", file) != DosAccessDenied) return 100;
+                file.WriteLine(text);
+                file.Close();
+                return 0;
+            });
+            EXPECT_EQ(run.ExitCode, DosAccessDenied) << run.LastWords;
+            const std::string shown = rooted(c.Shown) + (*c.Kept ? recovery : "");
+            EXPECT_EQ(run.LastWords.substr(run.LastWords.find('\n') + 1),
+                      explanation + shown + (*c.Kept && std::string(text) == "second" ? ".1" : ""));
+        }
+        EXPECT_TRUE(tree.Names("elsewhere").empty());
+        if (!*c.Kept) continue;
+        const std::string kept = std::string(c.Kept) + "/" + recovery;
+        EXPECT_EQ(tree.Read(kept), "first\r\n");
+        EXPECT_EQ(tree.Read(kept + ".1"), "second\r\n");
+        EXPECT_EQ(ModeOf(tree.Path(kept)), 0600u);
+        for (std::string directory = c.Kept; !directory.empty() && directory.find('/') != std::string::npos;
+             directory.erase(directory.rfind('/'))) {
+            EXPECT_EQ(ModeOf(tree.Path(directory)), 0700u) << directory;
+        }
+    }
+    if (passedOver) GTEST_SKIP() << "another user's link needs root, to make a second user";
+}
+
 TEST(LinuxDosSaveTest, ReplacesTheFileKeepingItsPermissions) {
     TestTree tree;
     tree.File("menu.sys", "old");
