@@ -1,6 +1,8 @@
 #pragma once
 // The listed directory's INFO.DIR on the disk: read at start, saved when
 // the user asks.
+#include <string>
+
 #include "console.hpp"
 #include "dos_services.hpp"
 
@@ -11,5 +13,8 @@ struct DescribeProgram;
 void LoadInfoFile(DescribeProgram& program, DosServices& dos);
 // Creates the file (a failure ends the program there), asks for the disk
 // name while it is still the single blank, then saves DiskName and the
-// whole list.
+// whole list. An INFO.DIR the descriptions were not read from (unreadable,
+// or changed since) is kept as INFO.BAK first, and program.Notice says so.
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos);
+// That notice; "" when the save kept nothing.
+std::string KeptInfoFileNotice(FileStamp::Backup kept);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bounded_string.hpp"
+#include "dos_services.hpp"
 #include "grid_layout.hpp"
 #include "menu_list.hpp"
 
@@ -19,6 +20,9 @@ struct MenuModel {
     int32_t FreeKilobytes = 0;
     // Laid out for EntryCount.
     GridLayout Layout;
+    // The directory's MENU.SYS as the list was read from it (or passed over,
+    // or not there), and as saved since.
+    FileStamp MenuFile;
 };
 
 // The entry at a grid position, or none.

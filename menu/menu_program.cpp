@@ -53,10 +53,10 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
     }
 }
 
-// Shown once per read of the list: the next key takes it away.
-bool ShowIgnoredMenuFile(MenuProgram& program) {
-    std::string notice = IgnoredMenuFileNotice(program.View.IgnoredMenuFile);
-    program.View.IgnoredMenuFile = DistrustReason::None;
+// Shown once per read or save of the list: the next key takes it away.
+bool ShowNotice(MenuProgram& program) {
+    std::string notice = std::move(program.View.Notice);
+    program.View.Notice.clear();
     if (notice.empty()) return false;
     notice.resize(60, ' ');  // over the whole description line
     WriteAt(program.Con, notice, program.Colours.PromptColour, 1, 25);
@@ -91,7 +91,7 @@ void RunMenu(MenuProgram& program) {
     DrawMenuScreen(program);
     for (;;) {
         console.SetCursorShape(HiddenCursorShape);
-        const bool notice = ShowIgnoredMenuFile(program);
+        const bool notice = ShowNotice(program);
         while (!console.KeyPressed()) UpdateStatusCorner(program, false, console.KeyboardFlags());
         const uint8_t key = console.ReadKey();
         if (notice) RemoveNotice(program);

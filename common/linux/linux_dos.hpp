@@ -47,6 +47,9 @@ public:
     int OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) override;
     int Create(std::string_view name, TextFile& file) override;
     int CreateTrusted(std::string_view name, TextFile& file) override;
+    int OpenReadStamped(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason,
+                        FileStamp& stamp) override;
+    int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) override;
     std::vector<std::string> Environment() override;
     int Execute(std::string_view path, std::string_view tail) override;
 
@@ -62,8 +65,8 @@ public:
 
 private:
     PathContext Context();
-    int OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason);
-    int CreateFile(std::string_view name, bool trusted, TextFile& file);
+    int OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason, FileStamp* stamp);
+    int CreateFile(std::string_view name, bool trusted, TextFile& file, FileStamp* stamp);
     // The host working directory follows the current drive's directory.
     void FollowCurrentDirectory();
     // After the program changed directories itself (or a child may have).

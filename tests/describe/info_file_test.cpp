@@ -182,3 +182,42 @@ TEST(DescribeInfoFile, FailedWriteLeavesTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two describes on one directory: a save over an INFO.DIR that the other
+// saved since the descriptions were read keeps that one whole as INFO.BAK;
+// a describe's own saves are no change to it.
+TEST(DescribeInfoFile, ASaveOverAFileChangedSinceReadKeepsItAsInfoBak) {
+    TempTree drive;
+    drive.File("INFO.DIR", "Disk\r\nA.TXT\r\nas read\r\n");
+    HeadlessBackend backend{KeyScript{}};
+    Console console(backend, ConsoleMode::FullScreen);
+    TestDos dos(drive);
+    DescribeProgram first, second;
+    for (DescribeProgram* program : {&first, &second}) {
+        ListNames(*program);
+        LoadInfoFile(*program, dos);
+    }
+    auto save = [&](DescribeProgram& program, const char* description) {
+        program.Files.Head->Description = description;
+        SaveInfoFile(program, console, dos);
+    };
+    save(first, "first");
+    save(first, "first again");
+    EXPECT_FALSE(drive.Exists("INFO.BAK")) << "one that saves twice keeps nothing";
+    EXPECT_EQ(first.Notice, "");
+    const std::string firstSaved = drive.Read("INFO.DIR");
+    const std::string rest = "B.TXT\r\n -- \r\nLONGNAME.TXT\r\n -- \r\n";
+    EXPECT_EQ(firstSaved, "Disk\r\nA.TXT\r\nfirst again\r\n" + rest);
+
+    save(second, "second");
+    EXPECT_EQ(drive.Read("INFO.BAK"), firstSaved);
+    EXPECT_EQ(drive.Read("INFO.DIR"), "Disk\r\nA.TXT\r\nsecond\r\n" + rest);
+    EXPECT_EQ(second.Notice, "INFO.DIR changed since read: kept as INFO.BAK");
+    save(second, "second again");
+    EXPECT_EQ(drive.Read("INFO.BAK"), firstSaved);
+    EXPECT_EQ(second.Notice, "");
+}
+
+}  // namespace
