@@ -321,6 +321,129 @@ TEST(LinuxDosRecoveryTest, AFailedSaveKeepsTheContentsForTheUser) {
     if (passedOver) GTEST_SKIP() << "another user's link needs root, to make a second user";
 }
 
+// A save over a stamped file keeps the file it finds there as MENU.BAK
+// unless it is the one read: looked at when the save is created and again
+// when it is closed.
+TEST(LinuxDosBackupTest, ASaveKeepsWhatItWouldReplaceUnread) {
+    const auto other = OtherUser();
+    enum When { Never, BeforeCreate, BeforeClose };
+    struct Case {
+        const char* What;
+        const char* AtRead;  // MENU.SYS when stamped; nullptr: none
+        mode_t Mode;
+        When Change;  // when another writes "theirs"
+        FileStamp::Backup Kept;
+        const char* Backup;  // MENU.BAK afterwards; nullptr: none
+        bool ForeignBackupLink = false;
+    };
+    const Case cases[] = {
+        {"unchanged", "read", 0644, Never, FileStamp::Backup::None, nullptr},
+        {"changed before the save", "read", 0644, BeforeCreate, FileStamp::Backup::Changed, "theirs"},
+        {"changed while the save was written", "read", 0644, BeforeClose, FileStamp::Backup::Changed, "theirs"},
+        {"there where there was none", nullptr, 0644, BeforeCreate, FileStamp::Backup::Changed, "theirs"},
+        {"passed over", "read", 0664, Never, FileStamp::Backup::PassedOver, "read"},
+        {"a backup name linked by another user", "read", 0644, BeforeCreate, FileStamp::Backup::None, nullptr,
+         true},
+    };
+    bool passedOver = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.ForeignBackupLink && !other) {
+            passedOver = true;
+            continue;
+        }
+        TestTree tree;
+        tree.File("secret", "secret");
+        if (c.AtRead) {
+            tree.File("MENU.SYS", c.AtRead);
+            chmod(tree.Path("MENU.SYS").c_str(), c.Mode);
+        }
+        if (c.ForeignBackupLink) {
+            tree.Link("MENU.BAK", "secret");
+            ASSERT_EQ(lchown(tree.Path("MENU.BAK").c_str(), other->first, other->second), 0);
+        }
+        LinuxDos dos(tree.Config());
+        FileStamp stamp;
+        {
+            TextFile read;
+            DistrustReason reason;
+            dos.OpenReadStamped("MENU.SYS", true, read, reason, stamp);
+        }
+        // Another program's save: a new file under the name.
+        auto theirs = [&] {
+            tree.File(".theirs", "theirs");
+            ASSERT_EQ(rename(tree.Path(".theirs").c_str(), tree.Path("MENU.SYS").c_str()), 0);
+        };
+        if (c.Change == BeforeCreate) theirs();
+        TextFile file;
+        const int created = dos.CreateStamped("MENU.SYS", true, file, stamp);
+        if (c.ForeignBackupLink) {
+            EXPECT_EQ(created, DosAccessDenied);
+            EXPECT_EQ(tree.Read("MENU.SYS"), "theirs");
+            EXPECT_EQ(tree.Read("secret"), "secret");
+            continue;
+        }
+        ASSERT_EQ(created, 0);
+        if (c.Change == BeforeClose) theirs();
+        file.WriteLine("ours");
+        file.Close();
+        EXPECT_EQ(tree.Read("MENU.SYS"), "ours\r\n");
+        EXPECT_EQ(stamp.Kept, c.Kept);
+        if (c.Backup) {
+            EXPECT_EQ(tree.Read("MENU.BAK"), c.Backup);
+            EXPECT_EQ(ModeOf(tree.Path("MENU.BAK")), c.Mode);
+        } else {
+            EXPECT_FALSE(tree.Exists("MENU.BAK"));
+        }
+        EXPECT_EQ(tree.Names(""), (c.Backup ? Lines{"MENU.BAK", "MENU.SYS", "secret"} : Lines{"MENU.SYS", "secret"}))
+            << "no temporary file stays";
+
+        // What the save wrote counts as read: saving again keeps nothing new.
+        tree.File("MENU.BAK", "marker");
+        ASSERT_EQ(dos.CreateStamped("MENU.SYS", true, file, stamp), 0);
+        file.WriteLine("ours again");
+        file.Close();
+        EXPECT_EQ(stamp.Kept, FileStamp::Backup::None);
+        EXPECT_EQ(tree.Read("MENU.BAK"), "marker");
+    }
+    if (passedOver) GTEST_SKIP() << "another user's link needs root, to make a second user";
+}
+
+// Where the file cannot be kept, it is not replaced: here no MENU.BAK may
+// be created beside a MENU.SYS that is saved in place. Root may create
+// anywhere, so root's run is nobody's.
+TEST(LinuxDosBackupTest, AFileThatCannotBeKeptIsNotReplaced) {
+    constexpr uid_t Nobody = 65534;
+    TestTree tree;
+    chmod(tree.Root().c_str(), 0755);
+    tree.File("closed/MENU.SYS", "read");
+    if (geteuid() == 0) {
+        for (const char* name : {"closed", "closed/MENU.SYS"}) ASSERT_EQ(chown(tree.Path(name).c_str(), Nobody, Nobody), 0);
+    }
+    chmod(tree.Path("closed").c_str(), 0555);
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) return 100;
+        LinuxDos dos(tree.Config("closed"));
+        FileStamp stamp;
+        TextFile file;
+        DistrustReason reason;
+        if (dos.OpenReadStamped("MENU.SYS", true, file, reason, stamp) != 0) return 101;
+        file.Close();
+        stamp.Size = 0;  // as if another had saved meanwhile
+        if (dos.CreateStamped("MENU.SYS", true, file, stamp) != DosAccessDenied) return 102;
+        file.WriteLine("ours");
+        file.Close();
+        return 103;
+    });
+    EXPECT_EQ(run.ExitCode, DosAccessDenied) << run.LastWords;
+    EXPECT_EQ(run.LastWords.substr(run.LastWords.find('\n') + 1),
+              "MENU.BAK could not be saved in " + tree.Path("closed") +
+                  ": permission denied; MENU.SYS was left as it was; your changes could not be kept");
+    EXPECT_EQ(tree.Read("closed/MENU.SYS"), "read");
+    EXPECT_EQ(tree.Names("closed"), Lines{"MENU.SYS"});
+    chmod(tree.Path("closed").c_str(), 0755);
+}
+
 TEST(LinuxDosSaveTest, ReplacesTheFileKeepingItsPermissions) {
     TestTree tree;
     tree.File("menu.sys", "old");

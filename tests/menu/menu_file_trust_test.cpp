@@ -2,9 +2,14 @@
 // is one it reads again.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "menu_file.hpp"
@@ -267,6 +272,77 @@ TEST(MenuFileTrust, ASaveOverAFileChangedSinceReadKeepsItAsMenuBak) {
         EXPECT_EQ(drive.Read("SUB/MENU.BAK"), firstAgain) << "the second's own file is no change";
         EXPECT_EQ(second.program.View.Notice, "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A small file system of its own, gone with the object.
+class ScopedTmpfs {
+public:
+    ScopedTmpfs(const std::string& path, const char* options)
+        : path_(path), mounted_(mount("tmpfs", path.c_str(), "tmpfs", 0, options) == 0) {}
+    ~ScopedTmpfs() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_;
+};
+
+// The in-place save (the user may write MENU.SYS but not its directory) on
+// a full disk: the old MENU.SYS stays whole, and the new list is in the
+// user's recovery file, as the report's second line says.
+TEST(MenuFileTrust, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "a full file system of its own needs root, to mount one";
+    constexpr uid_t Nobody = 65534;
+    TempDrive drive;
+    chmod(drive.Root().c_str(), 0755);
+    drive.Dir("FULL");
+    drive.Dir("state");
+    const ScopedTmpfs disk(drive.Path("FULL"), "size=64k");
+    if (!disk.Mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    // 250 programs make a list of more than 4 KB, the old file one entry.
+    for (int i = 1; i <= 250; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FULL/P%03d.BAT", i);
+        drive.File(name);
+    }
+    const std::string old = MenuFile("Full disk", {{"P001.BAT", 'p', "kept", "", ""}});
+    drive.File("FULL/MENU.SYS", old);
+    {
+        std::ofstream filler(drive.Path("FULL/filler"), std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    for (const char* name : {"FULL", "FULL/MENU.SYS", "state"}) {
+        ASSERT_EQ(chown(drive.Path(name).c_str(), Nobody, Nobody), 0) << name;
+    }
+    chmod(drive.Path("FULL").c_str(), 0555);
+
+    MenuRunOptions options = StartIn("FULL");
+    options.Environment.push_back("XDG_STATE_HOME=" + drive.Path("state"));
+    options.Adjust = [](TestDos&) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(100);
+    };
+    const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::F3), Esc(), Key('1'), Ext(PcScan::F10)}, options);
+    chmod(drive.Path("FULL").c_str(), 0755);
+    EXPECT_EQ(run.ExitCode, 160) << run.LastWords;
+    EXPECT_EQ(drive.Read("FULL/MENU.SYS"), old);
+    std::string kept = drive.Path("FULL/MENU.SYS");
+    std::replace(kept.begin(), kept.end(), '/', '%');
+    kept = drive.Path("state") + "/velmoria/" + kept;
+    EXPECT_EQ(run.LastWords.substr(run.LastWords.find('\n') + 1),
+              "MENU.SYS could not be saved in " + drive.Path("FULL") + ": no space left on device; your changes are in " +
+                  kept);
+    std::ifstream in(kept, std::ios::binary);
+    const std::string list(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(list.substr(0, 34), "Full disk\r\nP001.BAT\r\np\r\nkept\r\n\r\n\r\n");
+    EXPECT_GT(list.size(), 4096u);
 }
 
 }  // namespace
