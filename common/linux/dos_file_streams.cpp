@@ -95,8 +95,8 @@ bool IsSameFile(const FileStamp& stamp, const struct stat& st) {
            stamp.Size == now.Size && stamp.ModifiedNs == now.ModifiedNs;
 }
 
-// The file is kept under its old name, so that the save still replaces
-// it: where it cannot be read, it is moved, but only beside itself.
+// A file that cannot be read cannot be copied: it is moved to the backup
+// name instead, but only within its own directory, where the user looks.
 int MoveAsBackup(int directory, const std::string& name, const std::string& backupPath) {
     PathEnd backup;
     const int resolved = ResolveHops(backupPath, backup);
@@ -178,11 +178,11 @@ struct ReplaceGuard {
     int BeforeReplacing(int directory, const std::string& name) {
         return Active ? KeepUnlessExpected(Rule, directory, name, Seen) : 0;
     }
-    void Saved(int fd) {
-        struct stat st {};
-        if (!Active || fstat(fd, &st) != 0) return;
+    // Once the save is made, what it wrote counts as read.
+    void Saved(const struct stat& written) {
+        if (!Active) return;
         const FileStamp::Backup kept = Rule.Stamp->Kept;
-        *Rule.Stamp = StampOf(st);
+        *Rule.Stamp = StampOf(written);
         Rule.Stamp->Kept = kept;
     }
 };
@@ -208,7 +208,8 @@ public:
     int Commit() override {
         if (!fd_.IsOpen()) return DosAccessDenied;
         if (fsync(fd_.Get()) != 0) return Fail(errno, HostOperation::Write);
-        guard_.Saved(fd_.Get());
+        struct stat written {};
+        if (fstat(fd_.Get(), &written) != 0) return Fail(errno, HostOperation::Write);
         if (::close(fd_.Release()) != 0) return Fail(errno, HostOperation::Write);
         const int directory = target_.Directory.Get();
         if (int error = guard_.BeforeReplacing(directory, target_.Name)) {
@@ -222,6 +223,7 @@ public:
         }
         temporary_.clear();
         SyncDirectory(directory);
+        guard_.Saved(written);
         return 0;
     }
 
@@ -331,8 +333,10 @@ public:
             return DosErrorFromErrno(errno, HostOperation::Write);
         }
         if (fsync(fd.Get()) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
-        guard_.Saved(fd.Get());
+        struct stat written {};
+        if (fstat(fd.Get(), &written) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
         if (::close(fd.Release()) != 0) return DosErrorFromErrno(errno, HostOperation::Write);
+        guard_.Saved(written);
         return 0;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Byte streams of disk text files: reading (regular files only, never
 // blocking on a FIFO or device) and the safe save (a temporary file beside
-// the target, renamed over it only when everything was written and synced).
+// the target, renamed over it only when everything was written and synced),
+// which keeps a file it would replace unread as a backup first.
 #include <cstddef>
 #include <memory>
 #include <string>
