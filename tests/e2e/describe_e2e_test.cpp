@@ -18,8 +18,9 @@ bool Greenish(const VtColour& c) { return c.Green > 150 && c.Red < 150 && c.Blue
 
 SpawnOptions DescribeOptions(const TempTree& temp) {
     return {.Path = ProgramPath("describe"),
-            // A failed save keeps its contents in the state directory: the tree's.
-            .Env = {"DOS_DRIVES=C=" + temp.Root(), "XDG_STATE_HOME=" + temp.Path("state")},
+            // A failed save keeps its contents in the state directory: the
+            // tree's, named in full, the home being elsewhere.
+            .Env = {"DOS_DRIVES=C=" + temp.Root(), "XDG_STATE_HOME=" + temp.Path("state"), "HOME=" + temp.Path("home")},
             .Cwd = temp.Root()};
 }
 
