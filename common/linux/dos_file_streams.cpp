@@ -404,7 +404,7 @@ int CreateSave(const std::string& hostPath, bool trusted, const mode_t* mode, st
     if (resolved != 0) return DosErrorFromErrno(resolved);
     const int directory = target.Directory.Get();
     struct stat old {};
-    const bool replacing = fstatat(directory, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool replacing = fstatat(directory, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? DosErrorFromErrno(EISDIR) : DosAccessDenied;
     // The rename would replace a file the user may not write: DOS refuses
     // to create over a read-only file, and so do we.
@@ -416,6 +416,8 @@ int CreateSave(const std::string& hostPath, bool trusted, const mode_t* mode, st
         guard.Rule = *keep;
         if (int error = KeepUnlessExpected(*keep, directory, target.Name, *keep->Stamp)) return error;
         guard.Seen = StampNow(directory, target.Name);
+        // A file moved away as the backup took its permissions with it.
+        replacing = guard.Seen.Is != FileStamp::State::Absent;
     }
     std::string temporary;
     HostFd fd = CreateTemporary(directory, target.Name, temporary);

@@ -1,6 +1,8 @@
 #include "info_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 #include "describe_fixture.hpp"
@@ -218,6 +220,26 @@ TEST(DescribeInfoFile, ASaveOverAFileChangedSinceReadKeepsItAsInfoBak) {
     save(second, "second again");
     EXPECT_EQ(drive.Read("INFO.BAK"), firstSaved);
     EXPECT_EQ(second.Notice, "");
+}
+
+// An INFO.DIR that could not be read is never saved over unseen.
+TEST(DescribeInfoFile, AnUnreadableFileIsKeptAsInfoBak) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempTree drive;
+    drive.File("INFO.DIR", "Disk\r\nA.TXT\r\nunread\r\n", 0200);
+    chmod(drive.Path("INFO.DIR").c_str(), 0200);
+    HeadlessBackend backend{KeyScript{}};
+    Console console(backend, ConsoleMode::FullScreen);
+    TestDos dos(drive);
+    DescribeProgram program;
+    ListNames(program);
+    LoadInfoFile(program, dos);
+    program.DiskName = "New";
+    SaveInfoFile(program, console, dos);
+    EXPECT_EQ(program.Notice, "INFO.DIR could not be read: kept as INFO.BAK");
+    chmod(drive.Path("INFO.BAK").c_str(), 0600);
+    EXPECT_EQ(drive.Read("INFO.BAK"), "Disk\r\nA.TXT\r\nunread\r\n");
+    EXPECT_EQ(drive.Read("INFO.DIR").substr(0, 5), "New\r\n");
 }
 
 }  // namespace
