@@ -24,7 +24,8 @@ void ReadMenuFile(MenuProgram& program);
 // Lays the texts of MENU.SYS over the list a scan has just built.
 void MergeMenuFile(MenuProgram& program);
 // Saves the disk name and the list, asking for a name first when there is
-// none; a file that cannot be created ends the program before the question.
+// none; a file that cannot be created ends the program before the question,
+// the list kept where the report's second line says.
 // The file is kept so that the next read trusts it. A MENU.SYS the list was
 // not read from (passed over, or changed since) is kept as MENU.BAK first,
 // and program.View.Notice says so.
