@@ -13,8 +13,9 @@ struct DescribeProgram;
 void LoadInfoFile(DescribeProgram& program, DosServices& dos);
 // Creates the file (a failure ends the program there, the list kept where
 // the report's second line says), asks for the disk name while it is still
-// the single blank, then saves DiskName and the whole list. An INFO.DIR the descriptions were not read from (unreadable,
-// or changed since) is kept as INFO.BAK first, and program.Notice says so.
+// the single blank, then saves DiskName and the whole list. An INFO.DIR
+// the descriptions were not read from (unreadable, or changed since) is
+// kept as INFO.BAK first, and program.Notice says so.
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos);
 // That notice; "" when the save kept nothing.
 std::string KeptInfoFileNotice(FileStamp::Backup kept);

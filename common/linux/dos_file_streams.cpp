@@ -102,7 +102,9 @@ int MoveAsBackup(int directory, const std::string& name, const std::string& back
     const int resolved = ResolveHops(backupPath, backup);
     if (resolved == ForeignLink) return DosAccessDenied;
     if (resolved != 0) return DosErrorFromErrno(resolved);
-    struct stat here {}, there {}, old {};
+    struct stat here {};
+    struct stat there {};
+    struct stat old {};
     if (fstat(directory, &here) != 0 || fstat(backup.Directory.Get(), &there) != 0) return DosErrorFromErrno(errno);
     if (here.st_dev != there.st_dev || here.st_ino != there.st_ino) return DosErrorFromErrno(EACCES);
     if (fstatat(backup.Directory.Get(), backup.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -190,8 +192,12 @@ struct ReplaceGuard {
 class SafeSaveStream : public ByteStream {
 public:
     SafeSaveStream(HostFd fd, PathEnd target, std::string temporary, std::string path, ReplaceGuard guard)
-        : fd_(std::move(fd)), target_(std::move(target)), temporary_(std::move(temporary)), path_(std::move(path)),
-          guard_(std::move(guard)), hook_([this](int, std::string_view) { Discard(); }) {}
+        : fd_(std::move(fd)),
+          target_(std::move(target)),
+          temporary_(std::move(temporary)),
+          path_(std::move(path)),
+          guard_(std::move(guard)),
+          hook_([this](int, std::string_view) { Discard(); }) {}
     ~SafeSaveStream() override { Discard(); }
 
     int Read(char*, std::size_t, std::size_t& got) override {
@@ -354,8 +360,8 @@ private:
 
 namespace {
 
-int OpenReading(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,
-                DistrustReason& reason, struct stat& st) {
+int OpenReading(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream, DistrustReason& reason,
+                struct stat& st) {
     HostFd fd;
     if (trusted) {
         PathEnd end;
@@ -430,8 +436,8 @@ int CreateSave(const std::string& hostPath, bool trusted, const mode_t* mode, st
         }
         return DosErrorFromErrno(error, HostOperation::Write);
     }
-    auto save = std::make_unique<SafeSaveStream>(std::move(fd), std::move(target), temporary, hostPath,
-                                                 std::move(guard));
+    auto save =
+        std::make_unique<SafeSaveStream>(std::move(fd), std::move(target), temporary, hostPath, std::move(guard));
     save->KeepPermissions(replacing ? &old : nullptr, trusted, mode);
     stream = std::move(save);
     return 0;
@@ -447,7 +453,7 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
     if (stamp && error == 0) *stamp = StampOf(st);
     if (stamp && error != 0) {
         stamp->Is = lstat(hostPath.c_str(), &st) == 0 || errno != ENOENT ? FileStamp::State::PassedOver
-                                                                          : FileStamp::State::Absent;
+                                                                         : FileStamp::State::Absent;
     }
     return error;
 }

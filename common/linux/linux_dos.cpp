@@ -74,7 +74,9 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
 }
 
 LinuxDos::LinuxDos(LinuxDosConfig config)
-    : config_(std::move(config)), user_(HostUser::Current()), pseudoDevices_(PseudoFileSystemDevices()),
+    : config_(std::move(config)),
+      user_(HostUser::Current()),
+      pseudoDevices_(PseudoFileSystemDevices()),
       recovery_(RecoveryPlaceFrom(config_.Environment)) {
     const std::string start = NormalHostPath(config_.StartDirectory, "/");
     config_.StartDirectory = start;
@@ -337,8 +339,8 @@ int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file, Fi
     if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream, stamp ? &keep : nullptr)) {
         if (keep.BackupFailed) {
             const std::string backupName = BackupName(name);
-            NoteFailureExplanation(error, FileFailureText(FileAction::Save, backupName, keep.BackupPath, error) +
-                                              "; " + std::string(name.substr(LastComponentStart(name))) +
+            NoteFailureExplanation(error, FileFailureText(FileAction::Save, backupName, keep.BackupPath, error) + "; " +
+                                              std::string(name.substr(LastComponentStart(name))) +
                                               " was left as it was");
         } else {
             NoteFileFailure(FileAction::Save, name, resolved.HostPath, error);

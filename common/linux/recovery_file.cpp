@@ -73,7 +73,9 @@ std::string Shown(const RecoveryPlace& place, const std::string& path) {
 class KeepingStream : public ByteStream {
 public:
     KeepingStream(std::unique_ptr<ByteStream> save, int createError, RecoveryPlace place, std::string hostPath)
-        : save_(std::move(save)), error_(save_ ? 0 : createError), place_(std::move(place)),
+        : save_(std::move(save)),
+          error_(save_ ? 0 : createError),
+          place_(std::move(place)),
           hostPath_(std::move(hostPath)) {}
 
     int Read(char* buffer, std::size_t size, std::size_t& got) override {
@@ -93,8 +95,8 @@ public:
         // Nothing half-saved stays behind the recovery file.
         save_.reset();
         const std::string where = KeepForRecovery(place_, hostPath_, kept_);
-        ExtendFailureExplanation(error, where.empty() ? "; your changes could not be kept"
-                                                      : "; your changes are in " + where);
+        ExtendFailureExplanation(error,
+                                 where.empty() ? "; your changes could not be kept" : "; your changes are in " + where);
         kept_.clear();
         return error;
     }

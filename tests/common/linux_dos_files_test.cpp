@@ -257,12 +257,18 @@ TEST(LinuxDosRecoveryTest, AFailedSaveKeepsTheContentsForTheUser) {
         bool ForeignLink = false;              // state/velmoria is another user's link to "elsewhere"
     };
     const Case cases[] = {
-        {"the home's state directory", {"HOME=@/home"}, "home/.local/state/velmoria",
+        {"the home's state directory",
+         {"HOME=@/home"},
+         "home/.local/state/velmoria",
          "; your changes are in ~/.local/state/velmoria/"},
-        {"the state directory named", {"HOME=@/home", "XDG_STATE_HOME=@/state/"}, "state/velmoria",
+        {"the state directory named",
+         {"HOME=@/home", "XDG_STATE_HOME=@/state/"},
+         "state/velmoria",
          "; your changes are in @/state/velmoria/"},
-        {"a relative state directory counts as none", {"HOME=@/home", "XDG_STATE_HOME=state"},
-         "home/.local/state/velmoria", "; your changes are in ~/.local/state/velmoria/"},
+        {"a relative state directory counts as none",
+         {"HOME=@/home", "XDG_STATE_HOME=state"},
+         "home/.local/state/velmoria",
+         "; your changes are in ~/.local/state/velmoria/"},
         {"no state directory", {}, "", "; your changes could not be kept"},
         {"another user's link on the way", {"XDG_STATE_HOME=@/state"}, "", "; your changes could not be kept", true},
     };
@@ -342,8 +348,7 @@ TEST(LinuxDosBackupTest, ASaveKeepsWhatItWouldReplaceUnread) {
         {"changed while the save was written", "read", 0644, BeforeClose, FileStamp::Backup::Changed, "theirs"},
         {"there where there was none", nullptr, 0644, BeforeCreate, FileStamp::Backup::Changed, "theirs"},
         {"passed over", "read", 0664, Never, FileStamp::Backup::PassedOver, "read"},
-        {"a backup name linked by another user", "read", 0644, BeforeCreate, FileStamp::Backup::None, nullptr,
-         true},
+        {"a backup name linked by another user", "read", 0644, BeforeCreate, FileStamp::Backup::None, nullptr, true},
     };
     bool passedOver = false;
     for (const Case& c : cases) {
@@ -418,7 +423,8 @@ TEST(LinuxDosBackupTest, AFileThatCannotBeKeptIsNotReplaced) {
     chmod(tree.Root().c_str(), 0755);
     tree.File("closed/MENU.SYS", "read");
     if (geteuid() == 0) {
-        for (const char* name : {"closed", "closed/MENU.SYS"}) ASSERT_EQ(chown(tree.Path(name).c_str(), Nobody, Nobody), 0);
+        for (const char* name : {"closed", "closed/MENU.SYS"})
+            ASSERT_EQ(chown(tree.Path(name).c_str(), Nobody, Nobody), 0);
     }
     chmod(tree.Path("closed").c_str(), 0555);
     const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {

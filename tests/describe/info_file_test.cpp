@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "describe_fixture.hpp"
 #include "headless_console.hpp"
 #include "info_file_format.hpp"

@@ -15,11 +15,10 @@ namespace {
 class Fixture : public TempTree {
 public:
     SpawnOptions Menu(const std::string& start = "") const {
-        return SpawnOptions{
-            .Path = ProgramPath("menu"),
-            // A failed save keeps its contents in the state directory: the tree's.
-            .Env = {"DOS_DRIVES=C=" + Root(), "COMSPEC", "XDG_STATE_HOME=" + Path("state")},
-            .Cwd = Path(start)};
+        return SpawnOptions{.Path = ProgramPath("menu"),
+                            // A failed save keeps its contents in the state directory: the tree's.
+                            .Env = {"DOS_DRIVES=C=" + Root(), "COMSPEC", "XDG_STATE_HOME=" + Path("state")},
+                            .Cwd = Path(start)};
     }
 };
 
@@ -229,7 +228,8 @@ TEST(MenuTerminal, TwoMenusSavingOneAfterTheOther) {
     EXPECT_EQ(fixture.Read("MENU.SYS"), "Shared\r\nHELLO.BAT\r\np\r\nfrom the second\r\n\r\n\r\n");
     EXPECT_EQ(Glyphs(second, 1, 25, 45), "MENU.SYS changed since read: kept as MENU.BAK");
     second.SendKey(NamedKey::Down);
-    ASSERT_TRUE(second.WaitUntil([&] { return Glyphs(second, 1, 25, 15) == "from the second"; })) << second.ScreenText();
+    ASSERT_TRUE(second.WaitUntil([&] { return Glyphs(second, 1, 25, 15) == "from the second"; }))
+        << second.ScreenText();
 
     ASSERT_NO_FATAL_FAILURE(SaveDescription(second, "again"));
     EXPECT_EQ(fixture.Read("MENU.BAK"), firstSaved);

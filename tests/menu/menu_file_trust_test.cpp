@@ -337,8 +337,8 @@ TEST(MenuFileTrust, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
     std::replace(kept.begin(), kept.end(), '/', '%');
     kept = drive.Path("state") + "/velmoria/" + kept;
     EXPECT_EQ(run.LastWords.substr(run.LastWords.find('\n') + 1),
-              "MENU.SYS could not be saved in " + drive.Path("FULL") + ": no space left on device; your changes are in " +
-                  kept);
+              "MENU.SYS could not be saved in " + drive.Path("FULL") +
+                  ": no space left on device; your changes are in " + kept);
     std::ifstream in(kept, std::ios::binary);
     const std::string list(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(list.substr(0, 34), "Full disk\r\nP001.BAT\r\np\r\nkept\r\n\r\n\r\n");
