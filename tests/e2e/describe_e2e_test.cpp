@@ -159,7 +159,7 @@ TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {
     temp.File("WORK/ALPHA.TXT", "a");
     temp.Dir("WORK/INFO.DIR");
     SpawnOptions options = DescribeOptions(temp);
-    options.Columns = 200;  // the line holds the host path, however long
+    options.Columns = 400;  // the line holds the host path twice, however long
 
     VtermTerminal term;
     ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, options, "work"));
