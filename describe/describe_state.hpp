@@ -4,6 +4,7 @@
 #include "bounded_string.hpp"
 #include "colour_set.hpp"
 #include "command_runner.hpp"
+#include "dos_services.hpp"
 #include "field_editor.hpp"
 #include "file_list.hpp"
 #include "info_file_format.hpp"
@@ -20,6 +21,10 @@ struct DescribeProgram {
     long long FreeKilobytes = 0;
     FileList Files;
     int PageNumber = 1;
+    // INFO.DIR as the descriptions were read from it, and as saved since.
+    FileStamp InfoFile;
+    // What the list's row 25 says after a save, until the next key.
+    std::string Notice;
 };
 
 // The field editor as describe uses it, for a description and for the disk

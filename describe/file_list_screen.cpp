@@ -87,6 +87,16 @@ bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, in
     return true;
 }
 
+// What a save kept, over the legend until the next key.
+bool ShowNotice(DescribeProgram& program, Console& console) {
+    if (program.Notice.empty()) return false;
+    std::string notice = std::move(program.Notice);
+    program.Notice.clear();
+    notice.resize(ScreenColumns - 1, ' ');
+    WriteAt(console, notice, program.Colours.PromptColour, 1, 25);
+    return true;
+}
+
 }  // namespace
 
 int PageCount(const DescribeProgram& program) { return (program.Files.Count + DescribedEntriesPerPage - 1) / DescribedEntriesPerPage; }
@@ -118,7 +128,9 @@ void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) 
     program.PageNumber = 1;
     DrawFilePage(program, console);
     for (;;) {
+        const bool notice = ShowNotice(program, console);
         const uint8_t key = console.ReadKey();
+        if (notice) DrawFilePage(program, console);
         if (key == PcAscii::Esc) {
             if (OfferChoices(program, console, dos)) return;
         } else if (key == 0) {

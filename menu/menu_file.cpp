@@ -17,6 +17,7 @@ const char* DistrustText(DistrustReason reason) {
         case DistrustReason::OtherOwner: return "owned by another user";
         case DistrustReason::WritableByOthers: return "writable by others";
         case DistrustReason::ForeignLink: return "a link owned by another user";
+        case DistrustReason::Unreadable: return "cannot be read";
         case DistrustReason::None: break;
     }
     return "";
@@ -36,6 +37,15 @@ std::string IgnoredMenuFileNotice(DistrustReason reason) {
     return std::string(MenuFileName) + " ignored: " + DistrustText(reason);
 }
 
+std::string KeptMenuFileNotice(FileStamp::Backup kept) {
+    switch (kept) {
+        case FileStamp::Backup::PassedOver: return std::string(MenuFileName) + " ignored: kept as MENU.BAK";
+        case FileStamp::Backup::Changed: return std::string(MenuFileName) + " changed since read: kept as MENU.BAK";
+        case FileStamp::Backup::None: break;
+    }
+    return {};
+}
+
 void ReadMenuFile(MenuProgram& program) {
     MenuModel& model = program.Model;
     // The old list goes before the new one is read.
@@ -44,7 +54,10 @@ void ReadMenuFile(MenuProgram& program) {
     model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
 
     TextFile file;
-    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.View.IgnoredMenuFile) != 0) {
+    DistrustReason reason = DistrustReason::None;
+    const int error = program.Dos.OpenReadStamped(MenuFileName, true, file, reason, model.MenuFile);
+    program.View.Notice = IgnoredMenuFileNotice(reason);
+    if (error != 0) {
         ScanDirectory(program);
         return;
     }
@@ -59,19 +72,30 @@ void ReadMenuFile(MenuProgram& program) {
 
 void MergeMenuFile(MenuProgram& program) {
     TextFile file;
-    if (program.Dos.OpenReadTrusted(MenuFileName, file, program.View.IgnoredMenuFile) == 0) {
+    DistrustReason reason = DistrustReason::None;
+    if (program.Dos.OpenReadStamped(MenuFileName, true, file, reason, program.Model.MenuFile) == 0) {
         MergeMenuFileTexts(file, program.Model);
         file.Close();
     } else {
         program.Model.Form = TextForm{};  // a save creates the file anew
     }
+    program.View.Notice = IgnoredMenuFileNotice(reason);
     ComputeGridLayout(program.Model.EntryCount, program.Model.Layout);
 }
 
 void SaveMenuFile(MenuProgram& program) {
     TextFile file;
-    if (const int error = program.Dos.CreateTrusted(MenuFileName, file)) RunTimeError(error);
+    FileStamp& stamp = program.Model.MenuFile;
+    if (const int error = program.Dos.CreateStamped(MenuFileName, true, file, stamp)) {
+        // The list goes to where the user finds it again; the close then fails.
+        if (file.IsOpen()) {
+            WriteMenuFile(program.Model, file);
+            file.Close();
+        }
+        RunTimeError(error);
+    }
     if (program.Model.DiskName.empty()) AskForDiskName(program);
     WriteMenuFile(program.Model, file);
     file.Close();
+    program.View.Notice = KeptMenuFileNotice(stamp.Kept);
 }

@@ -13,14 +13,20 @@ inline constexpr const char* MenuFileName = "MENU.SYS";
 // What row 25 says when a read passed MENU.SYS over; "" for a file that
 // was simply not there.
 std::string IgnoredMenuFileNotice(DistrustReason reason);
+// What row 25 says after a save that kept the file it replaced as MENU.BAK;
+// "" when it kept none.
+std::string KeptMenuFileNotice(FileStamp::Backup kept);
 
 // A new model for the current directory from its MENU.SYS, or from the
 // directory itself when the file cannot be opened or is not trusted
-// (program.View.IgnoredMenuFile then says why); the grid is laid out.
+// (program.View.Notice then says why); the grid is laid out.
 void ReadMenuFile(MenuProgram& program);
 // Lays the texts of MENU.SYS over the list a scan has just built.
 void MergeMenuFile(MenuProgram& program);
 // Saves the disk name and the list, asking for a name first when there is
-// none; a file that cannot be created ends the program before the question.
-// The file is kept so that the next read trusts it.
+// none; a file that cannot be created ends the program before the question,
+// the list kept where the report's second line says.
+// The file is kept so that the next read trusts it. A MENU.SYS the list was
+// not read from (passed over, or changed since) is kept as MENU.BAK first,
+// and program.View.Notice says so.
 void SaveMenuFile(MenuProgram& program);

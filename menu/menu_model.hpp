@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bounded_string.hpp"
+#include "dos_services.hpp"
 #include "grid_layout.hpp"
 #include "menu_list.hpp"
 #include "text_file.hpp"
@@ -22,6 +23,9 @@ struct MenuModel {
     GridLayout Layout;
     // How the MENU.SYS read was written, so that a save keeps it.
     TextForm Form;
+    // The directory's MENU.SYS as the list was read from it (or passed over,
+    // or not there), and as saved since.
+    FileStamp MenuFile;
 };
 
 // The entry at a grid position, or none.

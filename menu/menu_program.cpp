@@ -53,11 +53,9 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
     }
 }
 
-// Shown once: the next key takes it away.
+// Shown once per read or save of the list: the next key takes it away.
 bool ShowNotice(MenuProgram& program) {
-    std::string notice = IgnoredMenuFileNotice(program.View.IgnoredMenuFile);
-    if (notice.empty()) notice = program.View.Notice;
-    program.View.IgnoredMenuFile = DistrustReason::None;
+    std::string notice = std::move(program.View.Notice);
     program.View.Notice.clear();
     if (notice.empty()) return false;
     notice.resize(60, ' ');  // over the whole description line

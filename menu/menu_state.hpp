@@ -23,10 +23,9 @@ struct MenuView {
     // The highlighted cell. The keys never leave it on a position without
     // an entry, and every change of the list puts it back on one.
     GridPosition Selected;
-    // Why the last read of the directory's MENU.SYS passed it over: said on
-    // row 25 once the menu is drawn, until the next key.
-    DistrustReason IgnoredMenuFile = DistrustReason::None;
-    // Any other word for row 25 until the next key ("SECRET: permission denied").
+    // What row 25 says once the menu is drawn, until the next key: why the
+    // last read of the directory's MENU.SYS passed it over, or what the
+    // last save kept of it; empty for nothing.
     std::string Notice;
     BoundedString<20> LastTimeText;
     BoundedString<10> DateText;

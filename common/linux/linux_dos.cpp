@@ -19,6 +19,8 @@
 #include "dos_short_names.hpp"
 #include "dos_walk.hpp"
 #include "interpreter_lookup.hpp"
+#include "recovery_file.hpp"
+#include "runtime_error.hpp"
 
 extern char** environ;
 
@@ -27,6 +29,18 @@ namespace {
 bool IsPrinterName(std::string_view name) {
     const std::string upper = UpperAscii(name);
     return upper == "LPT1" || upper == "LPT1:" || upper == "PRN" || upper == "PRN:";
+}
+
+std::size_t LastComponentStart(std::string_view name) {
+    const std::size_t split = name.find_last_of("\\/:");
+    return split == std::string_view::npos ? 0 : split + 1;
+}
+
+// MENU.SYS is kept as MENU.BAK, as DOS programs keep their files.
+std::string BackupName(std::string_view name) {
+    const std::size_t start = LastComponentStart(name);
+    const std::size_t dot = name.find('.', start);
+    return std::string(name.substr(0, dot == std::string_view::npos ? name.size() : dot)) + ".BAK";
 }
 
 std::string ProgramFolder() {
@@ -60,7 +74,10 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
 }
 
 LinuxDos::LinuxDos(LinuxDosConfig config)
-    : config_(std::move(config)), user_(HostUser::Current()), pseudoDevices_(PseudoFileSystemDevices()) {
+    : config_(std::move(config)),
+      user_(HostUser::Current()),
+      pseudoDevices_(PseudoFileSystemDevices()),
+      recovery_(RecoveryPlaceFrom(config_.Environment)) {
     const std::string start = NormalHostPath(config_.StartDirectory, "/");
     config_.StartDirectory = start;
     drives_ = ParseDrives(config_.Drives, start);
@@ -260,8 +277,10 @@ DosDateTime LinuxDos::GetDateTime() {
             {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)}};
 }
 
-int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason) {
+int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason,
+                             FileStamp* stamp) {
     reason = DistrustReason::None;
+    if (stamp) *stamp = FileStamp{};
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
         file.Attach(PrinterReadStream(config_.Printer, config_.StartDirectory), false);
@@ -269,23 +288,30 @@ int LinuxDos::OpenForReading(std::string_view name, bool trusted, TextFile& file
     }
     ForgetHostError();
     ResolvedPath resolved;
-    if (int error = ResolveExisting(Context(), name, resolved))
+    if (int error = ResolveExisting(Context(), name, resolved)) {
+        if (stamp) stamp->Is = FileStamp::State::Absent;
         return error == DosInvalidDrive ? DosPathNotFound : error;
-    if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream, reason)) return error;
+    }
+    if (int error = OpenFileReadStream(resolved.HostPath, trusted, stream, reason, stamp)) return error;
     file.Attach(NotingFailures(std::move(stream), FileAction::Read, std::string(name)), true);
     return 0;
 }
 
 int LinuxDos::OpenRead(std::string_view name, TextFile& file) {
     DistrustReason unused;
-    return OpenForReading(name, false, file, unused);
+    return OpenForReading(name, false, file, unused, nullptr);
 }
 
 int LinuxDos::OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) {
-    return OpenForReading(name, true, file, reason);
+    return OpenForReading(name, true, file, reason, nullptr);
 }
 
-int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
+int LinuxDos::OpenReadStamped(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason,
+                              FileStamp& stamp) {
+    return OpenForReading(name, trusted, file, reason, &stamp);
+}
+
+int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file, FileStamp* stamp) {
     std::unique_ptr<ByteStream> stream;
     if (IsPrinterName(name)) {
         const int error = OpenPrinterStream(config_.Printer, config_.StartDirectory, stream);
@@ -299,20 +325,43 @@ int LinuxDos::CreateFile(std::string_view name, bool trusted, TextFile& file) {
     if (int error = ResolveForCreate(Context(), name, resolved)) {
         if (error == DosInvalidDrive) error = DosPathNotFound;
         NoteFileFailure(FileAction::Save, name, {}, error);
+        // What could not be saved still goes to the recovery file.
+        file.Attach(KeepingForRecovery(nullptr, error, recovery_, std::string(name)), true);
         return error;
     }
-    if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream)) {
-        NoteFileFailure(FileAction::Save, name, resolved.HostPath, error);
+    KeepRule keep;
+    if (stamp) {
+        stamp->Kept = FileStamp::Backup::None;
+        keep.Stamp = stamp;
+        ResolvedPath backup;
+        // Beside the file, whose directory was just found.
+        if (ResolveForCreate(Context(), BackupName(name), backup) == 0) keep.BackupPath = backup.HostPath;
+    }
+    if (int error = CreateSafeSaveStream(resolved.HostPath, trusted, stream, stamp ? &keep : nullptr)) {
+        if (keep.BackupFailed) {
+            const std::string backupName = BackupName(name);
+            NoteFailureExplanation(error, FileFailureText(FileAction::Save, backupName, keep.BackupPath, error) + "; " +
+                                              std::string(name.substr(LastComponentStart(name))) +
+                                              " was left as it was");
+        } else {
+            NoteFileFailure(FileAction::Save, name, resolved.HostPath, error);
+        }
+        file.Attach(KeepingForRecovery(nullptr, error, recovery_, resolved.HostPath), true);
         return error;
     }
     ForgetListings();
-    file.Attach(NotingFailures(std::move(stream), FileAction::Save, std::string(name)), true);
+    stream = NotingFailures(std::move(stream), FileAction::Save, std::string(name));
+    file.Attach(KeepingForRecovery(std::move(stream), 0, recovery_, resolved.HostPath), true);
     return 0;
 }
 
-int LinuxDos::Create(std::string_view name, TextFile& file) { return CreateFile(name, false, file); }
+int LinuxDos::Create(std::string_view name, TextFile& file) { return CreateFile(name, false, file, nullptr); }
 
-int LinuxDos::CreateTrusted(std::string_view name, TextFile& file) { return CreateFile(name, true, file); }
+int LinuxDos::CreateTrusted(std::string_view name, TextFile& file) { return CreateFile(name, true, file, nullptr); }
+
+int LinuxDos::CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) {
+    return CreateFile(name, trusted, file, &stamp);
+}
 
 std::vector<std::string> LinuxDos::Environment() { return config_.Environment; }
 

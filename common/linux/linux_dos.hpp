@@ -12,6 +12,7 @@
 #include "dos_paths.hpp"
 #include "dos_services.hpp"
 #include "dos_walk.hpp"
+#include "recovery_file.hpp"
 
 struct LinuxDosConfig {
     std::string Drives;            // DOS_DRIVES syntax: "A=/media/floppy;C=/;D=/srv/data:ARCHIVE"; empty: C=/
@@ -45,6 +46,9 @@ public:
     int OpenReadTrusted(std::string_view name, TextFile& file, DistrustReason& reason) override;
     int Create(std::string_view name, TextFile& file) override;
     int CreateTrusted(std::string_view name, TextFile& file) override;
+    int OpenReadStamped(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason,
+                        FileStamp& stamp) override;
+    int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) override;
     std::vector<std::string> Environment() override;
     int Execute(std::string_view path, std::string_view tail) override;
 
@@ -60,8 +64,8 @@ public:
 
 private:
     PathContext Context();
-    int OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason);
-    int CreateFile(std::string_view name, bool trusted, TextFile& file);
+    int OpenForReading(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason, FileStamp* stamp);
+    int CreateFile(std::string_view name, bool trusted, TextFile& file, FileStamp* stamp);
     // The host working directory follows the current drive's directory.
     void FollowCurrentDirectory();
     // After the program changed directories itself (or a child may have).
@@ -74,6 +78,7 @@ private:
     ListingCache listings_;
     HostUser user_;
     std::vector<dev_t> pseudoDevices_;
+    RecoveryPlace recovery_;
     // The pool outlives what runs on it.
     WorkPool pool_;
     WalkAhead ahead_{pool_, user_, pseudoDevices_};

@@ -37,7 +37,18 @@ struct SearchRecord {
 };
 
 // Why OpenReadTrusted passed over a file that is there.
-enum class DistrustReason { None, OtherOwner, WritableByOthers, ForeignLink };
+enum class DistrustReason { None, OtherOwner, WritableByOthers, ForeignLink, Unreadable };
+
+// A file as a program read it, so that its save can tell it from one that
+// somebody put there since; and what that save kept first.
+struct FileStamp {
+    enum class State { Unknown, Absent, PassedOver, Read };
+    enum class Backup { None, PassedOver, Changed };
+    State Is = State::Unknown;  // Unknown: the save replaces whatever is there
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t ModifiedNs = 0;  // since the epoch
+    Backup Kept = Backup::None;
+};
 
 struct DosDate {
     int Year = 1980, Month = 1, Day = 1, DayOfWeek = 0;
@@ -89,11 +100,28 @@ public:
     // Creates (replacing) a text file, saved safely on Close; "LPT1" opens
     // the printer, unchecked (a printer that fails to open may still be
     // attached, to describe itself in the report). A link of another user
-    // is not saved through (5). 0 when created.
+    // is not saved through (5). 0 when created. A save that fails keeps
+    // what was written in the user's recovery file, and its failure's
+    // explanation says where: a file that cannot be created is attached all
+    // the same, to take the contents and fail as the create did on Close.
     virtual int Create(std::string_view name, TextFile& file) = 0;
     // As Create, for a file that OpenReadTrusted is to read again: neither
     // its group nor others may write it, whatever the umask.
     virtual int CreateTrusted(std::string_view name, TextFile& file) = 0;
+
+    // For a file the program saves again: OpenRead, or OpenReadTrusted when
+    // trusted, that stamps what it found (the file opened, one passed over,
+    // or none).
+    virtual int OpenReadStamped(std::string_view name, bool trusted, TextFile& file, DistrustReason& reason,
+                                FileStamp& stamp) = 0;
+    // Create, or CreateTrusted when trusted, over a stamped file. A file
+    // there that is not the one stamped (changed since, there where there
+    // was none, or passed over) is first kept, by the rules of every save,
+    // under the name with the extension BAK, and stamp.Kept says why; where
+    // it cannot be kept, the save fails. This is looked at again when the
+    // file is closed; stamp is then the file as saved. stamp must outlive
+    // file.
+    virtual int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) = 0;
 
     // NAME=value strings in order.
     virtual std::vector<std::string> Environment() = 0;

@@ -42,6 +42,20 @@ void NoteFailureExplanation(int error, std::string explanation) {
     LatestFailure() = {error, std::move(explanation)};
 }
 
+void ExtendFailureExplanation(int error, std::string_view more) {
+    FailureNote& note = LatestFailure();
+    if (note.Error != error || note.Explanation.empty()) {
+        // Said on its own, it starts as a sentence does.
+        while (!more.empty() && (more.front() == ';' || more.front() == ' ')) more.remove_prefix(1);
+        note = {error, std::string(more)};
+        if (!note.Explanation.empty() && note.Explanation[0] >= 'a' && note.Explanation[0] <= 'z') {
+            note.Explanation[0] = static_cast<char>(note.Explanation[0] - 'a' + 'A');
+        }
+        return;
+    }
+    note.Explanation += more;
+}
+
 void EndProgramOnHeapOverflow() {
     std::set_new_handler([] { RunTimeError(HeapOverflowError); });
 }

@@ -6,6 +6,7 @@
 // the error is known, a second line says in the user's terms what failed
 // and why.
 #include <string>
+#include <string_view>
 
 constexpr int HeapOverflowError = 203;
 
@@ -20,6 +21,9 @@ std::string RunTimeErrorText(int number, unsigned long location);
 // error with that number shows the latest as its second line. An empty
 // explanation forgets the note.
 void NoteFailureExplanation(int error, std::string explanation);
+// Adds to the latest explanation when it is the one of error, or starts
+// one, so that what was done about a failure shows with it.
+void ExtendFailureExplanation(int error, std::string_view more);
 
 // From the call on, an allocation that finds the heap exhausted ends the
 // program with run-time error 203 instead of throwing.

@@ -225,6 +225,217 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     if (passedOver) GTEST_SKIP() << "the links of root and of another user need root, to make a second user";
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A save that fails hands what was written to a file of the user's state
+// directory, and the report's second line says where. Here MENU.SYS is a
+// directory, which nothing may replace, not even root.
+TEST(LinuxDosRecoveryTest, AFailedSaveKeepsTheContentsForTheUser) {
+    const auto other = OtherUser();
+    struct Case {
+        const char* What;
+        std::vector<std::string> Environment;  // "@" stands for the tree's root
+        const char* Kept;                      // where the contents are, below the tree; "" for nowhere
+        const char* Shown;                     // the end of the explanation
+        bool ForeignLink = false;              // state/velmoria is another user's link to "elsewhere"
+    };
+    const Case cases[] = {
+        {"the home's state directory",
+         {"HOME=@/home"},
+         "home/.local/state/velmoria",
+         "; your changes are in ~/.local/state/velmoria/"},
+        {"the state directory named",
+         {"HOME=@/home", "XDG_STATE_HOME=@/state/"},
+         "state/velmoria",
+         "; your changes are in @/state/velmoria/"},
+        {"a relative state directory counts as none",
+         {"HOME=@/home", "XDG_STATE_HOME=state"},
+         "home/.local/state/velmoria",
+         "; your changes are in ~/.local/state/velmoria/"},
+        {"no state directory", {}, "", "; your changes could not be kept"},
+        {"another user's link on the way", {"XDG_STATE_HOME=@/state"}, "", "; your changes could not be kept", true},
+    };
+    bool passedOver = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.ForeignLink && !other) {
+            passedOver = true;
+            continue;
+        }
+        TestTree tree;
+        tree.Dir("SUB/MENU.SYS");
+        tree.Dir("elsewhere");
+        if (c.ForeignLink) {
+            tree.Dir("state");
+            tree.Link("state/velmoria", "../elsewhere");
+            ASSERT_EQ(lchown(tree.Path("state/velmoria").c_str(), other->first, other->second), 0);
+        }
+        auto rooted = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, tree.Root());
+            return text;
+        };
+        LinuxDosConfig config = tree.Config("SUB");
+        for (const std::string& entry : c.Environment) config.Environment.push_back(rooted(entry));
+        const std::string name = rooted("@/SUB/MENU.SYS");
+        std::string recovery = name;
+        std::replace(recovery.begin(), recovery.end(), '/', '%');
+        const std::string explanation = "MENU.SYS could not be saved in " + tree.Path("SUB") + ": is a directory";
+
+        // Twice: the second keeps its own file beside the first.
+        for (const char* text : {"first", "second"}) {
+            const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+                LinuxDos dos(config);
+                TextFile file;
+                if (dos.CreateTrusted("MENU.SYS", file) != DosAccessDenied) return 100;
+                file.WriteLine(text);
+                file.Close();
+                return 0;
+            });
+            EXPECT_EQ(run.ExitCode, DosAccessDenied) << run.LastWords;
+            const std::string shown = rooted(c.Shown) + (*c.Kept ? recovery : "");
+            EXPECT_EQ(run.LastWords.substr(run.LastWords.find('\n') + 1),
+                      explanation + shown + (*c.Kept && std::string(text) == "second" ? ".1" : ""));
+        }
+        EXPECT_TRUE(tree.Names("elsewhere").empty());
+        if (!*c.Kept) continue;
+        const std::string kept = std::string(c.Kept) + "/" + recovery;
+        EXPECT_EQ(tree.Read(kept), "first\r\n");
+        EXPECT_EQ(tree.Read(kept + ".1"), "second\r\n");
+        EXPECT_EQ(ModeOf(tree.Path(kept)), 0600u);
+        for (std::string directory = c.Kept; !directory.empty() && directory.find('/') != std::string::npos;
+             directory.erase(directory.rfind('/'))) {
+            EXPECT_EQ(ModeOf(tree.Path(directory)), 0700u) << directory;
+        }
+    }
+    if (passedOver) GTEST_SKIP() << "another user's link needs root, to make a second user";
+}
+
+// A save over a stamped file keeps the file it finds there as MENU.BAK
+// unless it is the one read: looked at when the save is created and again
+// when it is closed.
+TEST(LinuxDosBackupTest, ASaveKeepsWhatItWouldReplaceUnread) {
+    const auto other = OtherUser();
+    enum When { Never, BeforeCreate, BeforeClose };
+    struct Case {
+        const char* What;
+        const char* AtRead;  // MENU.SYS when stamped; nullptr: none
+        mode_t Mode;
+        When Change;  // when another writes "theirs"
+        FileStamp::Backup Kept;
+        const char* Backup;  // MENU.BAK afterwards; nullptr: none
+        bool ForeignBackupLink = false;
+    };
+    const Case cases[] = {
+        {"unchanged", "read", 0644, Never, FileStamp::Backup::None, nullptr},
+        {"changed before the save", "read", 0644, BeforeCreate, FileStamp::Backup::Changed, "theirs"},
+        {"changed while the save was written", "read", 0644, BeforeClose, FileStamp::Backup::Changed, "theirs"},
+        {"there where there was none", nullptr, 0644, BeforeCreate, FileStamp::Backup::Changed, "theirs"},
+        {"passed over", "read", 0664, Never, FileStamp::Backup::PassedOver, "read"},
+        {"a backup name linked by another user", "read", 0644, BeforeCreate, FileStamp::Backup::None, nullptr, true},
+    };
+    bool passedOver = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.ForeignBackupLink && !other) {
+            passedOver = true;
+            continue;
+        }
+        TestTree tree;
+        tree.File("secret", "secret");
+        if (c.AtRead) {
+            tree.File("MENU.SYS", c.AtRead);
+            chmod(tree.Path("MENU.SYS").c_str(), c.Mode);
+        }
+        if (c.ForeignBackupLink) {
+            tree.Link("MENU.BAK", "secret");
+            ASSERT_EQ(lchown(tree.Path("MENU.BAK").c_str(), other->first, other->second), 0);
+        }
+        LinuxDos dos(tree.Config());
+        FileStamp stamp;
+        {
+            TextFile read;
+            DistrustReason reason;
+            dos.OpenReadStamped("MENU.SYS", true, read, reason, stamp);
+        }
+        // Another program's save: a new file under the name.
+        auto theirs = [&] {
+            tree.File(".theirs", "theirs");
+            ASSERT_EQ(rename(tree.Path(".theirs").c_str(), tree.Path("MENU.SYS").c_str()), 0);
+        };
+        if (c.Change == BeforeCreate) theirs();
+        TextFile file;
+        const int created = dos.CreateStamped("MENU.SYS", true, file, stamp);
+        if (c.ForeignBackupLink) {
+            EXPECT_EQ(created, DosAccessDenied);
+            EXPECT_EQ(tree.Read("MENU.SYS"), "theirs");
+            EXPECT_EQ(tree.Read("secret"), "secret");
+            continue;
+        }
+        ASSERT_EQ(created, 0);
+        if (c.Change == BeforeClose) theirs();
+        file.WriteLine("ours");
+        file.Close();
+        EXPECT_EQ(tree.Read("MENU.SYS"), "ours\r\n");
+        EXPECT_EQ(stamp.Kept, c.Kept);
+        if (c.Backup) {
+            EXPECT_EQ(tree.Read("MENU.BAK"), c.Backup);
+            EXPECT_EQ(ModeOf(tree.Path("MENU.BAK")), c.Mode);
+        } else {
+            EXPECT_FALSE(tree.Exists("MENU.BAK"));
+        }
+        EXPECT_EQ(tree.Names(""), (c.Backup ? Lines{"MENU.BAK", "MENU.SYS", "secret"} : Lines{"MENU.SYS", "secret"}))
+            << "no temporary file stays";
+
+        // What the save wrote counts as read: saving again keeps nothing new.
+        tree.File("MENU.BAK", "marker");
+        ASSERT_EQ(dos.CreateStamped("MENU.SYS", true, file, stamp), 0);
+        file.WriteLine("ours again");
+        file.Close();
+        EXPECT_EQ(stamp.Kept, FileStamp::Backup::None);
+        EXPECT_EQ(tree.Read("MENU.BAK"), "marker");
+    }
+    if (passedOver) GTEST_SKIP() << "another user's link needs root, to make a second user";
+}
+
+// Where the file cannot be kept, it is not replaced: here no MENU.BAK may
+// be created beside a MENU.SYS that is saved in place. Root may create
+// anywhere, so root's run is nobody's.
+TEST(LinuxDosBackupTest, AFileThatCannotBeKeptIsNotReplaced) {
+    constexpr uid_t Nobody = 65534;
+    TestTree tree;
+    chmod(tree.Root().c_str(), 0755);
+    tree.File("closed/MENU.SYS", "read");
+    if (geteuid() == 0) {
+        for (const char* name : {"closed", "closed/MENU.SYS"})
+            ASSERT_EQ(chown(tree.Path(name).c_str(), Nobody, Nobody), 0);
+    }
+    chmod(tree.Path("closed").c_str(), 0555);
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) return 100;
+        LinuxDos dos(tree.Config("closed"));
+        FileStamp stamp;
+        TextFile file;
+        DistrustReason reason;
+        if (dos.OpenReadStamped("MENU.SYS", true, file, reason, stamp) != 0) return 101;
+        file.Close();
+        stamp.Size = 0;  // as if another had saved meanwhile
+        if (dos.CreateStamped("MENU.SYS", true, file, stamp) != DosAccessDenied) return 102;
+        file.WriteLine("ours");
+        file.Close();
+        return 103;
+    });
+    EXPECT_EQ(run.ExitCode, DosAccessDenied) << run.LastWords;
+    EXPECT_EQ(run.LastWords.substr(run.LastWords.find('\n') + 1),
+              "MENU.BAK could not be saved in " + tree.Path("closed") +
+                  ": permission denied; MENU.SYS was left as it was; your changes could not be kept");
+    EXPECT_EQ(tree.Read("closed/MENU.SYS"), "read");
+    EXPECT_EQ(tree.Names("closed"), Lines{"MENU.SYS"});
+    chmod(tree.Path("closed").c_str(), 0755);
+}
+
 TEST(LinuxDosSaveTest, ReplacesTheFileKeepingItsPermissions) {
     TestTree tree;
     tree.File("menu.sys", "old");
@@ -301,7 +512,7 @@ TEST(LinuxDosSaveTest, WritesInPlaceWhereNoFileMayBeCreated) {
     constexpr uid_t Nobody = 65534;
     TestTree tree;
     chmod(tree.Root().c_str(), 0755);
-    tree.File("closed/MENU.SYS", "old menu", 0664);
+    tree.File("closed/MENU.SYS", "an old menu, longer than the new one", 0664);
     tree.File("closed/INFO.DIR", "old info", 0644);
     tree.File("closed/KEEP.TXT", "kept", 0444);
     chmod(tree.Path("closed/MENU.SYS").c_str(), 0664);
@@ -355,6 +566,7 @@ TEST(LinuxDosSaveTest, WritesInPlaceWhereNoFileMayBeCreated) {
     });
     EXPECT_EQ(full.ExitCode, 160) << full.LastWords;
     EXPECT_NE(full.LastWords.find("Runtime error 160"), std::string::npos) << full.LastWords;
+    EXPECT_EQ(tree.Read("closed/INFO.DIR"), "old info") << "the space is taken before the old bytes change";
 }
 
 TEST(LinuxDosSaveTest, SavesThroughASymbolicLink) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "describe_fixture.hpp"
 #include "headless_console.hpp"
@@ -317,6 +318,40 @@ TEST(DescribeListScreen, SaveWritesTheEditedDescriptions) {
     ASSERT_EQ(run.Snapshots.size(), 1u);
     EXPECT_EQ(RowText(run.Snapshots[0], 2, 1, 5), "Mine ");
     EXPECT_EQ(RowText(run.Snapshots[0], 1, 1, 26), "Tessaquill     1234 K Free");
+}
+
+// A program run from the list saved INFO.DIR meanwhile (or made one where
+// there was none): the save keeps that file whole as INFO.BAK and says so
+// on row 25 until the next key.
+TEST(DescribeListScreen, SaveOverAFileChangedSinceReadKeepsItAsInfoBak) {
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "changed since read" : "there where there was none");
+        TempTree drive;
+        PutFiles(drive, 1);
+        if (existing) drive.File("SUB/INFO.DIR", "Mine\r\nF01.TXT\r\nas read\r\n");
+        const std::string theirs = "Theirs\r\nF01.TXT\r\nwritten by the run\r\n";
+        DosTweaks tweaks;
+        tweaks.Environment = {"COMSPEC=C:\\VELCMD.EXE"};
+        tweaks.OnStart = [&](std::string_view, std::string_view) {
+            std::ofstream(drive.Path("SUB/INFO.DIR"), std::ios::binary | std::ios::trunc) << theirs;
+        };
+        KeyScript keys = Script(Ext(PcScan::F1), Enter(), Enter(), Key('k'), Ext(PcScan::F1), Key(' '), Text("ours"),
+                                Enter(), Esc(), Key('2'));
+        if (!existing) keys.Add(Text("Mine")).Add(Enter());
+        keys.Add({Snap(), Key('x'), Snap(), Esc(), Key('1')});
+        const ProgramRun run = RunDescribe(drive, "SUB", keys, tweaks);
+        ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+        EXPECT_EQ(drive.Read("SUB/INFO.BAK"), theirs);
+        // The list holds INFO.DIR itself when it was there to be listed.
+        EXPECT_EQ(drive.Read("SUB/INFO.DIR"),
+                  std::string("Mine\r\nF01.TXT\r\nours\r\n") + (existing ? "INFO.DIR\r\n -- \r\n" : ""));
+        ASSERT_EQ(run.Snapshots.size(), 2u);
+        std::string notice = "INFO.DIR changed since read: kept as INFO.BAK";
+        notice.resize(79, ' ');
+        EXPECT_EQ(RowText(run.Snapshots[0], 25, 1, 79), notice);
+        EXPECT_EQ(Attr(run.Snapshots[0], 1, 25), Colours.PromptColour);
+        EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 12), "Press F1 to ") << "the next key takes it away";
+    }
 }
 
 TEST(DescribeListScreen, EmptyListShowsPageOneOfNone) {

@@ -1,7 +1,8 @@
 #include "info_file.hpp"
 
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "describe_fixture.hpp"
 #include "headless_console.hpp"
@@ -216,6 +217,65 @@ TEST(DescribeInfoFile, FailedWriteLeavesTheOldFile) {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(drive.Root())) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"INFO.DIR"}) << "no half-written save stays behind";
+}
+
+}  // namespace
+
+namespace {
+
+// Two describes on one directory: a save over an INFO.DIR that the other
+// saved since the descriptions were read keeps that one whole as INFO.BAK;
+// a describe's own saves are no change to it.
+TEST(DescribeInfoFile, ASaveOverAFileChangedSinceReadKeepsItAsInfoBak) {
+    TempTree drive;
+    drive.File("INFO.DIR", "Disk\r\nA.TXT\r\nas read\r\n");
+    HeadlessBackend backend{KeyScript{}};
+    Console console(backend, ConsoleMode::FullScreen);
+    TestDos dos(drive);
+    DescribeProgram first, second;
+    for (DescribeProgram* program : {&first, &second}) {
+        ListNames(*program);
+        LoadInfoFile(*program, dos);
+    }
+    auto save = [&](DescribeProgram& program, const char* description) {
+        program.Files.Head->Description = description;
+        SaveInfoFile(program, console, dos);
+    };
+    save(first, "first");
+    save(first, "first again");
+    EXPECT_FALSE(drive.Exists("INFO.BAK")) << "one that saves twice keeps nothing";
+    EXPECT_EQ(first.Notice, "");
+    const std::string firstSaved = drive.Read("INFO.DIR");
+    const std::string rest = "B.TXT\r\n -- \r\nLONGNAME.TXT\r\n -- \r\n";
+    EXPECT_EQ(firstSaved, "Disk\r\nA.TXT\r\nfirst again\r\n" + rest);
+
+    save(second, "second");
+    EXPECT_EQ(drive.Read("INFO.BAK"), firstSaved);
+    EXPECT_EQ(drive.Read("INFO.DIR"), "Disk\r\nA.TXT\r\nsecond\r\n" + rest);
+    EXPECT_EQ(second.Notice, "INFO.DIR changed since read: kept as INFO.BAK");
+    save(second, "second again");
+    EXPECT_EQ(drive.Read("INFO.BAK"), firstSaved);
+    EXPECT_EQ(second.Notice, "");
+}
+
+// An INFO.DIR that could not be read is never saved over unseen.
+TEST(DescribeInfoFile, AnUnreadableFileIsKeptAsInfoBak) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempTree drive;
+    drive.File("INFO.DIR", "Disk\r\nA.TXT\r\nunread\r\n", 0200);
+    chmod(drive.Path("INFO.DIR").c_str(), 0200);
+    HeadlessBackend backend{KeyScript{}};
+    Console console(backend, ConsoleMode::FullScreen);
+    TestDos dos(drive);
+    DescribeProgram program;
+    ListNames(program);
+    LoadInfoFile(program, dos);
+    program.DiskName = "New";
+    SaveInfoFile(program, console, dos);
+    EXPECT_EQ(program.Notice, "INFO.DIR could not be read: kept as INFO.BAK");
+    chmod(drive.Path("INFO.BAK").c_str(), 0600);
+    EXPECT_EQ(drive.Read("INFO.BAK"), "Disk\r\nA.TXT\r\nunread\r\n");
+    EXPECT_EQ(drive.Read("INFO.DIR").substr(0, 5), "New\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // and colours, an edit, a save and the end; and a directory that is not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e_paths.hpp"
@@ -15,7 +18,9 @@ bool Greenish(const VtColour& c) { return c.Green > 150 && c.Red < 150 && c.Blue
 
 SpawnOptions DescribeOptions(const TempTree& temp) {
     return {.Path = ProgramPath("describe"),
-            .Env = {"DOS_DRIVES=C=" + temp.Root()},
+            // A failed save keeps its contents in the state directory: the
+            // tree's, named in full, the home being elsewhere.
+            .Env = {"DOS_DRIVES=C=" + temp.Root(), "XDG_STATE_HOME=" + temp.Path("state"), "HOME=" + temp.Path("home")},
             .Cwd = temp.Root()};
 }
 
@@ -205,10 +210,17 @@ TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {
     temp.File("WORK/ALPHA.TXT", "a");
     temp.Dir("WORK/INFO.DIR");
     SpawnOptions options = DescribeOptions(temp);
-    options.Columns = 200;  // the line holds the host path, however long
+    options.Columns = 400;  // the line holds the host path twice, however long
 
     VtermTerminal term;
     ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, options, "work"));
+    term.SendKey(NamedKey::F1);
+    ASSERT_TRUE(term.WaitForText("RETURN to run file")) << term.ScreenText();
+    term.SendText(" ");
+    term.WaitStable();
+    term.SendText("typed before the save");
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("typed before the save")) << term.ScreenText();
     ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "2", "exit 5"));
     EXPECT_FALSE(term.AltScreen());
     term.WaitStable();
@@ -218,9 +230,15 @@ TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {
     const std::size_t next = screen.find('\n', report) + 1;
     EXPECT_EQ(screen.substr(report, next - report).size(), std::string("Runtime error 005 at 0000:0000.\n").size())
         << screen;
+    std::string kept = temp.Path("WORK/INFO.DIR");
+    std::replace(kept.begin(), kept.end(), '/', '%');
+    kept = temp.Path("state") + "/velmoria/" + kept;
     EXPECT_EQ(screen.substr(next, screen.find('\n', next) - next),
-              "INFO.DIR could not be saved in " + temp.Path("WORK") + ": is a directory")
+              "INFO.DIR could not be saved in " + temp.Path("WORK") + ": is a directory; your changes are in " + kept)
         << screen;
+    std::ifstream in(kept, std::ios::binary);
+    const std::string descriptions(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(descriptions.find("ALPHA.TXT\r\ntyped before the save\r\n"), std::string::npos) << descriptions;
     EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
         << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
 }

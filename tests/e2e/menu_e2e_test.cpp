@@ -15,8 +15,10 @@ namespace {
 class Fixture : public TempTree {
 public:
     SpawnOptions Menu(const std::string& start = "") const {
-        return SpawnOptions{
-            .Path = ProgramPath("menu"), .Env = {"DOS_DRIVES=C=" + Root(), "COMSPEC"}, .Cwd = Path(start)};
+        return SpawnOptions{.Path = ProgramPath("menu"),
+                            // A failed save keeps its contents in the state directory: the tree's.
+                            .Env = {"DOS_DRIVES=C=" + Root(), "COMSPEC", "XDG_STATE_HOME=" + Path("state")},
+                            .Cwd = Path(start)};
     }
 };
 
@@ -242,6 +244,55 @@ TEST(MenuTerminal, SavesDescriptionsThatARestartShows) {
     EXPECT_EQ(Glyphs(again, 1, 25, 23), "Greets whoever is named");
     again.SendKey(NamedKey::F10);
     ExpectCleanEnd(again);
+}
+
+// F4, the first entry's description and the save, back on the grid.
+void SaveDescription(VtermTerminal& term, const std::string& text) {
+    term.SendKey(NamedKey::F4);
+    ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+    term.SendKey(NamedKey::F1);
+    ASSERT_TRUE(term.WaitForText("4: Delete entry")) << term.ScreenText();
+    term.SendChar(U'1');
+    term.SendText(text);
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press F1 to F 1")) << term.ScreenText();
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitForText("1. Save Descriptions")) << term.ScreenText();
+    term.SendChar(U'1');
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+}
+
+// Two menus on one directory, as two terminals have them: the second's save
+// keeps the first's file whole as MENU.BAK and says so until the next key;
+// its second save is over its own file and keeps nothing.
+TEST(MenuTerminal, TwoMenusSavingOneAfterTheOther) {
+    Fixture fixture;
+    fixture.File("HELLO.BAT", "", 0755);
+    fixture.File("MENU.SYS", "Shared\r\nHELLO.BAT\r\np\r\nas read\r\n\r\n\r\n");
+    VtermTerminal first, second;
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(first, fixture));
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(second, fixture));
+
+    ASSERT_NO_FATAL_FAILURE(SaveDescription(first, "from the first"));
+    const std::string firstSaved = fixture.Read("MENU.SYS");
+    EXPECT_EQ(firstSaved, "Shared\r\nHELLO.BAT\r\np\r\nfrom the first\r\n\r\n\r\n");
+    EXPECT_FALSE(fixture.Exists("MENU.BAK"));
+
+    ASSERT_NO_FATAL_FAILURE(SaveDescription(second, "from the second"));
+    EXPECT_EQ(fixture.Read("MENU.BAK"), firstSaved);
+    EXPECT_EQ(fixture.Read("MENU.SYS"), "Shared\r\nHELLO.BAT\r\np\r\nfrom the second\r\n\r\n\r\n");
+    EXPECT_EQ(Glyphs(second, 1, 25, 45), "MENU.SYS changed since read: kept as MENU.BAK");
+    second.SendKey(NamedKey::Down);
+    ASSERT_TRUE(second.WaitUntil([&] { return Glyphs(second, 1, 25, 15) == "from the second"; }))
+        << second.ScreenText();
+
+    ASSERT_NO_FATAL_FAILURE(SaveDescription(second, "again"));
+    EXPECT_EQ(fixture.Read("MENU.BAK"), firstSaved);
+    EXPECT_EQ(Glyphs(second, 1, 25, 5), "again");
+    for (VtermTerminal* term : {&first, &second}) {
+        term->SendKey(NamedKey::F10);
+        ExpectCleanEnd(*term);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "menu_test_support.hpp"
@@ -155,9 +158,10 @@ TEST(DescriptionEditor, SaveThatCannotBeWrittenIsARunTimeErrorThatSaysWhy) {
         TempDrive drive;
         drive.File("SUB/A.BAT");
         c.prepare(drive);
+        MenuRunOptions options = StartIn("SUB");
+        options.Environment.push_back("XDG_STATE_HOME=" + drive.Path("state"));
         // F3 empties the disk name, so a prompt would follow a create that worked.
-        const auto run =
-            RunMenuOn(drive, KeyScript{Ext(PcScan::F3), Esc(), Key('1'), Ext(PcScan::F10)}, StartIn("SUB"));
+        const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::F3), Esc(), Key('1'), Ext(PcScan::F10)}, options);
         chmod(drive.Path("SUB").c_str(), 0755);
         EXPECT_EQ(run.ExitCode, c.error);
         const std::size_t lineEnd = run.LastWords.find('\n');
@@ -165,9 +169,16 @@ TEST(DescriptionEditor, SaveThatCannotBeWrittenIsARunTimeErrorThatSaysWhy) {
         // The first line as it always was: "Runtime error 005 at SSSS:OOOO."
         EXPECT_EQ(run.LastWords.substr(0, 21), RunTimeErrorText(c.error, 0).substr(0, 21)) << run.LastWords;
         EXPECT_EQ(lineEnd, RunTimeErrorText(c.error, 0).size()) << run.LastWords;
-        EXPECT_EQ(run.LastWords.substr(lineEnd + 1),
-                  "MENU.SYS could not be saved in " + drive.Path("SUB") + ": " + c.reason);
+        // The list as it would have been saved, where the line says.
+        std::string kept = drive.Path("SUB/MENU.SYS");
+        std::replace(kept.begin(), kept.end(), '/', '%');
+        kept = drive.Path("state") + "/velmoria/" + kept;
+        EXPECT_EQ(run.LastWords.substr(lineEnd + 1), "MENU.SYS could not be saved in " + drive.Path("SUB") + ": " +
+                                                         c.reason + "; your changes are in " + kept);
         EXPECT_FALSE(run.ScriptEnded) << "no disk-name prompt after a failed create";
+        std::ifstream in(kept, std::ios::binary);
+        const std::string list(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(list.substr(0, 18), "\r\nA.BAT\r\np\r\n\r\n\r\n\r\n") << "then what the case put beside it";
     }
 }
 

@@ -82,7 +82,15 @@ int TestDos::Create(std::string_view name, TextFile& file) {
         --Steer.FailedPrinterCreates;
         return DosAccessDenied;
     }
-    const int error = LinuxDos::Create(name, file);
+    return WithWriteError(LinuxDos::Create(name, file), file);
+}
+
+int TestDos::CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) {
+    if (Steer.CreateError != 0) return Steer.CreateError;
+    return WithWriteError(LinuxDos::CreateStamped(name, trusted, file, stamp), file);
+}
+
+int TestDos::WithWriteError(int error, TextFile& file) {
     if (error == 0 && Steer.WriteError != 0) {
         auto failing = std::make_unique<FailingWrites>(std::move(file), Steer.WriteError);
         file.Attach(std::move(failing), true);

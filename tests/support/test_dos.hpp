@@ -33,7 +33,7 @@ struct DosSteering {
     std::optional<std::map<int, int64_t>> FreeBytesOfDrive;
     int Drives = 0;                // when not 0, the number of drives SelectDisk returns
     int FindFirstCode = 0;         // when not 0, every FindFirst fails with it
-    int CreateError = 0;           // when not 0, every Create fails with it
+    int CreateError = 0;           // when not 0, every Create (stamped or not) fails with it
     int WriteError = 0;            // when not 0, a created file takes the writes, then fails with it, unsaved
     int FailedPrinterCreates = 0;  // so many Creates of "LPT1" fail with 5 first
 
@@ -61,5 +61,10 @@ public:
     int SelectDisk(int drive) override;
     int FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) override;
     int Create(std::string_view name, TextFile& file) override;
+    int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) override;
     int Execute(std::string_view path, std::string_view tail) override;
+
+private:
+    // A created file that the steering makes fail its writes.
+    int WithWriteError(int error, TextFile& file);
 };
