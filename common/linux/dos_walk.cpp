@@ -1,8 +1,10 @@
 #include "dos_walk.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -16,20 +18,37 @@ bool ReadOnlyAt(int fd) {
     return fstatvfs(fd, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
 }
 
-// Opens a level below parent (or the root, at parentFd AT_FDCWD). A level
-// only passed through may be one that can be entered but not read.
-bool OpenLevel(int parentFd, const std::string& name, bool passedThrough, const WalkLevel* parent, WalkLevel& level) {
-    int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES && passedThrough) fd = openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+// Opens a level below parent (or the root, at parentFd AT_FDCWD): 0 or an
+// errno. A level only passed through may be one that can be entered but
+// not read. Only a name met as a link is followed: one met as a directory
+// that is a link by now is not the directory that was listed.
+int OpenLevel(int parentFd, const std::string& name, bool passedThrough, bool follow, const WalkLevel* parent,
+              WalkLevel& level) {
+    const int nofollow = follow ? 0 : O_NOFOLLOW;
+    int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow);
+    if (fd < 0 && errno == EACCES && passedThrough) {
+        fd = openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | nofollow);
+    }
+    if (fd < 0) return errno;
     auto directory = std::make_shared<HostFd>(fd);
-    if (!LookAtDirectory(fd, level.Stat, level.Mount)) return false;
+    if (!LookAtDirectory(fd, level.Stat, level.Mount)) return errno ? errno : EIO;
     // The file system's flags change only where the mount does.
     level.ReadOnlyFileSystem = parent && SameMount(level.Stat.st_dev, level.Mount, parent->Stat.st_dev, parent->Mount)
                                    ? parent->ReadOnlyFileSystem
                                    : ReadOnlyAt(fd);
     level.Directory = std::move(directory);
-    return true;
+    return 0;
+}
+
+// Whether a level reached through a link is one of the directories the walk
+// stands in, or one above them.
+bool LeadsUp(const WalkLevel& level, const std::vector<WalkLevel>& levels, const WalkLevel& parent) {
+    const HostIdentity identity(level.Stat.st_dev, level.Stat.st_ino);
+    if (parent.Ancestors) {
+        return std::find(parent.Ancestors->begin(), parent.Ancestors->end(), identity) != parent.Ancestors->end();
+    }
+    return std::any_of(levels.begin(), levels.end(),
+                       [&](const WalkLevel& at) { return HostIdentity(at.Stat.st_dev, at.Stat.st_ino) == identity; });
 }
 
 bool SameDirectory(const struct stat& st, const DirectoryStamp& stamp) {
@@ -38,7 +57,9 @@ bool SameDirectory(const struct stat& st, const DirectoryStamp& stamp) {
 
 }  // namespace
 
-WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead) {
+WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead,
+                           bool& vanished) {
+    vanished = false;
     const int drive = parts.Drive < 0 ? currentDrive : parts.Drive;
     const std::size_t count = parts.Names.size();
     if (!parts.Absolute || count == 0 || drive != drive_ || levels_.size() < count || drives[drive].Root != root_) {
@@ -59,6 +80,7 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
     WalkLevel level;
     level.Written = last;
     level.Host = std::string(parent.Listing->At(static_cast<std::size_t>(index)));
+    const bool metAsLink = parent.Listing->TypeOf(static_cast<std::size_t>(index)) != DT_DIR;
     if (parent.Ancestors) {
         const WalkPlace place{
             parent.Key,
@@ -77,7 +99,19 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
             level.PreparedFacts = std::move(prepared.Facts);
         }
     }
-    if (!level.Directory && !OpenLevel(parent.Directory->Get(), level.Host, false, &parent, level)) return nullptr;
+    if (!level.Directory) {
+        if (const int error = OpenLevel(parent.Directory->Get(), level.Host, false, metAsLink, &parent, level)) {
+            // Gone from the listing the walk goes on in: not looked for elsewhere.
+            vanished = error == ENOENT || error == ENOTDIR || error == ELOOP;
+            return nullptr;
+        }
+    }
+    // Where a link leads was judged by the search that met it; the link may
+    // have been swapped since for one that leads back up.
+    if (metAsLink && LeadsUp(level, levels_, parent)) {
+        vanished = true;
+        return nullptr;
+    }
     levels_.resize(count);
     levels_.push_back(std::move(level));
     return &levels_.back();
@@ -117,9 +151,11 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
             level.Host = names[k - 1];
             if (written && IsPlainName(parts.Names[k - 1])) level.Written = parts.Names[k - 1];
         }
-        const bool ok = k == 0 ? OpenLevel(AT_FDCWD, root_, k < names.size(), nullptr, level)
-                               : OpenLevel(parent->Directory->Get(), level.Host, k < names.size(), parent, level);
-        if (!ok) {
+        // A resolved path goes through links as written.
+        const int error = k == 0
+                              ? OpenLevel(AT_FDCWD, root_, k < names.size(), true, nullptr, level)
+                              : OpenLevel(parent->Directory->Get(), level.Host, k < names.size(), true, parent, level);
+        if (error) {
             Forget();
             return nullptr;
         }

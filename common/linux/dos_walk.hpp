@@ -36,9 +36,12 @@ public:
     // The level of a subdirectory of the chain's last-but-one or deeper
     // level that an absolute path names by the chain's own names; null when
     // the path must be resolved (it names anything else, or a directory
-    // the chain already holds: a second search of it is a separate one).
-    // ahead makes the walk's next directories ready.
-    WalkLevel* Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead);
+    // the chain already holds: a second search of it is a separate one),
+    // or with vanished true when the directory the listing named is no
+    // longer there as it was listed. ahead makes the walk's next
+    // directories ready.
+    WalkLevel* Step(const DriveTable& drives, int currentDrive, const DosPathParts& parts, WalkAhead& ahead,
+                    bool& vanished);
     // After a path was resolved: the chain leads to it, keeping the levels
     // on the way that are still the directories the resolution went
     // through. Null when the directory cannot be opened.

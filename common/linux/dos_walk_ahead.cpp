@@ -207,7 +207,9 @@ void WalkAhead::Submit(unsigned tokens) {
 }
 
 bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
-    HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Only entries listed as directories come here: one that is a link by
+    // now is left to the walk, which counts it as vanished.
+    HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), result.Stat, result.Mount)) return false;
     if (SameMount(result.Stat.st_dev, result.Mount, node.Parent.Device, node.Parent.Mount)) {
         result.ReadOnlyFileSystem = node.Parent.ReadOnlyFileSystem;

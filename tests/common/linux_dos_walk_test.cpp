@@ -157,6 +157,36 @@ TEST(LinuxDosWalkTest, ADirectoryChangedDuringTheWalk) {
     EXPECT_TRUE(SearchNames(dos, "C:\\TOP\\C\\*.*", WalkAttributes).empty());
 }
 
+// After a directory was read, entries in it are swapped for links: to the
+// directory itself, to a directory elsewhere, and a link for one that
+// leads back. Whether the walk or the read-ahead opens them, each counts as
+// vanished, and nothing is walked through the links that replaced them.
+TEST(LinuxDosWalkTest, AnEntrySwappedForALinkDuringTheWalkHasVanished) {
+    TestTree tree;
+    for (const char* name : {"a", "b", "c", "d"}) tree.File(std::string("top/") + name + "/f.txt", name);
+    tree.File("elsewhere/secret.txt", "s");
+    tree.Link("top/e", "../elsewhere");  // a link to a directory is walked
+    LinuxDos dos(tree.Config());
+    std::vector<std::string> walked;
+    Walk(dos, "C:\\TOP", walked, [&](const std::string& directory) {
+        if (directory != "C:\\TOP") return;
+        const auto swap = [&](const std::string& name, const std::string& target) {
+            std::filesystem::remove_all(tree.Path("top/" + name));
+            tree.Link("top/" + name, target);
+        };
+        swap("a", ".");
+        swap("c", "../elsewhere");
+        swap("e", ".");
+    });
+    std::vector<std::string> names;
+    for (const std::string& line : walked) names.push_back(line.substr(0, line.find(' ')));
+    const std::vector<std::string> expected = {
+        "C:\\TOP\\.",    "C:\\TOP\\..",    "C:\\TOP\\A",       "C:\\TOP\\B",     "C:\\TOP\\C",
+        "C:\\TOP\\D",    "C:\\TOP\\E",     "C:\\TOP\\B\\.",    "C:\\TOP\\B\\..", "C:\\TOP\\B\\F.TXT",
+        "C:\\TOP\\D\\.", "C:\\TOP\\D\\..", "C:\\TOP\\D\\F.TXT"};
+    EXPECT_EQ(names, expected);
+}
+
 TEST(LinuxDosWalkTest, AReadOnlyBindMountOnTheWayIsReadOnly) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     TestTree tree;
