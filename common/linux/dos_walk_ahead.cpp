@@ -61,7 +61,9 @@ bool SameMount(dev_t device, uint64_t mount, dev_t otherDevice, uint64_t otherMo
 WalkAhead::WalkAhead(WorkPool& pool, const HostUser& user, const std::vector<dev_t>& pseudo)
     : pool_(pool), user_(user), pseudo_(pseudo) {}
 
-WalkAhead::~WalkAhead() {
+WalkAhead::~WalkAhead() { Settle(); }
+
+void WalkAhead::Settle() {
     std::unique_lock<std::mutex> lock(mutex_);
     nodes_.clear();
     expansions_.clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -51,6 +52,7 @@ struct RunSetup {
     std::string Printer = "printer.prn";
     std::vector<std::string> Arguments;
     int FailedCreates = 0;
+    rlim_t Descriptors = 0;  // the soft and hard limit of open files; 0 leaves them
 };
 
 ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScript& keys) {
@@ -61,6 +63,10 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
     config.Arguments = setup.Arguments;
     return RunProgram(keys, [&](Console& console, HeadlessBackend&) -> int {
         fs::current_path(temp.Path);
+        if (setup.Descriptors) {
+            const rlimit limit{setup.Descriptors, setup.Descriptors};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 99;
+        }
         // The date and the free space fixed, so a catalogue can be compared
         // byte for byte.
         DosSteering steering;
@@ -251,6 +257,49 @@ TEST(InventoryPrinter, FailureIsReportedAndTheNextCatalogueTriesAgain) {
         EXPECT_EQ(Count(printed, "|  TWO "), c.secondPrinted ? 1u : 0u);
         EXPECT_EQ(Count(printed, "|  ONE "), 0u);
     }
+}
+
+// A walk holds a directory open per level. With few descriptors to be had
+// (as under `ulimit -n 64`), a chain deeper than that is catalogued all the
+// same: down to where its paths get too long, and back up to the
+// directories beside it, in two catalogues of one run.
+TEST(InventoryCatalogue, AFewDescriptorsGiveTheSameCatalogue) {
+    TempDir temp;
+    // Taken apart from the bottom up: removing it whole would hold a
+    // descriptor per level, more than an ordinary user may have open.
+    struct Chain {
+        std::vector<fs::path> Levels;
+        ~Chain() {
+            std::error_code ignored;
+            for (auto level = Levels.rbegin(); level != Levels.rend(); ++level) fs::remove_all(*level, ignored);
+        }
+    } chain;
+    fs::path at = temp.Path / "disk";
+    for (int level = 1; level <= 1200; ++level) {
+        at /= "d";
+        chain.Levels.push_back(at);
+        MakeFile(at / "f.txt", static_cast<std::uintmax_t>(level));
+        if (level % 10 == 0) MakeFile(at / "s" / "side.txt", 1);
+    }
+    KeyScript keys = Catalogue('D', "first");
+    keys.Add(Catalogue('D', "second").Steps()).Add(Esc());
+    std::string printed[2];
+    for (const rlim_t descriptors : {rlim_t{0}, rlim_t{64}}) {
+        SCOPED_TRACE(descriptors);
+        RunSetup setup;
+        setup.Drives = "D=disk";
+        setup.Descriptors = descriptors;
+        fs::remove(temp.Path / "printer.prn");
+        const ProgramRun run = RunInventory(temp, setup, keys);
+        EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+        printed[descriptors ? 1 : 0] = ReadAll(temp.Path / "printer.prn");
+    }
+    // A heading for each of the chain's first 127 levels (a search of a
+    // deeper one would need a path longer than DOS has) and each of its 12
+    // side directories, in each catalogue.
+    EXPECT_EQ(Count(printed[0], "|  D"), 2u * (127 + 12));
+    EXPECT_TRUE(printed[1] == printed[0])
+        << Count(printed[1], "|  D") << " headings, not " << Count(printed[0], "|  D");
 }
 
 }  // namespace
