@@ -213,6 +213,10 @@ bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
     // now is left to the walk, which counts it as vanished.
     HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), result.Stat, result.Mount)) return false;
+    // Another file system mounted here is another disk, not walked for a
+    // catalogue: nothing on it is read (nor a mount set off on it) before
+    // the walk itself goes there.
+    if (result.Stat.st_dev != node.Parent.Device) return false;
     if (SameMount(result.Stat.st_dev, result.Mount, node.Parent.Device, node.Parent.Mount)) {
         result.ReadOnlyFileSystem = node.Parent.ReadOnlyFileSystem;
     } else {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -300,6 +301,46 @@ TEST(InventoryCatalogue, AFewDescriptorsGiveTheSameCatalogue) {
     EXPECT_EQ(Count(printed[0], "|  D"), 2u * (127 + 12));
     EXPECT_TRUE(printed[1] == printed[0])
         << Count(printed[1], "|  D") << " headings, not " << Count(printed[0], "|  D");
+}
+
+// A catalogue is of one disk: a directory on which another file system is
+// mounted is headed, as is a link to it, and nothing below either is
+// walked. A drive whose root is the mount point is that other disk, walked.
+TEST(InventoryCatalogue, AnotherFileSystemBelowTheRootIsHeadedNotWalked) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    TempDir temp;
+    MakeFile(temp.Path / "disk" / "mine.txt", 1);
+    fs::create_directories(temp.Path / "disk" / "usb");
+    if (mount("tmpfs", (temp.Path / "disk" / "usb").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    struct Unmount {
+        fs::path Path;
+        ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{temp.Path / "disk" / "usb"};
+    MakeFile(temp.Path / "disk" / "usb" / "other.txt", 22);
+    MakeFile(temp.Path / "disk" / "usb" / "inner" / "deep.txt", 333);
+    fs::create_directory_symlink("usb", temp.Path / "disk" / "stick");
+    KeyScript keys = Catalogue('C', "");
+    keys.Add(Catalogue('E', "").Steps()).Add(Esc());
+    RunSetup setup;
+    setup.Drives = "C=disk;E=disk/usb";
+    const ProgramRun run = RunInventory(temp, setup, keys);
+    EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+    const std::string printed = ReadAll(temp.Path / "printer.prn");
+    const std::size_t second = printed.find("\x0F\x1B\x30\r\n", 1);
+    ASSERT_NE(second, std::string::npos) << printed;
+    const std::string drive = printed.substr(0, second);
+    const std::string usb = printed.substr(second);
+    const std::string blanks(85, ' ');
+    EXPECT_NE(drive.find("|   MINE.TXT          1  "), std::string::npos) << drive;
+    EXPECT_NE(drive.find("\r\n|  STICK" + blanks.substr(5) + "|\r\n|  USB" + blanks.substr(3) + "|\r\n"),
+              std::string::npos)
+        << drive;
+    EXPECT_EQ(drive.find("OTHER.TXT"), std::string::npos) << drive;
+    EXPECT_EQ(drive.find("INNER"), std::string::npos) << drive;
+    EXPECT_NE(usb.find("|   OTHER.TXT        22  "), std::string::npos) << usb;
+    EXPECT_NE(usb.find("|  INNER" + blanks.substr(5) + "|\r\n|   DEEP.TXT        333  "), std::string::npos) << usb;
 }
 
 }  // namespace
