@@ -45,7 +45,7 @@ void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents&
                 node.Arrival = static_cast<uint32_t>(contents.Files.size());
                 contents.Files.push_back(std::move(node));
             } else if ((record.Attribute & AttrHidden) == 0 && record.Name != "." && record.Name != "..") {
-                contents.Subdirectories.push_back(std::move(record.Name));
+                contents.Subdirectories.push_back({std::move(record.Name), !record.OtherFileSystem});
             }
         }
     } catch (const std::bad_alloc&) {
@@ -81,9 +81,9 @@ void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer
     DirectoryContents contents;
     ReadDirectory(dos, path, contents);
     PrintDirectoryFiles(printer, contents.Files);
-    for (const std::string& name : contents.Subdirectories) {
-        const std::string subdirectory = path + "\\" + name;
+    for (const Subdirectory& below : contents.Subdirectories) {
+        const std::string subdirectory = path + "\\" + below.Name;
         PrintFrameLine(printer, HeadingLine(subdirectory));
-        WalkDirectory(dos, display, printer, subdirectory);
+        if (below.Walked) WalkDirectory(dos, display, printer, subdirectory);
     }
 }

@@ -28,12 +28,17 @@ struct FileNode {
 // Chunked, so a large directory's list grows without being copied.
 using FileList = std::deque<FileNode>;
 
+struct Subdirectory {
+    std::string Name;
+    bool Walked = true;  // false on another file system: a catalogue is of one disk
+};
+
 // What one search of a directory finds: its files (ordinary, read-only,
-// archive and hidden, never system) and the names of its subdirectories
-// (neither hidden nor system) in the order the search returns them.
+// archive and hidden, never system) and its subdirectories (neither
+// hidden nor system) in the order the search returns them.
 struct DirectoryContents {
     FileList Files;
-    std::vector<std::string> Subdirectories;
+    std::vector<Subdirectory> Subdirectories;
 };
 
 // Byte by byte by code; a name that begins the other comes first.
@@ -48,7 +53,7 @@ void SortFileList(FileList& files);
 void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents);
 
 // The file rows of the directory at path, then each subdirectory with its
-// heading line and its own walk. The display is asked before each search,
+// heading line and its own walk (none for one on another file system). The display is asked before each search,
 // so that a break is seen during a long walk.
 void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path);
 // Sorts and prints the files, four to a row (nothing for none), and

@@ -123,6 +123,7 @@ bool EntryInspector::Inspect(const char* hostName, unsigned char type, EntryFact
     if (S_ISDIR(st.st_mode)) {
         facts.Attribute |= AttrDirectory;
         const bool mountPoint = st.st_dev != device_;
+        facts.OtherFileSystem = mountPoint;
         if ((mountPoint && std::binary_search(pseudo_.begin(), pseudo_.end(), st.st_dev)) ||
             (isLink && LeadsToAncestor(st))) {
             facts.Attribute |= AttrSystem;

@@ -26,6 +26,7 @@ struct EntryFacts {
     uint8_t Attribute = 0;
     uint64_t Size = 0;
     timespec Modified{};
+    bool OtherFileSystem = false;  // a directory on another device than the one searched
 };
 
 // DOS packed date and time of host times in local time, held to the range

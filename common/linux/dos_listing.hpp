@@ -93,6 +93,7 @@ struct PackedFacts {
     uint16_t Time = 0;
     uint8_t Attribute = 0;
     bool Present = false;  // still there when looked at
+    bool OtherFileSystem = false;
 };
 
 class DirectoryListing : public HostNameSource {

@@ -62,6 +62,7 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
             packed.Present = inspector.Inspect(listing.NameOf(index), listing.TypeOf(index), found);
             packed.Size = found.Size;
             packed.Attribute = found.Attribute;
+            packed.OtherFileSystem = found.OtherFileSystem;
             clock.Pack(found.Modified, packed.Date, packed.Time);
         }
     }, alongside);
@@ -137,6 +138,7 @@ void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, Sear
     record.Attribute = facts.Attribute;
     record.Size = facts.Size;
     record.Name.assign(name);
+    record.OtherFileSystem = facts.OtherFileSystem;
     clock_.Pack(facts.Modified, record.Date, record.Time);
 }
 
@@ -182,6 +184,7 @@ int DirectorySearch::Next(SearchRecord& record) {
             record.Name.assign(name);
             record.Date = facts.Date;
             record.Time = facts.Time;
+            record.OtherFileSystem = facts.OtherFileSystem;
             return 0;
         }
         EntryFacts facts;

@@ -61,7 +61,9 @@ bool SameMount(dev_t device, uint64_t mount, dev_t otherDevice, uint64_t otherMo
 WalkAhead::WalkAhead(WorkPool& pool, const HostUser& user, const std::vector<dev_t>& pseudo)
     : pool_(pool), user_(user), pseudo_(pseudo) {}
 
-WalkAhead::~WalkAhead() {
+WalkAhead::~WalkAhead() { Settle(); }
+
+void WalkAhead::Settle() {
     std::unique_lock<std::mutex> lock(mutex_);
     nodes_.clear();
     expansions_.clear();
@@ -207,8 +209,14 @@ void WalkAhead::Submit(unsigned tokens) {
 }
 
 bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
-    HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Only entries listed as directories come here: one that is a link by
+    // now is left to the walk, which counts it as vanished.
+    HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), result.Stat, result.Mount)) return false;
+    // Another file system mounted here is another disk, not walked for a
+    // catalogue: nothing on it is read (nor a mount set off on it) before
+    // the walk itself goes there.
+    if (result.Stat.st_dev != node.Parent.Device) return false;
     if (SameMount(result.Stat.st_dev, result.Mount, node.Parent.Device, node.Parent.Mount)) {
         result.ReadOnlyFileSystem = node.Parent.ReadOnlyFileSystem;
     } else {

@@ -70,6 +70,9 @@ public:
     WalkKey Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDirectory& prepared, bool& ready);
     // The walk is over or went elsewhere.
     void Cancel();
+    // As Cancel, and waits for the directories being made ready: every
+    // descriptor it held is closed then.
+    void Settle();
 
 private:
     struct Expansion {

@@ -209,7 +209,9 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     if (!SplitDosPath(directory, parts)) return DosPathNotFound;
     // A walk's next directory comes from the one above it; any other path
     // is resolved, and the walk goes on from there.
-    WalkLevel* level = walk_.Step(drives_, currentDrive_, parts, ahead_);
+    bool vanished = false;
+    WalkLevel* level = walk_.Step(drives_, currentDrive_, parts, ahead_, vanished);
+    if (vanished) return DosPathNotFound;
     if (!level) {
         ResolvedPath resolved;
         if (ResolveNames(Context(), parts, resolved) != 0) return DosPathNotFound;

@@ -3,9 +3,11 @@
 #include "linux_dos.hpp"
 #include "linux_memory.hpp"
 #include "program_exit.hpp"
+#include "standard_streams.hpp"
 #include "terminal_console.hpp"
 
 void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& about, const ProgramMain& program) {
+    RaiseDescriptorLimit();
     AnswerAboutQuestions(argc, argv, about);
     auto backend = OpenTerminalBackend(mode);
     Console console(*backend, mode);

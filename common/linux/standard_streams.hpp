@@ -1,5 +1,6 @@
 #pragma once
-// The three standard streams of a program, made safe to rely on.
+// The three standard streams of a program, made safe to rely on, and room
+// for the descriptors it opens.
 
 // A file opened later must never become a standard stream by accident (a
 // program started with `2>&-` would otherwise write its error messages, or
@@ -7,3 +8,8 @@
 // is filled with /dev/null. Called before anything else opens a file; ends
 // the process when even /dev/null cannot be opened.
 void FillStandardStreams();
+
+// A walk holds a descriptor per directory level: the soft limit of open
+// files goes up to the hard limit (or the most the kernel allows a
+// process, where the hard limit is unlimited). Called once at start.
+void RaiseDescriptorLimit();

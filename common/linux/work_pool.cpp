@@ -1,5 +1,8 @@
 #include "work_pool.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -22,13 +25,7 @@ void WorkPool::Submit(std::function<void()> task) {
         std::lock_guard<std::mutex> lock(mutex_);
         // All at once, so that what a program holds does not depend on
         // how much it has asked of the pool.
-        while (!startFailed_ && workers_.size() < threads_) {
-            try {
-                workers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                startFailed_ = true;  // those there are do the work; with none, the caller
-            }
-        }
+        if (!startFailed_ && workers_.size() < threads_) StartWorkers();
         if (!workers_.empty()) {
             tasks_.push_back(std::move(task));
             task = nullptr;
@@ -39,6 +36,25 @@ void WorkPool::Submit(std::function<void()> task) {
         return;
     }
     ready_.notify_one();
+}
+
+void WorkPool::StartWorkers() {
+    // A thread starts with its creator's signal mask. A signal that a
+    // worker took would run its handler there, unseen by the main thread's
+    // wait for it (signalfd, sigwait): only the faults a thread causes
+    // itself stay its own.
+    sigset_t blocked, previous;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    while (!startFailed_ && workers_.size() < threads_) {
+        try {
+            workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            startFailed_ = true;  // those there are do the work; with none, the caller
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void WorkPool::Work() {

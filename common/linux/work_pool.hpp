@@ -2,7 +2,8 @@
 // A few threads for the host calls of a search that can run side by side
 // (the stat of each entry, the directories a walk comes to next). The
 // threads start with the first task and wait, idle, while there is none;
-// they are joined when the pool goes.
+// they are joined when the pool goes. They take no asynchronous signal:
+// those go to the program's own thread.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -26,6 +27,7 @@ public:
     void Submit(std::function<void()> task);
 
 private:
+    void StartWorkers();
     void Work();
 
     const unsigned threads_;

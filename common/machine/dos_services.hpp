@@ -33,6 +33,9 @@ struct SearchRecord {
     uint16_t Date = 0;  // DOS packed date
     uint64_t Size = 0;  // whole: never wrapped to 32 bits
     std::string Name;   // upper-case 8.3 name, at most 12 characters
+    // A directory on which another file system is mounted (or a link to
+    // one): another disk, which a catalogue of this one does not go into.
+    bool OtherFileSystem = false;
     std::unique_ptr<SearchState> State;
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "work_pool.hpp"
@@ -36,6 +39,29 @@ TEST(WorkPoolTest, IsBoundedAndFinishesWhatWasGivenBeforeItGoes) {
         for (int i = 0; i < 100; ++i) pool.Submit([&] { done.fetch_add(1); });
     }
     EXPECT_EQ(done.load(), 100);
+}
+
+// The program's thread keeps its own mask; the workers block every signal
+// that comes from outside, and none that a thread's own fault raises.
+TEST(WorkPoolTest, WorkersTakeNoAsynchronousSignal) {
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    std::string workerBlocked;
+    {
+        WorkPool pool(2);
+        pool.Submit([&] {
+            sigset_t mask;
+            pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGWINCH, SIGCHLD, SIGTSTP, SIGCONT, SIGUSR1,
+                          SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+                workerBlocked += sigismember(&mask, s) ? '1' : '0';
+            }
+        });
+    }
+    EXPECT_EQ(workerBlocked, "11111111110000");
+    sigset_t after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    for (int s = 1; s < NSIG; ++s) EXPECT_EQ(sigismember(&after, s), sigismember(&before, s)) << "signal " << s;
 }
 
 }  // namespace

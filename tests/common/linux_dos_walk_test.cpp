@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos_listing.hpp"
@@ -157,6 +159,36 @@ TEST(LinuxDosWalkTest, ADirectoryChangedDuringTheWalk) {
     EXPECT_TRUE(SearchNames(dos, "C:\\TOP\\C\\*.*", WalkAttributes).empty());
 }
 
+// After a directory was read, entries in it are swapped for links: to the
+// directory itself, to a directory elsewhere, and a link for one that
+// leads back. Whether the walk or the read-ahead opens them, each counts as
+// vanished, and nothing is walked through the links that replaced them.
+TEST(LinuxDosWalkTest, AnEntrySwappedForALinkDuringTheWalkHasVanished) {
+    TestTree tree;
+    for (const char* name : {"a", "b", "c", "d"}) tree.File(std::string("top/") + name + "/f.txt", name);
+    tree.File("elsewhere/secret.txt", "s");
+    tree.Link("top/e", "../elsewhere");  // a link to a directory is walked
+    LinuxDos dos(tree.Config());
+    std::vector<std::string> walked;
+    Walk(dos, "C:\\TOP", walked, [&](const std::string& directory) {
+        if (directory != "C:\\TOP") return;
+        const auto swap = [&](const std::string& name, const std::string& target) {
+            std::filesystem::remove_all(tree.Path("top/" + name));
+            tree.Link("top/" + name, target);
+        };
+        swap("a", ".");
+        swap("c", "../elsewhere");
+        swap("e", ".");
+    });
+    std::vector<std::string> names;
+    for (const std::string& line : walked) names.push_back(line.substr(0, line.find(' ')));
+    const std::vector<std::string> expected = {
+        "C:\\TOP\\.",    "C:\\TOP\\..",    "C:\\TOP\\A",       "C:\\TOP\\B",     "C:\\TOP\\C",
+        "C:\\TOP\\D",    "C:\\TOP\\E",     "C:\\TOP\\B\\.",    "C:\\TOP\\B\\..", "C:\\TOP\\B\\F.TXT",
+        "C:\\TOP\\D\\.", "C:\\TOP\\D\\..", "C:\\TOP\\D\\F.TXT"};
+    EXPECT_EQ(names, expected);
+}
+
 TEST(LinuxDosWalkTest, AReadOnlyBindMountOnTheWayIsReadOnly) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     TestTree tree;
@@ -185,6 +217,47 @@ TEST(LinuxDosWalkTest, AReadOnlyBindMountOnTheWayIsReadOnly) {
     EXPECT_EQ(attributeOf("C:\\RW\\SUB\\DEEPER\\MORE.TXT"), AttrArchive);
     EXPECT_EQ(attributeOf("C:\\RO\\FILE.TXT"), AttrArchive | AttrReadOnly);
     EXPECT_EQ(attributeOf("C:\\RO\\DEEPER\\MORE.TXT"), AttrArchive | AttrReadOnly);
+}
+
+// A directory on which another file system is mounted, and a link to one,
+// are found as such; a walk that stays on its own disk leaves them alone,
+// and so does what is made ready ahead of it: nothing there is read.
+TEST(LinuxDosWalkTest, AnotherFileSystemIsToldAndNotReadAhead) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    TestTree tree;
+    for (int i = 0; i < 300; ++i) tree.File("aaa/f" + std::to_string(i));
+    tree.Dir("usb");
+    if (mount("tmpfs", tree.Path("usb").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    struct Unmount {
+        std::string Path;
+        ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{tree.Path("usb")};
+    for (const char* name : {"a", "b", "c"}) tree.File(std::string("usb/") + name + "/f.txt");
+    tree.Link("stick", "usb");
+    uint64_t read = 0;
+    std::vector<std::string> found;
+    {
+        LinuxDos dos(tree.Config());
+        const uint64_t before = ListingsRead();
+        std::vector<std::string> walk = {"C:"};
+        while (!walk.empty()) {
+            const std::string directory = walk.back();
+            walk.pop_back();
+            SearchRecord record;
+            for (int r = dos.FindFirst(directory + "\\*.*", WalkAttributes, record); r == 0; r = dos.FindNext(record)) {
+                if (!(record.Attribute & AttrDirectory) || record.Name == "." || record.Name == "..") continue;
+                found.push_back(directory + "\\" + record.Name + (record.OtherFileSystem ? " other" : ""));
+                if (!record.OtherFileSystem) walk.push_back(directory + "\\" + record.Name);
+            }
+        }
+        // Time for the read-ahead to go where it should not.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        read = ListingsRead() - before;
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"C:\\AAA", "C:\\STICK other", "C:\\USB other"}));
+    EXPECT_EQ(read, 2u);  // the root and AAA
 }
 
 }  // namespace

@@ -191,4 +191,29 @@ TEST(InventoryEndToEnd, AFailingPrinterCommandIsReported) {
     EXPECT_GT(fs::file_size(temp.Path("printed.prn")), 0u);
 }
 
+// A catalogue with subdirectories leaves the read-ahead threads behind; a
+// Ctrl-C in the wait for the printer command must still reach the program,
+// every time, not only when no such thread happened to take it.
+TEST(InventoryEndToEnd, CtrlCInThePrinterWaitAfterSubdirectoriesEndsTheProgram) {
+    TempTree temp;
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 3; ++k) temp.File("disk/d" + std::to_string(i) + "/s" + std::to_string(k) + "/f.txt", "x");
+    }
+    const std::string command = "sleep 5; cat > " + temp.Path("printed.prn");
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        VtermTerminal term;
+        ASSERT_NO_FATAL_FAILURE(CatalogueDriveD(term, temp, "|" + command, "disk"));
+        ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
+        term.SendKey(NamedKey::Escape);
+        ASSERT_TRUE(term.WaitForText("(Ctrl-C leaves it running)...")) << term.ScreenText();
+        term.SendChar('c', Ctrl);
+        // Well before the command's own end, which would end the wait anyway.
+        const auto end = term.WaitExit(2500);
+        ASSERT_TRUE(end) << "Ctrl-C was lost\n" << term.ScreenText();
+        EXPECT_EQ(Describe(*end), "exit 0");
+        EXPECT_NE(Unwrapped(term.ScreenText()).find("isleftrunning."), std::string::npos) << term.ScreenText();
+    }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -51,6 +53,7 @@ struct RunSetup {
     std::string Printer = "printer.prn";
     std::vector<std::string> Arguments;
     int FailedCreates = 0;
+    rlim_t Descriptors = 0;  // the soft and hard limit of open files; 0 leaves them
 };
 
 ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScript& keys) {
@@ -61,6 +64,10 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
     config.Arguments = setup.Arguments;
     return RunProgram(keys, [&](Console& console, HeadlessBackend&) -> int {
         fs::current_path(temp.Path);
+        if (setup.Descriptors) {
+            const rlimit limit{setup.Descriptors, setup.Descriptors};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 99;
+        }
         // The date and the free space fixed, so a catalogue can be compared
         // byte for byte.
         DosSteering steering;
@@ -251,6 +258,89 @@ TEST(InventoryPrinter, FailureIsReportedAndTheNextCatalogueTriesAgain) {
         EXPECT_EQ(Count(printed, "|  TWO "), c.secondPrinted ? 1u : 0u);
         EXPECT_EQ(Count(printed, "|  ONE "), 0u);
     }
+}
+
+// A walk holds a directory open per level. With few descriptors to be had
+// (as under `ulimit -n 64`), a chain deeper than that is catalogued all the
+// same: down to where its paths get too long, and back up to the
+// directories beside it, in two catalogues of one run.
+TEST(InventoryCatalogue, AFewDescriptorsGiveTheSameCatalogue) {
+    TempDir temp;
+    // Taken apart from the bottom up: removing it whole would hold a
+    // descriptor per level, more than an ordinary user may have open.
+    struct Chain {
+        std::vector<fs::path> Levels;
+        ~Chain() {
+            std::error_code ignored;
+            for (auto level = Levels.rbegin(); level != Levels.rend(); ++level) fs::remove_all(*level, ignored);
+        }
+    } chain;
+    fs::path at = temp.Path / "disk";
+    for (int level = 1; level <= 1200; ++level) {
+        at /= "d";
+        chain.Levels.push_back(at);
+        MakeFile(at / "f.txt", static_cast<std::uintmax_t>(level));
+        if (level % 10 == 0) MakeFile(at / "s" / "side.txt", 1);
+    }
+    KeyScript keys = Catalogue('D', "first");
+    keys.Add(Catalogue('D', "second").Steps()).Add(Esc());
+    std::string printed[2];
+    for (const rlim_t descriptors : {rlim_t{0}, rlim_t{64}}) {
+        SCOPED_TRACE(descriptors);
+        RunSetup setup;
+        setup.Drives = "D=disk";
+        setup.Descriptors = descriptors;
+        fs::remove(temp.Path / "printer.prn");
+        const ProgramRun run = RunInventory(temp, setup, keys);
+        EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+        printed[descriptors ? 1 : 0] = ReadAll(temp.Path / "printer.prn");
+    }
+    // A heading for each of the chain's first 127 levels (a search of a
+    // deeper one would need a path longer than DOS has) and each of its 12
+    // side directories, in each catalogue.
+    EXPECT_EQ(Count(printed[0], "|  D"), 2u * (127 + 12));
+    EXPECT_TRUE(printed[1] == printed[0])
+        << Count(printed[1], "|  D") << " headings, not " << Count(printed[0], "|  D");
+}
+
+// A catalogue is of one disk: a directory on which another file system is
+// mounted is headed, as is a link to it, and nothing below either is
+// walked. A drive whose root is the mount point is that other disk, walked.
+TEST(InventoryCatalogue, AnotherFileSystemBelowTheRootIsHeadedNotWalked) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    TempDir temp;
+    MakeFile(temp.Path / "disk" / "mine.txt", 1);
+    fs::create_directories(temp.Path / "disk" / "usb");
+    if (mount("tmpfs", (temp.Path / "disk" / "usb").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    struct Unmount {
+        fs::path Path;
+        ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{temp.Path / "disk" / "usb"};
+    MakeFile(temp.Path / "disk" / "usb" / "other.txt", 22);
+    MakeFile(temp.Path / "disk" / "usb" / "inner" / "deep.txt", 333);
+    fs::create_directory_symlink("usb", temp.Path / "disk" / "stick");
+    KeyScript keys = Catalogue('C', "");
+    keys.Add(Catalogue('E', "").Steps()).Add(Esc());
+    RunSetup setup;
+    setup.Drives = "C=disk;E=disk/usb";
+    const ProgramRun run = RunInventory(temp, setup, keys);
+    EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+    const std::string printed = ReadAll(temp.Path / "printer.prn");
+    const std::size_t second = printed.find("\x0F\x1B\x30\r\n", 1);
+    ASSERT_NE(second, std::string::npos) << printed;
+    const std::string drive = printed.substr(0, second);
+    const std::string usb = printed.substr(second);
+    const std::string blanks(85, ' ');
+    EXPECT_NE(drive.find("|   MINE.TXT          1  "), std::string::npos) << drive;
+    EXPECT_NE(drive.find("\r\n|  STICK" + blanks.substr(5) + "|\r\n|  USB" + blanks.substr(3) + "|\r\n"),
+              std::string::npos)
+        << drive;
+    EXPECT_EQ(drive.find("OTHER.TXT"), std::string::npos) << drive;
+    EXPECT_EQ(drive.find("INNER"), std::string::npos) << drive;
+    EXPECT_NE(usb.find("|   OTHER.TXT        22  "), std::string::npos) << usb;
+    EXPECT_NE(usb.find("|  INNER" + blanks.substr(5) + "|\r\n|   DEEP.TXT        333  "), std::string::npos) << usb;
 }
 
 }  // namespace
