@@ -247,6 +247,25 @@ private:
     std::size_t count_ = 0;
 };
 
+// The characters a hashed form keeps of the basis, as one number: a
+// hashed form can equal only one with the same basis. The basis is no
+// longer than BasisKept, and a name character is never 0.
+uint16_t BasisOf(std::string_view basis) {
+    return static_cast<uint16_t>((basis.size() > 0 ? static_cast<unsigned char>(basis[0]) << 8 : 0) |
+                                 (basis.size() > 1 ? static_cast<unsigned char>(basis[1]) : 0));
+}
+
+uint16_t BasisOfHashed(const DosName& hashed) {
+    const std::string_view text = hashed.View();
+    return BasisOf(text.substr(0, text.substr(0, text.find('.')).rfind('~') - HashKept));
+}
+
+// The basis of the hashed form of a host name with this plain form.
+uint16_t BasisOfPlain(const DosName& plain) {
+    const std::string_view text = plain.View();
+    return BasisOf(text.substr(0, std::min(text.find('.'), BasisKept)));
+}
+
 class ViewSource : public HostNameSource {
 public:
     explicit ViewSource(const std::vector<std::string_view>& names) : names_(names) {}
@@ -361,16 +380,23 @@ DosName PlainDosName(std::string_view hostName) {
 // from "~2" in host-name order, past the forms taken or spelt.
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     const std::size_t count = hostNames.Count();
-    std::vector<DosName> plain(count), first(count);
+    // Plain forms first, where a name has one; the "~1" forms are made as
+    // they are needed: a name that keeps its plain form needs its own only
+    // where it could meet another.
+    std::vector<DosName> dosNames(count), first(count);
+    auto firstOf = [&](std::size_t i) -> const DosName& {
+        if (first[i].Empty()) first[i] = HashedShortName(hostNames.At(i), 1);
+        return first[i];
+    };
     std::vector<NameOrderKey> plainOrder;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = hostNames.At(i);
-        if (KeepableName(host, plain[i])) {
-            plainOrder.push_back(OrderKey(plain[i], static_cast<uint32_t>(i)));
+        if (KeepableName(host, dosNames[i])) {
+            plainOrder.push_back(OrderKey(dosNames[i], static_cast<uint32_t>(i)));
         } else {
-            plain[i] = {};
+            dosNames[i] = {};
+            firstOf(i);
         }
-        first[i] = HashedShortName(host, 1);
     }
 
     // Plain forms that agree form runs once sorted; a run of one keeps its
@@ -386,9 +412,10 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         for (std::size_t k = run; k < end; ++k) {
             const uint32_t i = IndexOf(plainOrder[k]);
             keeps[i] = end == run + 1;
+            if (!keeps[i]) firstOf(i);
             DosName key;
             std::size_t digits = 0;
-            if (NumberedSpelling(plain[i], key, digits)) {
+            if (NumberedSpelling(dosNames[i], key, digits)) {
                 spelt.push_back(OrderKey(key, i));
                 digitCounts[digits] = true;
             }
@@ -400,7 +427,7 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     for (std::size_t digits = 1; digits < BaseLength && !spelt.empty(); ++digits) {
         if (!digitCounts[digits]) continue;
         for (std::size_t i = 0; i < count; ++i) {
-            const NameOrderKey family = OrderKey(FamilyKey(first[i], digits), 0);
+            const NameOrderKey family = OrderKey(FamilyKey(firstOf(i), digits), 0);
             for (auto it = std::lower_bound(spelt.begin(), spelt.end(), family);
                  it != spelt.end() && sameName(*it, family); ++it) {
                 if (IndexOf(*it) != i) keeps[IndexOf(*it)] = false;
@@ -408,30 +435,43 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         }
     }
 
-    // The plain forms a numbered name must pass by, kept or not.
-    IndexTable claimed(plain, spelt.size() + 16);
+    // The plain forms a hashed name must pass by, kept or not, and whose.
+    std::vector<DosName> speltForms;
+    std::vector<uint32_t> speltBy;
     for (NameOrderKey key : spelt) {
-        if (claimed.Find(plain[IndexOf(key)]) == IndexTable::Empty) claimed.Insert(IndexOf(key));
+        speltForms.push_back(dosNames[IndexOf(key)]);
+        speltBy.push_back(IndexOf(key));
     }
-    // Every name's "~1" form, kept or not: the first name of each.
+    IndexTable claimed(speltForms, spelt.size() + 16);
+    for (uint32_t k = 0; k < speltForms.size(); ++k) {
+        if (claimed.Find(speltForms[k]) == IndexTable::Empty) claimed.Insert(k);
+    }
+    // The "~1" forms of the names that take hashed forms, the first name of
+    // each; then those of the names that keep plain forms, which they would
+    // take beside a twin.
     std::vector<bool> contested(count);
     {
-        IndexTable seen(first, count + 16);
+        IndexTable seen(first, count - std::count(keeps.begin(), keeps.end(), true) + 16);
+        std::vector<bool> bases(1 << 16);
         for (uint32_t i = 0; i < count; ++i) {
+            if (keeps[i]) continue;
             if (const uint32_t other = seen.Find(first[i]); other != IndexTable::Empty) {
                 contested[i] = contested[other] = true;
             } else {
                 seen.Insert(i);
+                bases[BasisOfHashed(first[i])] = true;
             }
         }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!keeps[i] || (first[i].Empty() && !bases[BasisOfPlain(dosNames[i])])) continue;
+            if (const uint32_t other = seen.Find(firstOf(i)); other != IndexTable::Empty) contested[other] = true;
+        }
     }
-    std::vector<DosName> dosNames(count);
     std::vector<uint32_t> numbered;
     for (uint32_t i = 0; i < count; ++i) {
-        if (keeps[i]) {
-            dosNames[i] = plain[i];
-        } else if (const uint32_t spelling = claimed.Find(first[i]);
-                   contested[i] || (spelling != IndexTable::Empty && spelling != i)) {
+        if (keeps[i]) continue;
+        if (const uint32_t spelling = claimed.Find(first[i]);
+            contested[i] || (spelling != IndexTable::Empty && speltBy[spelling] != i)) {
             numbered.push_back(i);
         } else {
             dosNames[i] = first[i];

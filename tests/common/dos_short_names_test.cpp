@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"SpeltAsANumberedForm", {"Documents", "DO7VHE~2"}, {"DO7VHE~1", "DOO4DE~1"}},
         NameCase{"SpeltAsTwins", {"Documents", "do7vhe~1", "DO7VHE~1"}, {"DO7VHE~2", "DODMBQ~1", "DOPFSE~1"}},
         // Spellings that no number gives keep their names.
-        NameCase{"NotSpeltAsANumber", {"Documents", "DO7VHE~0", "DO7VH~01", "DO7VHE~X"},
+        NameCase{"NotSpeltAsANumber",
+                 {"Documents", "DO7VHE~0", "DO7VH~01", "DO7VHE~X"},
                  {"DO7VHE~1", "DO7VHE~0", "DO7VH~01", "DO7VHE~X"}}),
     [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.Label); });
 
@@ -152,10 +153,10 @@ TEST(MapDosNamesTest, SiblingsNeverChangeAnotherName) {
 // such group is among these.)
 TEST(MapDosNamesTest, AFormReachesTheNameItWasGivenOrNone) {
     const std::vector<std::string> pool{
-        "myprog.bat", "MYPROG.BAT", "Myprog.bat",          // twins
-        "Documents",  "DO7VHE~1",   "DO7VHE~2",            // spelt as its hashed forms
-        "report-5591.txt", "report-16810.txt",            // hashed forms that meet
-        "report.txt", "REPORT.TXT", "report-3720151.txt",  // a kept name's hashed form met
+        "myprog.bat",      "MYPROG.BAT",       "Myprog.bat",          // twins
+        "Documents",       "DO7VHE~1",         "DO7VHE~2",            // spelt as its hashed forms
+        "report-5591.txt", "report-16810.txt",                        // hashed forms that meet
+        "report.txt",      "REPORT.TXT",       "report-3720151.txt",  // a kept name's hashed form met
     };
     std::vector<std::map<std::string, std::string>> holders;  // per subset: form -> host name
     for (unsigned set = 0; set < 1u << pool.size(); ++set) {
@@ -299,13 +300,13 @@ TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
         const char* Reaches;  // host name, or "" for none
     };
     const Case cases[] = {
-        {"README", ""},           {"readme", ""},            {"Readme", ""},
-        {"REDBYQ~1", "readme"},   {"REL9TW~1", "README"},
-        {"MYPROG.BAT", ""},       {"myprog.bat", ""},        {"MY4EFA~1.BAT", "myprog.bat"},
-        {"MY85O9~1.BAT", "MYPROG.BAT"},
-        {"DO7VHE~1", ""},         {"do7vhe~1", ""},          {"DO7VHE~2", "Documents"},
-        {"documents", "Documents"}, {"DOPFSE~1", "DO7VHE~1"},
-        {"My Notes.txt", ""},     {"my notes.txt", ""},
+        {"README", ""},     {"readme", ""},     {"Readme", ""},
+        {"REDBYQ~1", "readme"},         {"REL9TW~1", "README"},
+        {"MYPROG.BAT", ""}, {"myprog.bat", ""},
+        {"MY4EFA~1.BAT", "myprog.bat"}, {"MY85O9~1.BAT", "MYPROG.BAT"},
+        {"DO7VHE~1", ""},   {"do7vhe~1", ""},
+        {"DO7VHE~2", "Documents"},      {"documents", "Documents"},     {"DOPFSE~1", "DO7VHE~1"},
+        {"My Notes.txt", ""},           {"my notes.txt", ""},
     };
     for (const bool readable : {true, false}) {
         TestTree tree;
