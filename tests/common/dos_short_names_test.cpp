@@ -148,9 +148,10 @@ TEST(MapDosNamesTest, SiblingsNeverChangeAnotherName) {
 // Claimants come and go in every combination: a form that one set gives
 // a name is, in any other set that still holds the name, that name's or
 // nobody's, so a short name stored for one file never reaches another.
-// (A group of three names whose hashed forms meet is numbered in host-name
-// order, so there one that sorts first can take a number held before: no
-// such group is among these.)
+// (Names whose hashed forms meet are numbered in host-name order, so a
+// number can move within such a group when one that sorts first joins it:
+// a third such name, a kept name's twin, a name spelt as a lower number.
+// No such change is among these.)
 TEST(MapDosNamesTest, AFormReachesTheNameItWasGivenOrNone) {
     const std::vector<std::string> pool{
         "myprog.bat",      "MYPROG.BAT",       "Myprog.bat",          // twins
