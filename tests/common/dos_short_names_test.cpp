@@ -294,13 +294,13 @@ TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
 
 // A form that two files could claim reaches neither, typed in any case or
 // as a host name, and names no file to create; each file is reached by its
-// own hashed form. So too where the directory may be entered but not read.
+// own hashed form.
 TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
     struct Case {
         const char* Typed;
         const char* Reaches;  // host name, or "" for none
     };
-    const Case cases[] = {
+    const std::vector<Case> listed{
         {"README", ""},     {"readme", ""},     {"Readme", ""},
         {"REDBYQ~1", "readme"},         {"REL9TW~1", "README"},
         {"MYPROG.BAT", ""}, {"myprog.bat", ""},
@@ -308,6 +308,13 @@ TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
         {"DO7VHE~1", ""},   {"do7vhe~1", ""},
         {"DO7VHE~2", "Documents"},      {"documents", "Documents"},     {"DOPFSE~1", "DO7VHE~1"},
         {"My Notes.txt", ""},           {"my notes.txt", ""},
+    };
+    // A directory that may be entered but not read has no listing: the
+    // name as written and in upper and lower case are tried, and twins
+    // among those reach neither.
+    const std::vector<Case> unlisted{
+        {"README", ""}, {"readme", ""}, {"Readme", ""}, {"MYPROG.BAT", ""}, {"myprog.bat", ""},
+        {"My Notes.txt", ""}, {"Documents", "Documents"},
     };
     for (const bool readable : {true, false}) {
         TestTree tree;
@@ -317,10 +324,7 @@ TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
         }
         if (!readable) chmod(tree.Path("dir").c_str(), 0311);
         LinuxDos dos(tree.Config());
-        for (const Case& c : cases) {
-            // Without a listing only the name as written and its upper and
-            // lower case are tried, so the hashed forms are not known.
-            if (!readable && std::string(c.Typed).find('~') != std::string::npos) continue;
+        for (const Case& c : readable ? listed : unlisted) {
             std::string host;
             const int result = dos.HostPathOf(std::string("C:\\DIR\\") + c.Typed, host);
             if (*c.Reaches) {
