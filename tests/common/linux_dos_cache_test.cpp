@@ -47,7 +47,7 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
         {"a directory renamed", [&] { std::rename(tree.Path("a/b/old").c_str(), tree.Path("a/b/older").c_str()); },
          "C:\\A\\B\\OLD\\*.*", DosPathNotFound, {}},
         {"the new name", [] {}, "C:\\A\\B\\OLDER\\*.*", 0, {".", ".."}},
-        // Two levels up: an upper-case twin takes the DOS name A from "a".
+        // Two levels up: beside an upper-case twin "a" loses the DOS name A.
         {"a twin in the root", [&] { tree.Dir("A"); }, "C:\\A\\B\\*.*", DosPathNotFound, {}},
         {"the hashed name", [] {}, "C:\\AQHS6~1\\B\\*.*", 0, {".", "..", "FILE.TXT", "NEW", "OLDER"}},
     };
