@@ -159,25 +159,36 @@ TEST(MapDosNamesTest, AFormReachesTheNameItWasGivenOrNone) {
         "report-5591.txt", "report-16810.txt",                        // hashed forms that meet
         "report.txt",      "REPORT.TXT",       "report-3720151.txt",  // a kept name's hashed form met
     };
-    std::vector<std::map<std::string, std::string>> holders;  // per subset: form -> host name
+    // Per subset of the pool, by form (numbered as first met): the pool
+    // index of the name that holds it, or -1.
+    std::map<std::string, std::size_t> formIds;
+    std::vector<std::vector<std::pair<std::size_t, int>>> given;  // per subset: form, holder
     for (unsigned set = 0; set < 1u << pool.size(); ++set) {
         std::vector<std::string> host;
+        std::vector<int> member;
         for (std::size_t i = 0; i < pool.size(); ++i) {
-            if (set & (1u << i)) host.push_back(pool[i]);
+            if (set & (1u << i)) host.push_back(pool[i]), member.push_back(static_cast<int>(i));
         }
         const std::vector<std::string> dos = Mapped(host);
-        std::map<std::string, std::string>& forms = holders.emplace_back();
-        for (std::size_t i = 0; i < host.size(); ++i) forms[dos[i]] = host[i];
+        auto& forms = given.emplace_back();
+        for (std::size_t i = 0; i < host.size(); ++i) {
+            forms.emplace_back(formIds.emplace(dos[i], formIds.size()).first->second, member[i]);
+        }
     }
-    for (unsigned before = 0; before < holders.size(); ++before) {
-        for (unsigned after = 0; after < holders.size(); ++after) {
-            for (const auto& [form, host] : holders[before]) {
-                const std::size_t i = std::find(pool.begin(), pool.end(), host) - pool.begin();
-                if (!(after & (1u << i))) continue;  // gone: its form may be anyone's
-                const auto holder = holders[after].find(form);
-                if (holder != holders[after].end() && holder->second != host) {
-                    ADD_FAILURE() << form << " of " << host << " reaches " << holder->second << " (sets " << before
-                                  << ", " << after << ")";
+    std::vector<std::vector<int>> holders(given.size(), std::vector<int>(formIds.size(), -1));
+    for (std::size_t set = 0; set < given.size(); ++set) {
+        for (const auto& [form, holder] : given[set]) holders[set][form] = holder;
+    }
+    std::vector<std::string> formNames(formIds.size());
+    for (const auto& [name, id] : formIds) formNames[id] = name;
+    for (std::size_t before = 0; before < given.size(); ++before) {
+        for (std::size_t after = 0; after < given.size(); ++after) {
+            for (const auto& [form, holder] : given[before]) {
+                if (!(after & (1u << holder))) continue;  // gone: its form may be anyone's
+                const int now = holders[after][form];
+                if (now >= 0 && now != holder) {
+                    ADD_FAILURE() << formNames[form] << " of " << pool[holder] << " reaches " << pool[now]
+                                  << " (sets " << before << ", " << after << ")";
                     return;
                 }
             }
