@@ -34,16 +34,20 @@ long DirectoryListing::FindComponent(std::string_view component) const {
                                    [&](uint32_t index, const DosName& name) { return dos_[index] < name; });
         if (it != sorted_.end() && dos_[*it] == dosName) return *it;
     }
-    long folded = -1;
-    for (uint32_t index : sorted_) {
+    // A host name that another shares in any case, or whose plain form was
+    // taken from it, reaches no file however it is typed: else a file that
+    // appears beside a stored name could answer for it.
+    long found = -1;
+    for (std::size_t index = 0; index < Count(); ++index) {
         const std::string_view host = At(index);
-        if (host.size() != component.size()) continue;
-        if (host == component) return index;
-        if (strncasecmp(host.data(), component.data(), component.size()) == 0 && (folded < 0 || host < At(folded))) {
-            folded = index;
-        }
+        if (host.size() != component.size() || strncasecmp(host.data(), component.data(), host.size()) != 0) continue;
+        if (found >= 0) return -1;
+        found = static_cast<long>(index);
     }
-    return folded;
+    if (found < 0) return -1;
+    const DosName& given = dos_[static_cast<std::size_t>(found)];
+    const DosName plain = PlainDosName(At(static_cast<std::size_t>(found)));
+    return given.Empty() || (!plain.Empty() && plain != given) ? -1 : found;
 }
 
 std::string DirectoryListing::DosNameOf(std::string_view hostName) const {

@@ -118,8 +118,9 @@ public:
     bool MayHoldDirectories() const { return mayHoldDirectories_; }
 
     // The host index of the entry a path component names: its DOS name
-    // (code page 437, any case), else its host name exactly, else its host
-    // name in any ASCII case (the first in host order). -1 when none.
+    // (code page 437, any case), else its host name in any ASCII case when
+    // no other host name is the same in any case and the entry kept its
+    // plain form, if it has one. -1 when none.
     long FindComponent(std::string_view component) const;
     // The DOS name of a host entry; empty when there is none.
     std::string DosNameOf(std::string_view hostName) const;

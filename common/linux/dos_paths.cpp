@@ -20,10 +20,15 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
+bool HostEntryExists(const std::string& directory, const std::string& name, struct stat& st) {
+    return fstatat(AT_FDCWD, (directory + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // The host name that a DOS name stands for in directory, or empty; the
 // directory's stamp when its listing was used. A directory that may be
 // entered but not read is tried with the name as written, in upper and
-// in lower case.
+// in lower case; two different files among those are twins, and the name
+// reaches neither.
 std::string FindHostName(ListingCache& listings, const std::string& directory, std::string_view name,
                          int& error, std::optional<DirectoryStamp>& holder) {
     error = 0;
@@ -35,14 +40,20 @@ std::string FindHostName(ListingCache& listings, const std::string& directory, s
             error = DosPathNotFound;
             return {};
         }
+        std::string found;
+        struct stat foundStat {};
         for (const std::string& candidate :
              {DosNameToHost(name), DosNameToHost(UpperDos(name)), DosNameToHost(LowerAscii(name))}) {
             struct stat st {};
-            if (fstatat(AT_FDCWD, (directory + "/" + candidate).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                return candidate;
+            if (candidate == found || !HostEntryExists(directory, candidate, st)) continue;
+            if (found.empty()) {
+                found = candidate;
+                foundStat = st;
+            } else if (st.st_dev != foundStat.st_dev || st.st_ino != foundStat.st_ino) {
+                return {};
             }
         }
-        return {};
+        return found;
     }
     holder = stamp;
     const long index = listing->FindComponent(name);
@@ -152,7 +163,14 @@ int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& r
     std::string host = FindHostName(context.Listings, resolved.HostPath, last, error, holder);
     if (error) return error;
     resolved.Exists = !host.empty();
-    resolved.Names.push_back(resolved.Exists ? std::move(host) : DosNameToHost(UpperDos(last)));
+    if (!resolved.Exists) {
+        host = DosNameToHost(UpperDos(last));
+        // A name that reaches no file although its upper-case host name is
+        // there is contested: creating it would write to that other file.
+        struct stat st {};
+        if (HostEntryExists(resolved.HostPath, host, st)) return DosAccessDenied;
+    }
+    resolved.Names.push_back(std::move(host));
     resolved.Holders.push_back(holder);
     resolved.HostPath = JoinHostPath(context.Drives[resolved.Drive].Root, resolved.Names);
     return 0;

@@ -47,7 +47,8 @@ int ResolveDirectory(PathContext context, const DosPathParts& parts, ResolvedPat
 int ResolveExisting(PathContext context, std::string_view path, ResolvedPath& resolved);
 // The parent must exist; the last name reuses an existing entry that it
 // names (in any case, or by its short name), else it is the upper-case name
-// (code page 437 letters written to the host in UTF-8).
+// (code page 437 letters written to the host in UTF-8). 5 when a file of
+// that upper-case name is there that the name does not reach (a twin).
 int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& resolved);
 
 // A drive's current directory in DOS form: DOS names joined by "\".

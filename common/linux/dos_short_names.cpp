@@ -143,25 +143,61 @@ DosName Numbered(const Stem& stem, unsigned number) {
 }
 
 // The upper-case 8.3 name a host name may keep: every character in code
-// page 437, the whole a valid 8.3 name and no device. wasUpper tells
-// whether the host name already is in upper case.
-bool KeepableName(std::string_view hostName, DosName& name, bool& wasUpper) {
+// page 437, the whole a valid 8.3 name and no device.
+bool KeepableName(std::string_view hostName, DosName& name) {
     if (hostName.size() > MaxShortHostBytes) return false;
     // Only characters of several bytes bring a longer name down to 12.
     if (hostName.size() > 12 &&
         std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         return false;
     }
-    wasUpper = true;
     for (std::size_t i = 0; i < hostName.size();) {
         const HostCharacter c = ReadCharacter(hostName, i);
         if (!c.Exact) return false;
-        const unsigned char upper = Cp437UpperCase(c.Byte);
-        if (upper != c.Byte) wasUpper = false;
-        if (!name.Append(static_cast<char>(upper))) return false;
+        if (!name.Append(static_cast<char>(Cp437UpperCase(c.Byte)))) return false;
         i += c.Length;
     }
     return IsShortName(name.View()) && !IsDeviceName(name.View());
+}
+
+// Numbered gives a stem, for all the numbers of one count of digits, names
+// that differ in the digits alone. The key of that family: the count of
+// digits in place of the digits. From the stem's "~1" form.
+DosName FamilyKey(const DosName& firstForm, std::size_t digits) {
+    const std::string_view text = firstForm.View();
+    const std::size_t dot = text.find('.');
+    const std::size_t tilde = text.substr(0, dot).rfind('~');
+    DosName key = DosName::From(text.substr(0, std::min(tilde, BaseLength - 1 - digits)));
+    key.Append('~');
+    key.Append(static_cast<char>('0' + digits));
+    if (dot != std::string_view::npos) {
+        for (char c : text.substr(dot)) key.Append(c);
+    }
+    return key;
+}
+
+// Whether an 8.3 name is spelt as Numbered could give it (a "~", then a
+// number without a leading zero, ending the basis); the key of that family
+// and the count of digits.
+bool NumberedSpelling(const DosName& name, DosName& key, std::size_t& digitCount) {
+    const std::string_view text = name.View();
+    const std::size_t dot = text.find('.');
+    const std::string_view base = text.substr(0, dot);
+    const std::size_t tilde = base.rfind('~');
+    if (tilde == std::string_view::npos) return false;
+    const std::string_view digits = base.substr(tilde + 1);
+    if (digits.empty() || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    digitCount = digits.size();
+    key = DosName::From(base.substr(0, tilde));
+    key.Append('~');
+    key.Append(static_cast<char>('0' + digitCount));
+    if (dot != std::string_view::npos) {
+        for (char c : text.substr(dot)) key.Append(c);
+    }
+    return true;
 }
 
 std::size_t HashOf(const DosName& name) {
@@ -210,6 +246,25 @@ private:
     std::vector<uint32_t> slots_;
     std::size_t count_ = 0;
 };
+
+// The characters a hashed form keeps of the basis, as one number: a
+// hashed form can equal only one with the same basis. The basis is no
+// longer than BasisKept, and a name character is never 0.
+uint16_t BasisOf(std::string_view basis) {
+    return static_cast<uint16_t>((basis.size() > 0 ? static_cast<unsigned char>(basis[0]) << 8 : 0) |
+                                 (basis.size() > 1 ? static_cast<unsigned char>(basis[1]) : 0));
+}
+
+uint16_t BasisOfHashed(const DosName& hashed) {
+    const std::string_view text = hashed.View();
+    return BasisOf(text.substr(0, text.substr(0, text.find('.')).rfind('~') - HashKept));
+}
+
+// The basis of the hashed form of a host name with this plain form.
+uint16_t BasisOfPlain(const DosName& plain) {
+    const std::string_view text = plain.View();
+    return BasisOf(text.substr(0, std::min(text.find('.'), BasisKept)));
+}
 
 class ViewSource : public HostNameSource {
 public:
@@ -303,100 +358,151 @@ std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames)
     return MapDosNames(ViewSource(hostNames));
 }
 
-// The one naming rule. A host name that upper-cases (code page 437, DOS's
-// table) to a valid 8.3 name keeps that name, unless it is a device name
-// (CON, PRN, AUX, NUL, COM1-4, LPT1-3, any extension) or a case twin of
-// another such name (readme, README): of twins, the one already written in
-// upper case keeps the name and the others are hashed, and twins with
-// none in upper case are all hashed. Every other name is hashed: two
-// characters of its basis, four from the FNV-1a hash of its bytes, "~1"
-// and three of its last extension, so that it depends on that name alone.
-// Only when hashed names of one directory meet (or meet a kept name) are
-// the ones that meet numbered, in host-name order.
+DosName PlainDosName(std::string_view hostName) {
+    DosName name;
+    return KeepableName(hostName, name) ? name : DosName{};
+}
+
+// The one naming rule: a short form that two host names of a directory
+// could claim goes to neither, so that a short name stored for one file
+// never reaches another that appears beside it.
+//
+// A host name that upper-cases (code page 437, DOS's table) to a valid 8.3
+// name keeps that plain form, unless it is a device name (CON, PRN, AUX,
+// NUL, COM1-4, LPT1-3, any extension), another name has the same plain
+// form (case twins: readme, README), or the plain form is spelt as another
+// name's hashed form with any number (DO7VHE~1 or DO7VHE~2 beside
+// Documents). Every other name takes its hashed form: two characters of
+// its basis, four from the FNV-1a hash of its bytes, "~1" and three of its
+// last extension, so that it depends on that name alone. A "~1" form that
+// another name has too (every name has one, kept or not) or that a host
+// name is spelt as goes to neither: the names that lose it are numbered
+// from "~2" in host-name order, past the forms taken or spelt.
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     const std::size_t count = hostNames.Count();
-    std::vector<DosName> dosNames(count);
-
-    // Kept names that agree form runs once sorted.
-    std::vector<NameOrderKey> shortNames;
-    std::vector<bool> wasUpper(count);
+    // Plain forms first, where a name has one; the "~1" forms are made as
+    // they are needed: a name that keeps its plain form needs its own only
+    // where it could meet another.
+    std::vector<DosName> dosNames(count), first(count);
+    auto firstOf = [&](std::size_t i) -> const DosName& {
+        if (first[i].Empty()) first[i] = HashedShortName(hostNames.At(i), 1);
+        return first[i];
+    };
+    std::vector<NameOrderKey> plainOrder;
     for (std::size_t i = 0; i < count; ++i) {
-        DosName name;
-        bool upper = false;
-        if (!KeepableName(hostNames.At(i), name, upper)) continue;
-        dosNames[i] = name;
-        wasUpper[i] = upper;
-        shortNames.push_back(OrderKey(name, static_cast<uint32_t>(i)));
+        const std::string_view host = hostNames.At(i);
+        if (KeepableName(host, dosNames[i])) {
+            plainOrder.push_back(OrderKey(dosNames[i], static_cast<uint32_t>(i)));
+        } else {
+            dosNames[i] = {};
+            firstOf(i);
+        }
     }
-    std::sort(shortNames.begin(), shortNames.end());
+
+    // Plain forms that agree form runs once sorted; a run of one keeps its
+    // form unless a hashed form may take it.
+    std::sort(plainOrder.begin(), plainOrder.end());
     auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
     std::vector<bool> keeps(count);
-    for (std::size_t run = 0; run < shortNames.size();) {
+    std::vector<NameOrderKey> spelt;  // plain forms spelt as numbered ones, by family
+    std::array<bool, BaseLength> digitCounts{};
+    for (std::size_t run = 0; run < plainOrder.size();) {
         std::size_t end = run + 1;
-        while (end < shortNames.size() && sameName(shortNames[run], shortNames[end])) ++end;
+        while (end < plainOrder.size() && sameName(plainOrder[run], plainOrder[end])) ++end;
         for (std::size_t k = run; k < end; ++k) {
-            const uint32_t i = IndexOf(shortNames[k]);
-            if (end == run + 1 || wasUpper[i]) keeps[i] = true;
+            const uint32_t i = IndexOf(plainOrder[k]);
+            keeps[i] = end == run + 1;
+            if (!keeps[i]) firstOf(i);
+            DosName key;
+            std::size_t digits = 0;
+            if (NumberedSpelling(dosNames[i], key, digits)) {
+                spelt.push_back(OrderKey(key, i));
+                digitCounts[digits] = true;
+            }
         }
         run = end;
     }
-    const std::size_t shortCount = shortNames.size();
-    std::vector<NameOrderKey>().swap(shortNames);
-
-    // Every hashed name holds a "~"; a kept name without one can meet none.
-    IndexTable taken(dosNames, count - shortCount + 16);
-    std::vector<uint32_t> hashed;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (keeps[i]) {
-            if (dosNames[i].View().find('~') != std::string_view::npos) taken.Insert(static_cast<uint32_t>(i));
-        } else {
-            dosNames[i] = HashedShortName(hostNames.At(i), 1);
-            hashed.push_back(static_cast<uint32_t>(i));
-        }
-    }
-    // Names whose first form another name has too are numbered below.
-    std::vector<bool> meets(count);
-    {
-        IndexTable seen(dosNames, hashed.size() + 16);
-        for (uint32_t i : hashed) {
-            if (taken.Find(dosNames[i]) != IndexTable::Empty) {
-                meets[i] = true;
-            } else if (const uint32_t first = seen.Find(dosNames[i]); first != IndexTable::Empty) {
-                meets[i] = meets[first] = true;
-            } else {
-                seen.Insert(i);
+    std::vector<NameOrderKey>().swap(plainOrder);
+    std::sort(spelt.begin(), spelt.end());
+    for (std::size_t digits = 1; digits < BaseLength && !spelt.empty(); ++digits) {
+        if (!digitCounts[digits]) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            const NameOrderKey family = OrderKey(FamilyKey(firstOf(i), digits), 0);
+            for (auto it = std::lower_bound(spelt.begin(), spelt.end(), family);
+                 it != spelt.end() && sameName(*it, family); ++it) {
+                if (IndexOf(*it) != i) keeps[IndexOf(*it)] = false;
             }
         }
     }
+
+    // The plain forms a hashed name must pass by, kept or not, and whose.
+    std::vector<DosName> speltForms;
+    std::vector<uint32_t> speltBy;
+    for (NameOrderKey key : spelt) {
+        speltForms.push_back(dosNames[IndexOf(key)]);
+        speltBy.push_back(IndexOf(key));
+    }
+    IndexTable claimed(speltForms, spelt.size() + 16);
+    for (uint32_t k = 0; k < speltForms.size(); ++k) {
+        if (claimed.Find(speltForms[k]) == IndexTable::Empty) claimed.Insert(k);
+    }
+    // The "~1" forms of the names that take hashed forms, the first name of
+    // each; then those of the names that keep plain forms, which they would
+    // take beside a twin.
+    std::vector<bool> contested(count);
+    {
+        IndexTable seen(first, count - std::count(keeps.begin(), keeps.end(), true) + 16);
+        std::vector<bool> bases(1 << 16);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (keeps[i]) continue;
+            if (const uint32_t other = seen.Find(first[i]); other != IndexTable::Empty) {
+                contested[i] = contested[other] = true;
+            } else {
+                seen.Insert(i);
+                bases[BasisOfHashed(first[i])] = true;
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!keeps[i] || (first[i].Empty() && !bases[BasisOfPlain(dosNames[i])])) continue;
+            if (const uint32_t other = seen.Find(firstOf(i)); other != IndexTable::Empty) contested[other] = true;
+        }
+    }
     std::vector<uint32_t> numbered;
-    for (uint32_t i : hashed) {
-        if (meets[i]) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (keeps[i]) continue;
+        if (const uint32_t spelling = claimed.Find(first[i]);
+            contested[i] || (spelling != IndexTable::Empty && speltBy[spelling] != i)) {
             numbered.push_back(i);
         } else {
-            taken.Insert(i);
+            dosNames[i] = first[i];
         }
     }
     std::sort(numbered.begin(), numbered.end(), [&](uint32_t a, uint32_t b) {
-        if (dosNames[a] != dosNames[b]) return dosNames[a] < dosNames[b];
+        if (first[a] != first[b]) return first[a] < first[b];
         return hostNames.At(a) < hostNames.At(b);
     });
+    // A "~1" form is never numbered, so a numbered one can meet only the
+    // plain forms spelt so and, past nine, another stem's numbered ones.
+    IndexTable given(dosNames, numbered.size() + 16);
     DosName group;
-    unsigned number = 1;
+    unsigned number = 2;
     for (uint32_t i : numbered) {
-        if (dosNames[i] != group) {
-            group = dosNames[i];
-            number = 1;
+        if (first[i] != group) {
+            group = first[i];
+            number = 2;
         }
         const Stem stem = StemOf(hostNames.At(i));
         DosName name;
         for (;; ++number) {
             name = Numbered(stem, number);
-            if (name.Empty() || taken.Find(name) == IndexTable::Empty) break;
+            if (name.Empty() || (claimed.Find(name) == IndexTable::Empty && given.Find(name) == IndexTable::Empty)) {
+                break;
+            }
         }
         dosNames[i] = name;
         if (name.Empty()) continue;
         ++number;
-        taken.Insert(i);
+        given.Insert(i);
     }
     return dosNames;
 }

@@ -79,11 +79,16 @@ public:
     virtual std::string_view At(std::size_t index) const = 0;
 };
 
+// The upper-case 8.3 name a host name keeps unless another name of its
+// directory could claim it; empty for a name that has none (a device, a
+// long name, a character the code page lacks).
+DosName PlainDosName(std::string_view hostName);
+
 // The DOS names of one directory's host names ("." and ".." left out),
 // index for index. The result depends only on the set of names, not on
-// their order, and a name's DOS name only on itself but for the rare
-// names whose hashed forms meet. A name that cannot be given one (numbers
-// exhausted) gets an empty DOS name. Linear in the names but for sorting
-// the upper-case 8.3 names.
+// their order, and a name's DOS name only on itself but for the names
+// whose forms another name could claim. A name that cannot be given one
+// (numbers exhausted) gets an empty DOS name. Linear in the names but for
+// sorting the upper-case 8.3 names.
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames);
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "cp437.hpp"
+#include "dos_error_codes.hpp"
 #include "dos_short_names.hpp"
 #include "linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
@@ -75,26 +78,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "Y", "STRA\xE1" "E.TXT", "\xE0.TXT", "AIOU"}},
         NameCase{"LongCodePageNamesHashTheirCapitals",
                  {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage.txt"}, {"\x90TIKKZ~1.TXT"}},
-        // Case twins: the one in upper case keeps the name; with none in
-        // upper case all are hashed. Letters of the code page count too.
-        NameCase{"CaseTwins", {"readme", "README"}, {"REDBYQ~1", "README"}},
+        // A form that two names could claim goes to neither. Case twins
+        // are all hashed (the hash is over the exact bytes), letters of the
+        // code page included.
+        NameCase{"CaseTwins", {"readme", "README"}, {"REDBYQ~1", "REL9TW~1"}},
         NameCase{"CaseTwinsNoneUpper", {"readme", "Readme"}, {"REDBYQ~1", "REHM3R~1"}},
         NameCase{"CodePageCaseTwins",
                  {"caf\xc3\xa9.txt", "CAF\xc3\x89.TXT", "cr\xc3\xa8me.txt", "CREME.TXT"},
-                 {"CADP55~1.TXT", "CAF\x90.TXT", "CRHZDY~1.TXT", "CREME.TXT"}},
+                 {"CADP55~1.TXT", "CA9T4K~1.TXT", "CRHZDY~1.TXT", "CR916U~1.TXT"}},
         NameCase{"DeviceNames",
                  {"con.txt", "NUL", "lpt1", "COM4.TXT", "Aux.c", "prn"},
                  {"COVO0V~1.TXT", "NUUTA5~1", "LPSG5C~1", "CO60FR~1.TXT", "AUW5P1~1.C", "PRL2T5~1"}},
-        // Hashed names that meet are numbered in host-name order
-        // (report-16810 sorts first); one that meets a kept name moves on.
-        NameCase{"HashesThatMeet", {"report-5591.txt", "report-16810.txt"}, {"REAC4N~2.TXT", "REAC4N~1.TXT"}},
-        NameCase{"HashMeetsAKeptName", {"Documents", "DO7VHE~1"}, {"DO7VHE~2", "DO7VHE~1"}}),
+        // Hashed forms that meet (report-16810 was brute-forced to meet
+        // report-5591) are numbered from ~2 in host-name order.
+        NameCase{"HashesThatMeet", {"report-5591.txt", "report-16810.txt"}, {"REAC4N~3.TXT", "REAC4N~2.TXT"}},
+        NameCase{"ThreeHashesThatMeet",
+                 {"report-5591.txt", "report-16810.txt", "report-11360621.txt"},
+                 {"REAC4N~4.TXT", "REAC4N~3.TXT", "REAC4N~2.TXT"}},
+        // A name that keeps its plain form still has a hashed form that it
+        // would take beside a twin: another name's hashed form meeting it
+        // is numbered.
+        NameCase{"HashMeetsAKeptNamesHashedForm", {"report.txt", "report-3720151.txt"}, {"REPORT.TXT", "RE7P7F~2.TXT"}},
+        // A host name spelt as another name's hashed form, with any number,
+        // loses its plain form, and the other name passes it by.
+        NameCase{"SpeltAsAHashedForm", {"Documents", "DO7VHE~1"}, {"DO7VHE~2", "DOPFSE~1"}},
+        NameCase{"SpeltAsANumberedForm", {"Documents", "DO7VHE~2"}, {"DO7VHE~1", "DOO4DE~1"}},
+        NameCase{"SpeltAsTwins", {"Documents", "do7vhe~1", "DO7VHE~1"}, {"DO7VHE~2", "DODMBQ~1", "DOPFSE~1"}},
+        // Spellings that no number gives keep their names.
+        NameCase{"NotSpeltAsANumber",
+                 {"Documents", "DO7VHE~0", "DO7VH~01", "DO7VHE~X"},
+                 {"DO7VHE~1", "DO7VHE~0", "DO7VH~01", "DO7VHE~X"}}),
     [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.Label); });
 
 TEST(MapDosNamesTest, NumbersPastNineShortenTheStem) {
     std::vector<std::string> host{"Documents"};
     for (int i = 1; i <= 9; ++i) host.push_back("DO7VHE~" + std::to_string(i));
     EXPECT_EQ(Mapped(host).front(), "DO7VH~10");
+    host.push_back("DO7VH~10");
+    EXPECT_EQ(Mapped(host).front(), "DO7VH~11");
 }
 
 // Siblings come and go before, between and after a name in host-name
@@ -124,6 +145,57 @@ TEST(MapDosNamesTest, SiblingsNeverChangeAnotherName) {
     }
 }
 
+// Claimants come and go in every combination: a form that one set gives
+// a name is, in any other set that still holds the name, that name's or
+// nobody's, so a short name stored for one file never reaches another.
+// (Names whose hashed forms meet are numbered in host-name order, so a
+// number can move within such a group when one that sorts first joins it:
+// a third such name, a kept name's twin, a name spelt as a lower number.
+// No such change is among these.)
+TEST(MapDosNamesTest, AFormReachesTheNameItWasGivenOrNone) {
+    const std::vector<std::string> pool{
+        "myprog.bat",      "MYPROG.BAT",       "Myprog.bat",          // twins
+        "Documents",       "DO7VHE~1",         "DO7VHE~2",            // spelt as its hashed forms
+        "report-5591.txt", "report-16810.txt",                        // hashed forms that meet
+        "report.txt",      "REPORT.TXT",       "report-3720151.txt",  // a kept name's hashed form met
+    };
+    // Per subset of the pool, by form (numbered as first met): the pool
+    // index of the name that holds it, or -1.
+    std::map<std::string, std::size_t> formIds;
+    std::vector<std::vector<std::pair<std::size_t, int>>> given;  // per subset: form, holder
+    for (unsigned set = 0; set < 1u << pool.size(); ++set) {
+        std::vector<std::string> host;
+        std::vector<int> member;
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            if (set & (1u << i)) host.push_back(pool[i]), member.push_back(static_cast<int>(i));
+        }
+        const std::vector<std::string> dos = Mapped(host);
+        auto& forms = given.emplace_back();
+        for (std::size_t i = 0; i < host.size(); ++i) {
+            forms.emplace_back(formIds.emplace(dos[i], formIds.size()).first->second, member[i]);
+        }
+    }
+    std::vector<std::vector<int>> holders(given.size(), std::vector<int>(formIds.size(), -1));
+    for (std::size_t set = 0; set < given.size(); ++set) {
+        for (const auto& [form, holder] : given[set]) holders[set][form] = holder;
+    }
+    std::vector<std::string> formNames(formIds.size());
+    for (const auto& [name, id] : formIds) formNames[id] = name;
+    for (std::size_t before = 0; before < given.size(); ++before) {
+        for (std::size_t after = 0; after < given.size(); ++after) {
+            for (const auto& [form, holder] : given[before]) {
+                if (!(after & (1u << holder))) continue;  // gone: its form may be anyone's
+                const int now = holders[after][form];
+                if (now >= 0 && now != holder) {
+                    ADD_FAILURE() << formNames[form] << " of " << pool[holder] << " reaches " << pool[now]
+                                  << " (sets " << before << ", " << after << ")";
+                    return;
+                }
+            }
+        }
+    }
+}
+
 TEST(MapDosNamesTest, ManyNamesSharingAPrefixStayUnique) {
     std::vector<std::string> host;
     for (int i = 0; i < 20000; ++i) host.push_back("Quarterly Report " + std::to_string(100000 + i) + ".text");
@@ -136,7 +208,8 @@ TEST(MapDosNamesTest, ManyNamesSharingAPrefixStayUnique) {
 
 // How often 1,000 siblings sharing a prefix need a number past 1. A
 // random four-character hash gives 999 * 1000 / 2 / 36^4 = 0.30 pairs a
-// directory: so do random words; numbered names meet less often.
+// directory, both names of a pair numbered: 0.60 names. So do random
+// words; numbered names meet less often.
 TEST(MapDosNamesTest, MeasuresHowOftenHashesMeet) {
     constexpr int Directories = 200;
     std::mt19937 random(1);  // the same words on every run
@@ -157,8 +230,8 @@ TEST(MapDosNamesTest, MeasuresHowOftenHashesMeet) {
     RecordProperty("numbered_per_1000_words", std::to_string(words));
     RecordProperty("numbered_per_1000_counted", std::to_string(counted));
     std::printf("names numbered past 1 per 1,000 siblings: %.2f (random words), %.2f (counted)\n", words, counted);
-    EXPECT_LT(words, 0.6);
-    EXPECT_LT(counted, 0.6);
+    EXPECT_LT(words, 1.2);
+    EXPECT_LT(counted, 1.2);
 }
 
 TEST(IsShortNameTest, AcceptsOnlyEightDotThree) {
@@ -189,16 +262,15 @@ TEST(UpperDosTest, FollowsTheCodePageTable) {
 }
 
 // Every form of a name reaches its own file: the DOS name in any case,
-// the host name as written and in another ASCII case (where that is no
-// other file's DOS name: Readme is README's in lower case); and a DOS
-// name in code page 437 creates its file in UTF-8.
+// the host name as written and in another ASCII case; and a DOS name in
+// code page 437 creates its file in UTF-8.
 TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
     TestTree tree;
     const std::vector<std::pair<std::string, std::string>> files{
         {"report-monthly.exe", "REVK7C~1.EXE"}, {"report-yearly.exe", "RE03IK~1.EXE"},
-        {"caf\xc3\xa9.txt", "CAF\x90.TXT"},      {"Readme", "REHM3R~1"},
-        {"README", "README"},                    {"report-5591.txt", "REAC4N~2.TXT"},
-        {"report-16810.txt", "REAC4N~1.TXT"},    {"con.txt", "COVO0V~1.TXT"},
+        {"caf\xc3\xa9.txt", "CAF\x90.TXT"},      {"Readme", "README"},
+        {"report-5591.txt", "REAC4N~3.TXT"},    {"report-16810.txt", "REAC4N~2.TXT"},
+        {"con.txt", "COVO0V~1.TXT"},
     };
     for (const auto& [host, dos] : files) tree.File(host, host);
     LinuxDos dos(tree.Config());
@@ -212,11 +284,8 @@ TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
         for (char& c : lowerDos) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         EXPECT_EQ(reaches(name), expected) << name;
         EXPECT_EQ(reaches(lowerDos), expected) << lowerDos;
-        if (host != "Readme") {
-            EXPECT_EQ(reaches(host), expected) << host;
-        }
+        EXPECT_EQ(reaches(host), expected) << host;
     }
-    EXPECT_EQ(reaches("Readme"), tree.Path("README"));
     EXPECT_EQ(reaches("caf\x82.txt"), tree.Path("caf\xc3\xa9.txt"));  // e-acute in code page 437
     EXPECT_EQ(reaches("Report-Yearly.EXE"), tree.Path("report-yearly.exe"));
     for (const char* pattern : {"C:\\CAF*.*", "C:\\caf\x82.*", "C:\\?AF\x90.T?T"}) {
@@ -232,6 +301,58 @@ TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
     tree.File("report-daily.exe");
     EXPECT_EQ(reaches("RE03IK~1.EXE"), tree.Path("report-yearly.exe"));
     EXPECT_EQ(reaches("REVK7C~1.EXE"), tree.Path("report-monthly.exe"));
+}
+
+// A form that two files could claim reaches neither, typed in any case or
+// as a host name, and names no file to create; each file is reached by its
+// own hashed form.
+TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
+    struct Case {
+        const char* Typed;
+        const char* Reaches;  // host name, or "" for none
+    };
+    const std::vector<Case> listed{
+        {"README", ""},     {"readme", ""},     {"Readme", ""},
+        {"REDBYQ~1", "readme"},         {"REL9TW~1", "README"},
+        {"MYPROG.BAT", ""}, {"myprog.bat", ""},
+        {"MY4EFA~1.BAT", "myprog.bat"}, {"MY85O9~1.BAT", "MYPROG.BAT"},
+        {"DO7VHE~1", ""},   {"do7vhe~1", ""},
+        {"DO7VHE~2", "Documents"},      {"documents", "Documents"},     {"DOPFSE~1", "DO7VHE~1"},
+        {"My Notes.txt", ""},           {"my notes.txt", ""},
+    };
+    // A directory that may be entered but not read has no listing: the
+    // name as written and in upper and lower case are tried, and twins
+    // among those reach neither.
+    const std::vector<Case> unlisted{
+        {"README", ""}, {"readme", ""}, {"Readme", ""}, {"MYPROG.BAT", ""}, {"myprog.bat", ""},
+        {"My Notes.txt", ""}, {"Documents", "Documents"},
+    };
+    for (const bool readable : {true, false}) {
+        TestTree tree;
+        for (const char* host : {"readme", "README", "myprog.bat", "MYPROG.BAT", "Documents", "DO7VHE~1",
+                                 "My Notes.txt", "my notes.txt"}) {
+            tree.File(std::string("dir/") + host, host);
+        }
+        if (!readable) chmod(tree.Path("dir").c_str(), 0311);
+        LinuxDos dos(tree.Config());
+        for (const Case& c : readable ? listed : unlisted) {
+            std::string host;
+            const int result = dos.HostPathOf(std::string("C:\\DIR\\") + c.Typed, host);
+            if (*c.Reaches) {
+                EXPECT_EQ(result, 0) << c.Typed;
+                EXPECT_EQ(host, tree.Path(std::string("dir/") + c.Reaches)) << c.Typed;
+            } else {
+                EXPECT_EQ(result, DosFileNotFound) << c.Typed << " reaches " << host;
+            }
+        }
+        std::string created;
+        EXPECT_EQ(dos.HostPathForCreate("C:\\DIR\\readme", created), DosAccessDenied) << created;
+        if (readable) {
+            ASSERT_EQ(dos.HostPathForCreate("C:\\DIR\\REDBYQ~1", created), 0);
+            EXPECT_EQ(created, tree.Path("dir/readme"));
+        }
+        chmod(tree.Path("dir").c_str(), 0755);
+    }
 }
 
 }  // namespace

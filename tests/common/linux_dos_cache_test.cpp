@@ -47,7 +47,7 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
         {"a directory renamed", [&] { std::rename(tree.Path("a/b/old").c_str(), tree.Path("a/b/older").c_str()); },
          "C:\\A\\B\\OLD\\*.*", DosPathNotFound, {}},
         {"the new name", [] {}, "C:\\A\\B\\OLDER\\*.*", 0, {".", ".."}},
-        // Two levels up: an upper-case twin takes the DOS name A from "a".
+        // Two levels up: beside an upper-case twin "a" loses the DOS name A.
         {"a twin in the root", [&] { tree.Dir("A"); }, "C:\\A\\B\\*.*", DosPathNotFound, {}},
         {"the hashed name", [] {}, "C:\\AQHS6~1\\B\\*.*", 0, {".", "..", "FILE.TXT", "NEW", "OLDER"}},
     };
@@ -70,19 +70,22 @@ TEST(LinuxDosCacheTest, ChangedDirectoryNamesReachTheirFiles) {
     std::string before;
     ASSERT_EQ(dos.HostPathOf("C:\\DOCS\\REAC4N~1.TXT", before), 0);
     ASSERT_EQ(before, tree.Path("docs/report-5591.txt"));
-    // A name whose hashed form is the same and that sorts first takes ~1
-    // over: the short names move.
+    // A name whose hashed form is the same: both are numbered, and ~1
+    // reaches neither.
     tree.File("docs/report-16810.txt", "zeroth");
     struct Case {
         const char* Dos;
-        const char* Host;
+        const char* Host;  // "" for none
     };
-    const Case cases[] = {{"C:\\DOCS\\REAC4N~1.TXT", "docs/report-16810.txt"},
-                          {"C:\\DOCS\\REAC4N~2.TXT", "docs/report-5591.txt"}};
+    const Case cases[] = {{"C:\\DOCS\\REAC4N~1.TXT", ""},
+                          {"C:\\DOCS\\REAC4N~2.TXT", "docs/report-16810.txt"},
+                          {"C:\\DOCS\\REAC4N~3.TXT", "docs/report-5591.txt"}};
     for (const Case& c : cases) {
         std::string host;
-        ASSERT_EQ(dos.HostPathOf(c.Dos, host), 0) << c.Dos;
-        EXPECT_EQ(host, tree.Path(c.Host)) << c.Dos;
+        ASSERT_EQ(dos.HostPathOf(c.Dos, host), *c.Host ? 0 : 2) << c.Dos;
+        if (*c.Host) {
+            EXPECT_EQ(host, tree.Path(c.Host)) << c.Dos;
+        }
     }
 }
 

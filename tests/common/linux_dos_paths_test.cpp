@@ -123,9 +123,10 @@ TEST_F(LinuxDosPathsTest, HostPathsOfDosNames) {
         std::string Host;
     };
     const Case cases[] = {
-        {"README", 0, tree.Path("Games/README")},        // the upper-case twin owns the name
+        {"README", 2, ""},  // twins: neither owns the name
+        {"readme", 2, ""},
         {"REDBYQ~1", 0, tree.Path("Games/readme")},
-        {"readme", 0, tree.Path("Games/README")},
+        {"REL9TW~1", 0, tree.Path("Games/README")},
         {"chess\\CHESS.EXE", 0, tree.Path("Games/Chess/Chess.exe")},
         {"C:\\", 0, tree.Root()},
         {"..\\MY DOCUMENTS", 0, tree.Path("My Documents")},

@@ -1,7 +1,13 @@
 // menu in a pseudo-terminal: the grid as a terminal shows it, the clock,
 // running a script through the command interpreter and saving MENU.SYS.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -209,6 +215,43 @@ TEST(MenuTerminal, AStoredShortNameRunsItsProgramAfterASiblingIsAdded) {
     term.SendKey(NamedKey::Enter);
     ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
     EXPECT_NE(term.ScreenText().find("yearly report: --year"), std::string::npos) << term.ScreenText();
+    term.SendChar(U'k');
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    term.SendKey(NamedKey::F10);
+    ExpectCleanEnd(term);
+}
+
+// Another user for the files that someone else puts in a shared
+// directory: only root can make one. Empty when it cannot be had.
+std::optional<uid_t> OtherUser() {
+    constexpr const char* Name = "velmoria-test-other";
+    if (geteuid() != 0) return std::nullopt;
+    if (getpwnam(Name) == nullptr && std::system("cd / && useradd -M -N velmoria-test-other >/dev/null 2>&1") != 0) {
+        return std::nullopt;
+    }
+    const passwd* user = getpwnam(Name);
+    return user ? std::optional<uid_t>(user->pw_uid) : std::nullopt;
+}
+
+// In a shared sticky directory the user's MENU.SYS holds myprog.bat under
+// its plain form; another user then puts MYPROG.BAT beside it. The form the
+// twins share reaches neither, so the stored entry runs nothing.
+TEST(MenuTerminal, AStoredNameNeverRunsATwinPutBesideIt) {
+    const std::optional<uid_t> other = OtherUser();
+    if (!other) GTEST_SKIP() << "needs root to make another user own the twin";
+    Fixture fixture;
+    fixture.File("shared/myprog.bat", "#!/bin/sh\necho \"mine: $*\"\n", 0755);
+    fixture.File("shared/MENU.SYS", "Shared\r\nMYPROG.BAT\r\np\r\nMy program\r\n--mine\r\n\r\n");
+    fixture.File("shared/MYPROG.BAT", "#!/bin/sh\necho \"theirs: $*\"\n", 0755);
+    ASSERT_EQ(chmod(fixture.Path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(chown(fixture.Path("shared/MYPROG.BAT").c_str(), *other, static_cast<gid_t>(-1)), 0);
+    VtermTerminal term;
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture, "shared"));
+    ASSERT_TRUE(term.WaitForText("My program")) << term.ScreenText();
+    term.SendKey(NamedKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
+    EXPECT_EQ(term.ScreenText().find("theirs"), std::string::npos) << term.ScreenText();
+    EXPECT_NE(term.ScreenText().find("Bad command or file name"), std::string::npos) << term.ScreenText();
     term.SendChar(U'k');
     ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
     term.SendKey(NamedKey::F10);

@@ -68,6 +68,8 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
     tree.File("WORK/DATA.TXT", "pear\napple\n");
     tree.File("WORK/Old Report.txt", "kept\n");
     tree.File("WORK/caf\xc3\xa9.txt", "accent\n");
+    tree.File("WORK/readme", "lower\n");
+    tree.File("WORK/README", "upper\n");
 
     const struct {
         const char* tail;
@@ -86,6 +88,13 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
         {"/C SORT < DATA.TXT | TR a-z A-Z | HELLO.BAT x", 0, "hello x \n", "", nullptr, nullptr},
         {"/C SORT < DATA.TXT | TR a-z A-Z > SORTED.TXT", 0, "", "", "SORTED.TXT", "APPLE\nPEAR\n"},
         {"/C CAT < OLSDHX~1.TXT", 0, "kept\n", "", nullptr, nullptr},
+        // Case twins: the name they share reaches neither, their own
+        // hashed forms each its own file.
+        {"/C CAT < readme", 1, "", "File not found\n", nullptr, nullptr},
+        {"/C CAT < README", 1, "", "File not found\n", nullptr, nullptr},
+        {"/C CAT < REDBYQ~1", 0, "lower\n", "", nullptr, nullptr},
+        {"/C CAT < rel9tw~1", 0, "upper\n", "", nullptr, nullptr},
+        {"/C HELLO.BAT > readme", 1, "", "File creation error\n", "README", "upper\n"},
         // Words of the command line in UTF-8 meet names in code page 437.
         {"/C CAT < CAF\xc3\x89.TXT", 0, "accent\n", "", nullptr, nullptr},
         {"/C CAT < caf\xc3\xa9.txt", 0, "accent\n", "", nullptr, nullptr},
