@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "file_list_screen.hpp"
 #include "file_scan.hpp"
 #include "info_file.hpp"
-#include "runtime_error.hpp"
-#include "screen_options.hpp"
+#include "machine/runtime_error.hpp"
+#include "screen/screen_options.hpp"
 
 int RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
     EndProgramOnHeapOverflow();

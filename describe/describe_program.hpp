@@ -1,8 +1,8 @@
 #pragma once
 // describe's start-up and its run to the end.
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
 
 // The whole program: start-up, the prompts, the scan and the list screen;
 // the exit code when the user leaves it.

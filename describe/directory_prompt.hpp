@@ -2,8 +2,8 @@
 // The drive and directory prompts that choose the listed directory.
 #include <string_view>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 
 struct DescribeProgram;
 

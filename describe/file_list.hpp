@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "bounded_string.hpp"
+#include "machine/bounded_string.hpp"
 
 inline constexpr std::string_view NoDescription = " -- ";
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "describe_state.hpp"
-#include "description_page.hpp"
-#include "field_editor.hpp"
 #include "info_file.hpp"
-#include "number_field.hpp"
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
 #include "run_file.hpp"
-#include "screen_writer.hpp"
+#include "screen/description_page.hpp"
+#include "screen/field_editor.hpp"
+#include "screen/number_field.hpp"
+#include "screen/screen_writer.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The list screen: ten files to a page with their descriptions, and its keys.
-#include "console.hpp"
-#include "description_page.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+#include "screen/description_page.hpp"
 
 struct DescribeProgram;
 

@@ -1,7 +1,7 @@
 #include "file_scan.hpp"
 
 #include "describe_state.hpp"
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 
 void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
     const int64_t freeBytes = dos.FreeSpace(program.DriveLetter - 'A' + 1);

@@ -1,7 +1,7 @@
 #pragma once
 // The scan of the listed directory that builds describe's file list.
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 
 // Ordinary, read-only, hidden and archive files; no directories, system
 // files or volume label.

@@ -2,7 +2,7 @@
 
 #include "describe_state.hpp"
 #include "info_file_format.hpp"
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the user asks.
 #include <string>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 
 struct DescribeProgram;
 

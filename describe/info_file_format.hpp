@@ -4,9 +4,9 @@
 // asking for the disk name are the callers' part.
 #include <string_view>
 
-#include "bounded_string.hpp"
 #include "file_list.hpp"
-#include "text_file.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/text_file.hpp"
 
 inline constexpr const char* InfoFileName = "INFO.DIR";
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 
 struct DescribeProgram;
 struct FileEntry;

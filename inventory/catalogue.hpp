@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "catalogue_printer.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 
 // Catalogues shorter than this many lines (both borders included) are
 // filled up with empty lines.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "number_field.hpp"
+#include "screen/number_field.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
 
 // Dot-matrix printer codes, each sent as one line: condensed print and 1/8-inch spacing
 // before a catalogue; a form feed after it, then normal print and 1/6 inch.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_file.hpp"
+#include "machine/text_file.hpp"
 
 struct CataloguePrinter {
     // Opened once at start and kept for the whole run; unchecked, so a

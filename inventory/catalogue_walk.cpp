@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "catalogue_frame.hpp"
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
 
 namespace {
 

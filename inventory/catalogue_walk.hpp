@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue_printer.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 
 // The name is held inline, not on the heap: a directory may hold a
 // hundred thousand files, and only their names and sizes are needed.

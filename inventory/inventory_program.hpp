@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "catalogue_printer.hpp"
-#include "colour_set.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+#include "screen/colour_set.hpp"
 
 struct InventoryProgram {
     InventoryProgram(Console& display, DosServices& dos) : Display(display), Dos(dos) {}

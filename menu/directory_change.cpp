@@ -5,7 +5,7 @@
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 
 void ReloadDirectory(MenuProgram& program) {
     ReadMenuFile(program);

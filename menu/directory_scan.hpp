@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
 
 struct MenuProgram;
 

@@ -1,6 +1,6 @@
 #include "grid_layout.hpp"
 
-#include "description_page.hpp"
+#include "screen/description_page.hpp"
 
 namespace {
 int DivideRoundingUp(int n, int d) { return n / d + (n % d != 0 ? 1 : 0); }

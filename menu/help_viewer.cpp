@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "cp437_glyphs.hpp"
+#include "machine/cp437_glyphs.hpp"
+#include "machine/pc_keys.hpp"
+#include "machine/text_file.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 #include "status_corner.hpp"
-#include "text_file.hpp"
 
 namespace {
 constexpr int PageLines = 22;

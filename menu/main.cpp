@@ -1,7 +1,7 @@
 #include <string_view>
 
+#include "linux/run_on_terminal.hpp"
 #include "menu_program.hpp"
-#include "run_on_terminal.hpp"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "directory_scan.hpp"
-#include "field_editor.hpp"
+#include "machine/runtime_error.hpp"
+#include "machine/text_file.hpp"
 #include "menu_file_format.hpp"
 #include "menu_state.hpp"
-#include "runtime_error.hpp"
-#include "text_file.hpp"
+#include "screen/field_editor.hpp"
 
 namespace {
 

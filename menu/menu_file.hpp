@@ -4,7 +4,7 @@
 // none. The lines themselves are menu_file_format's.
 #include <string>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
 
 struct MenuProgram;
 

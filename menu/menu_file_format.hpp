@@ -3,8 +3,8 @@
 // entry, each entry's name, kind, description, parameters and label. These
 // read and write an open file only; where it lies and who trusts it is
 // menu_file's business.
+#include "machine/text_file.hpp"
 #include "menu_model.hpp"
-#include "text_file.hpp"
 
 // The file is read in its own form (TextFile::ReadInItsForm), which the
 // model keeps and a write uses.

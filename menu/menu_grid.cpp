@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "cp437_glyphs.hpp"
 #include "directory_scan.hpp"
+#include "machine/cp437_glyphs.hpp"
 #include "menu_state.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 
 namespace {
 std::string FrameLine(char left, char right) { return left + std::string(78, Glyph::BoxHorizontal) + right; }

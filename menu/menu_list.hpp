@@ -3,7 +3,7 @@
 // its records.
 #include <memory>
 
-#include "bounded_string.hpp"
+#include "machine/bounded_string.hpp"
 
 struct MenuEntry {
     BoundedString<12> Name;

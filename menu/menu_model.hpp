@@ -4,11 +4,11 @@
 // and the keys change it; it knows neither.
 #include <cstdint>
 
-#include "bounded_string.hpp"
-#include "dos_services.hpp"
 #include "grid_layout.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/dos_services.hpp"
+#include "machine/text_file.hpp"
 #include "menu_list.hpp"
-#include "text_file.hpp"
 
 struct MenuModel {
     // Never empty once read: the placeholder stands in for no entries.

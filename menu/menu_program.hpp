@@ -1,8 +1,8 @@
 #pragma once
 // The menu program: start-up, its main loop and the end.
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
 
 struct MenuProgram;
 

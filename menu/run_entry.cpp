@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "command_runner.hpp"
 #include "directory_change.hpp"
-#include "field_editor.hpp"
+#include "machine/pc_keys.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
+#include "screen/command_runner.hpp"
+#include "screen/field_editor.hpp"
 
 namespace {
 

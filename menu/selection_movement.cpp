@@ -1,6 +1,6 @@
 #include "selection_movement.hpp"
 
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
 
 void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int& row) {
     const int top = layout.TopMargin;

@@ -1,9 +1,9 @@
 #include "status_corner.hpp"
 
-#include "cp437_glyphs.hpp"
+#include "machine/cp437_glyphs.hpp"
+#include "machine/pc_keys.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 
 namespace {
 // The number in two places at least, led by filler when it has one digit.

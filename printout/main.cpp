@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "output_terminal.hpp"
+#include "linux/terminal/output_terminal.hpp"
 #include "printout_program.hpp"
 
 int main(int argc, char** argv) {

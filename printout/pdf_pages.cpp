@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "cp437.hpp"
-#include "program_about.hpp"
+#include "machine/cp437.hpp"
+#include "machine/program_about.hpp"
 
 namespace {
 

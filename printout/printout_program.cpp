@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "machine/program_about.hpp"
 #include "pdf_pages.hpp"
 #include "printer_model.hpp"
-#include "program_about.hpp"
 #include "text_pages.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 void TextPages::Write(std::string_view bytes) {
     if (good_ && !write_(bytes)) good_ = false;

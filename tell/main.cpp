@@ -1,7 +1,7 @@
 #include <string_view>
 
+#include "linux/run_on_terminal.hpp"
 #include "topic_printer.hpp"
-#include "run_on_terminal.hpp"
 
 namespace {
 

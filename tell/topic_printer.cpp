@@ -1,7 +1,7 @@
 #include "topic_printer.hpp"
 
-#include "runtime_error.hpp"
-#include "screen_options.hpp"
+#include "machine/runtime_error.hpp"
+#include "screen/screen_options.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // console's cursor. Every ordinary end, a missing file included, is exit code 0.
 #include <string>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 #include "topic_search.hpp"
 
 struct TellProgram {

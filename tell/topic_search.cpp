@@ -1,6 +1,6 @@
 #include "topic_search.hpp"
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 std::string TopicFileName(const std::vector<std::string>& words) {
     return words.size() == 2 ? words[0] : std::string(DefaultTopicFile);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bounded_string.hpp"
-#include "text_file.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/text_file.hpp"
 
 constexpr std::size_t TopicLineMax = 255;
 using TopicText = BoundedString<TopicLineMax>;

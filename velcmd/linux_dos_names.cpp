@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "dos_printer_stream.hpp"
-#include "dos_short_names.hpp"
+#include "linux/dos/dos_printer_stream.hpp"
+#include "linux/dos/dos_short_names.hpp"
 
 namespace {
 

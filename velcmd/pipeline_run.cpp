@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dos_printer_stream.hpp"
+#include "linux/dos/dos_printer_stream.hpp"
 #include "program_lookup.hpp"
 #include "redirection.hpp"
 

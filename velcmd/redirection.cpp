@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dos_short_names.hpp"
+#include "linux/dos/dos_short_names.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "command_line.hpp"
-#include "dos_host_fd.hpp"
 #include "dos_names.hpp"
+#include "linux/host_fd.hpp"
 
 // Opens the call's input and output files (close-on-exec); false with the
 // message to show when one cannot be opened. LPT1 and PRN are the printer

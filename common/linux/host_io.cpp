@@ -1,4 +1,4 @@
-#include "host_io.hpp"
+#include "linux/host_io.hpp"
 
 #include <signal.h>
 #include <unistd.h>

@@ -6,10 +6,10 @@
 // code on a normal end; every end goes through ExitProgram.
 #include <functional>
 
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
-#include "program_about.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
+#include "machine/program_about.hpp"
 
 using ProgramMain = std::function<int(Console&, DosServices&, DosMemory&)>;
 

@@ -1,4 +1,4 @@
-#include "standard_streams.hpp"
+#include "linux/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,10 +1,10 @@
-#include "console.hpp"
+#include "machine/console.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "pc_keys.hpp"
-#include "program_exit.hpp"
+#include "machine/pc_keys.hpp"
+#include "machine/program_exit.hpp"
 
 namespace {
 // How long a key test may wait for input: short enough that a polling loop

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console_backend.hpp"
+#include "machine/console_backend.hpp"
 
 enum class ConsoleMode {
     FullScreen,  // the program owns the screen (menu, describe, inventory)

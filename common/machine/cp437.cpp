@@ -1,4 +1,4 @@
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 #include <array>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos_error_codes.hpp"
-#include "text_file.hpp"
+#include "machine/dos_error_codes.hpp"
+#include "machine/text_file.hpp"
 
 constexpr uint8_t AttrReadOnly = 0x01;
 constexpr uint8_t AttrHidden = 0x02;

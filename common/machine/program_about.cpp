@@ -1,8 +1,8 @@
-#include "program_about.hpp"
+#include "machine/program_about.hpp"
 
 #include <cstdio>
 
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION comes from the build (the project's version)"

@@ -1,4 +1,4 @@
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 
 #include <cstdio>
 #include <cstdlib>

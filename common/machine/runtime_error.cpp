@@ -1,10 +1,10 @@
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
 
 #include <cstdio>
 #include <new>
 #include <utility>
 
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 
 namespace {
 

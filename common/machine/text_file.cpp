@@ -1,11 +1,11 @@
-#include "text_file.hpp"
+#include "machine/text_file.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "cp437.hpp"
-#include "runtime_error.hpp"
+#include "machine/cp437.hpp"
+#include "machine/runtime_error.hpp"
 
 namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;

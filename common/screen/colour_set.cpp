@@ -1,4 +1,4 @@
-#include "colour_set.hpp"
+#include "screen/colour_set.hpp"
 
 ColourSet DefaultColours() { return ColourSet{}; }
 

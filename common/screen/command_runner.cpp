@@ -1,6 +1,6 @@
-#include "command_runner.hpp"
+#include "screen/command_runner.hpp"
 
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
 
 namespace {
 

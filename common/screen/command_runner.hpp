@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bounded_string.hpp"
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
 
 struct CommandRunner {
     DosMemory* Memory = nullptr;

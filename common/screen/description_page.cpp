@@ -1,9 +1,9 @@
-#include "description_page.hpp"
+#include "screen/description_page.hpp"
 
 #include <string>
 
-#include "cp437_glyphs.hpp"
-#include "screen_writer.hpp"
+#include "machine/cp437_glyphs.hpp"
+#include "screen/screen_writer.hpp"
 
 void WriteSeparatorLine(Console& console) {
     static const std::string line(78, Glyph::DoubleHorizontal);

@@ -6,8 +6,8 @@
 // so the next clear of the screen uses the last one set.
 #include <string_view>
 
-#include "colour_set.hpp"
-#include "console.hpp"
+#include "machine/console.hpp"
+#include "screen/colour_set.hpp"
 
 // Ten entries a page; entry k (1-10) stands on row 2k+2, its separator
 // line below it.

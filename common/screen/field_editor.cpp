@@ -1,8 +1,8 @@
-#include "field_editor.hpp"
+#include "screen/field_editor.hpp"
 
 #include <algorithm>
 
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
 
 namespace {
 

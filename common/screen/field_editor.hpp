@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console.hpp"
+#include "machine/console.hpp"
 
 constexpr int FieldColumn = 19;
 constexpr int FieldWidth = 60;

@@ -1,4 +1,4 @@
-#include "number_field.hpp"
+#include "screen/number_field.hpp"
 
 #include <string_view>
 

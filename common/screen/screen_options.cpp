@@ -1,4 +1,4 @@
-#include "screen_options.hpp"
+#include "screen/screen_options.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "colour_set.hpp"
-#include "console.hpp"
+#include "machine/console.hpp"
+#include "screen/colour_set.hpp"
 
 // videoMode 7 (a monochrome screen) gives the monochrome colours and B000h.
 void ParseMenuOptions(const std::vector<std::string>& words, int videoMode, ColourSet& colours,

@@ -1,4 +1,4 @@
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 
 #include <algorithm>
 #include <string>

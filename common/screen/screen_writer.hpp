@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console.hpp"
+#include "machine/console.hpp"
 
 // Text read from a file at the cursor in TextColour, one glyph per byte: a
 // control byte shows as its glyph rather than beeping, moving the cursor or

@@ -11,8 +11,8 @@
 
 #include "describe_program.hpp"
 #include "describe_state.hpp"
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/dos/linux_memory.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"
 #include "test_dos.hpp"

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "cp437.hpp"
 #include "e2e_paths.hpp"
+#include "machine/cp437.hpp"
 #include "vterm_terminal.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
 #include "selection_movement.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "headless_console.hpp"
-#include "linux_memory.hpp"
+#include "linux/dos/linux_memory.hpp"
 #include "menu_program.hpp"
 #include "menu_state.hpp"
 #include "program_harness.hpp"

@@ -31,10 +31,10 @@
 #include <cstring>
 #include <string>
 
-#include "console.hpp"
-#include "program_exit.hpp"
-#include "runtime_error.hpp"
-#include "terminal_console.hpp"
+#include "linux/terminal/terminal_console.hpp"
+#include "machine/console.hpp"
+#include "machine/program_exit.hpp"
+#include "machine/runtime_error.hpp"
 
 namespace {
 

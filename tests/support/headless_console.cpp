@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 std::vector<ScriptStep> Text(std::string_view text) {
     std::vector<ScriptStep> steps;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console_backend.hpp"
-#include "pc_keys.hpp"
+#include "machine/console_backend.hpp"
+#include "machine/pc_keys.hpp"
 
 // One step of a keyboard script.
 struct ScriptStep {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 
 namespace {
 

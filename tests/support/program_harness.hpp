@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console.hpp"
 #include "headless_console.hpp"
+#include "machine/console.hpp"
 
 struct ProgramRun {
     int ExitCode = -1;          // -1 when the child was killed by a signal

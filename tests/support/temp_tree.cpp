@@ -11,7 +11,7 @@
 #include <iterator>
 #include <utility>
 
-#include "dos_host_fd.hpp"
+#include "linux/host_fd.hpp"
 
 namespace {
 

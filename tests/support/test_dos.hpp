@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "machine/console.hpp"
 #include "temp_tree.hpp"
 
 // A field left as it is leaves that service as LinuxDos gives it.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dos_memory.hpp"
+#include "machine/dos_memory.hpp"
 
 class TestMemory : public DosMemory {
 public:

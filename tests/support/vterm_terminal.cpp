@@ -1,6 +1,6 @@
 #include "vterm_terminal.hpp"
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
