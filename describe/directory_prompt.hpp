@@ -9,5 +9,3 @@ struct DescribeProgram;
 
 // Sets the drive letter, ListPath and SearchPattern.
 void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos);
-// ListPath for a drive letter and the answer to the directory prompt.
-std::string MakeListPath(char driveLetter, std::string_view answer);

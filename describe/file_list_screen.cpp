@@ -101,6 +101,10 @@ bool ShowNotice(DescribeProgram& program, Console& console) {
 
 int PageCount(const DescribeProgram& program) { return (program.Files.Count + DescribedEntriesPerPage - 1) / DescribedEntriesPerPage; }
 
+namespace {
+
+// Draws the page of the current page number. Each colour is made TextColour
+// before its text and stays so, so the next clear uses the last one set.
 void DrawFilePage(const DescribeProgram& program, Console& console) {
     const ColourSet& colours = program.Colours;
     int shown = 0;
@@ -123,6 +127,8 @@ void DrawFilePage(const DescribeProgram& program, Console& console) {
     }
     DrawPageLegend(console, colours, shown, program.PageNumber, PageCount(program));
 }
+
+}  // namespace
 
 void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) {
     program.PageNumber = 1;

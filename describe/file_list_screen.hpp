@@ -7,8 +7,5 @@
 struct DescribeProgram;
 
 int PageCount(const DescribeProgram& program);
-// Draws the page of the current page number. Each colour is made TextColour
-// before its text and stays so, so the next clear uses the last one set.
-void DrawFilePage(const DescribeProgram& program, Console& console);
 // Draws page 1 and handles keys until the user leaves the program.
 void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos);

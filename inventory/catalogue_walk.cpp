@@ -33,6 +33,9 @@ void SortFileList(FileList& files) {
     });
 }
 
+namespace {
+
+// A directory that cannot be searched has no contents.
 void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents) {
     SearchRecord record;
     try {
@@ -53,6 +56,8 @@ void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents&
     }
 }
 
+// Sorts and prints the files, four to a row (nothing for none), and
+// releases them, so the walk goes on holding no file of this directory.
 void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
     SortFileList(files);
     // Columns read top to bottom: column c starts rows * c names down the list.
@@ -73,6 +78,8 @@ void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
     }
     FileList().swap(files);
 }
+
+}  // namespace
 
 void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path) {
     // A console operation, so that Ctrl-Break (or a signal to end) typed

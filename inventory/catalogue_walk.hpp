@@ -49,13 +49,7 @@ bool NameBefore(std::string_view a, std::string_view b);
 // but in O(n log n).
 void SortFileList(FileList& files);
 
-// A directory that cannot be searched has no contents.
-void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents);
-
 // The file rows of the directory at path, then each subdirectory with its
 // heading line and its own walk (none for one on another file system). The display is asked before each search,
 // so that a break is seen during a long walk.
 void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path);
-// Sorts and prints the files, four to a row (nothing for none), and
-// releases them, so the walk goes on holding no file of this directory.
-void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files);

@@ -7,11 +7,17 @@
 #include "menu_state.hpp"
 #include "screen/screen_writer.hpp"
 
+namespace {
+
+// Reads the list of the directory now current, selects its first cell and
+// draws the menu screen.
 void ReloadDirectory(MenuProgram& program) {
     ReadMenuFile(program);
     SelectFirstCell(program);
     DrawMenuScreen(program);
 }
+
+}  // namespace
 
 bool GoToParentDirectory(MenuProgram& program) {
     if (program.Dos.ChangeDirectory("..") != 0) return false;

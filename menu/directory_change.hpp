@@ -5,9 +5,6 @@
 
 struct MenuProgram;
 
-// Reads the list of the directory now current, selects its first cell and
-// draws the menu screen.
-void ReloadDirectory(MenuProgram& program);
 // False, with nothing changed, when there is no parent to go to.
 bool GoToParentDirectory(MenuProgram& program);
 // False, with nothing changed but the notice that says why, when the

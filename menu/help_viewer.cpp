@@ -14,11 +14,6 @@ constexpr int PageLines = 22;
 constexpr int ShownWidth = 78;
 constexpr char ArrowMark = Glyph::CapitalUUmlaut;
 constexpr char RightArrow = Glyph::RightArrow;
-}  // namespace
-
-void ShowHelp(MenuProgram& program) {
-    ShowTextFile(program, program.HomeDirectory + HelpFileName);
-}
 
 void ShowTextFile(MenuProgram& program, std::string_view fileName) {
     Console& console = program.Con;
@@ -47,4 +42,9 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
         if (console.ReadKeyPress() == PcAscii::Esc || file.AtEnd()) break;
     }
     file.Close();
+}
+}  // namespace
+
+void ShowHelp(MenuProgram& program) {
+    ShowTextFile(program, program.HomeDirectory + HelpFileName);
 }

@@ -8,4 +8,3 @@ struct MenuProgram;
 inline constexpr const char* HelpFileName = "@dir.hlp";
 
 void ShowHelp(MenuProgram& program);
-void ShowTextFile(MenuProgram& program, std::string_view fileName);

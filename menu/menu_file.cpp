@@ -30,13 +30,15 @@ void AskForDiskName(MenuProgram& program) {
     EditField(console, program.Model.DiskName.raw(), 25, MenuFieldOptions(program, 60));
 }
 
-}  // namespace
-
+// What row 25 says when a read passed MENU.SYS over; "" for a file that
+// was simply not there.
 std::string IgnoredMenuFileNotice(DistrustReason reason) {
     if (reason == DistrustReason::None) return {};
     return std::string(MenuFileName) + " ignored: " + DistrustText(reason);
 }
 
+// What row 25 says after a save that kept the file it replaced as MENU.BAK;
+// "" when it kept none.
 std::string KeptMenuFileNotice(FileStamp::Backup kept) {
     switch (kept) {
         case FileStamp::Backup::PassedOver: return std::string(MenuFileName) + " ignored: kept as MENU.BAK";
@@ -45,6 +47,8 @@ std::string KeptMenuFileNotice(FileStamp::Backup kept) {
     }
     return {};
 }
+
+}  // namespace
 
 void ReadMenuFile(MenuProgram& program) {
     MenuModel& model = program.Model;

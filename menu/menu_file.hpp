@@ -10,13 +10,6 @@ struct MenuProgram;
 
 inline constexpr const char* MenuFileName = "MENU.SYS";
 
-// What row 25 says when a read passed MENU.SYS over; "" for a file that
-// was simply not there.
-std::string IgnoredMenuFileNotice(DistrustReason reason);
-// What row 25 says after a save that kept the file it replaced as MENU.BAK;
-// "" when it kept none.
-std::string KeptMenuFileNotice(FileStamp::Backup kept);
-
 // A new model for the current directory from its MENU.SYS, or from the
 // directory itself when the file cannot be opened or is not trusted
 // (program.View.Notice then says why); the grid is laid out.

@@ -9,7 +9,6 @@
 
 namespace {
 std::string FrameLine(char left, char right) { return left + std::string(78, Glyph::BoxHorizontal) + right; }
-}  // namespace
 
 void DrawFrame(MenuProgram& program) {
     Console& console = program.Con;
@@ -25,6 +24,7 @@ void DrawFrame(MenuProgram& program) {
     const std::string legend = "ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ";
     WriteAt(console, legend, colour, (1 + 78 - static_cast<int>(legend.size())) / 2 + 2, 24);
 }
+}  // namespace
 
 void DrawMenuScreen(MenuProgram& program) {
     Console& console = program.Con;

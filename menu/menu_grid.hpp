@@ -5,7 +5,6 @@ struct MenuProgram;
 struct MenuEntry;
 
 void DrawMenuScreen(MenuProgram& program);
-void DrawFrame(MenuProgram& program);
 // Draws entry at grid position (column, row); highlighted when that is the
 // selection, with its description on row 25.
 void DrawMenuCell(MenuProgram& program, int column, int row, const MenuEntry& entry);

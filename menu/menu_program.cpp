@@ -81,8 +81,8 @@ void RedrawSelectionCells(MenuProgram& program, GridPosition previous) {
         DrawMenuCell(program, program.View.Selected.Column, program.View.Selected.Row, *entry);
 }
 
-}  // namespace
-
+// The main loop; returns when the program is to end (F10, or ESC where the
+// parent directory cannot be entered).
 void RunMenu(MenuProgram& program) {
     Console& console = program.Con;
     console.SetTextColour(program.Colours.GridColour);
@@ -118,6 +118,8 @@ void RunMenu(MenuProgram& program) {
         if (leave) return;
     }
 }
+
+}  // namespace
 
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     MenuProgram program(console, dos);

@@ -8,7 +8,3 @@ struct MenuProgram;
 
 // The whole program: start-up, the main loop and the end (exit code 0).
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory);
-
-// The main loop; returns when the program is to end (F10, or ESC where the
-// parent directory cannot be entered).
-void RunMenu(MenuProgram& program);

@@ -23,8 +23,7 @@ void WaitForRetrace(Console& console) {
     while (!(status & HorizontalRetrace)) status = console.ReadStatusPort();
 }
 
-}  // namespace
-
+// The video-memory path: byte 255 starts a run (count, character).
 void WriteDirect(Console& console, std::string_view text, int row, int column, uint8_t attribute) {
     text = text.substr(0, std::min(text.size(), MaxText));
     const bool snowCheck = console.Settings().SnowCheck;
@@ -48,6 +47,8 @@ void WriteDirect(Console& console, std::string_view text, int row, int column, u
         i += 2;
     }
 }
+
+}  // namespace
 
 void WriteAt(Console& console, std::string_view text, uint8_t attribute, int column, int row) {
     if (console.Settings().DirectWrites) {

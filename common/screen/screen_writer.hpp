@@ -18,5 +18,3 @@ void WriteGlyphsRight(Console& console, std::string_view text, int width);
 
 // Column 1-80, row 1-25. Takes the direct path while DirectWrites holds.
 void WriteAt(Console& console, std::string_view text, uint8_t attribute, int column, int row);
-// The video-memory path: byte 255 starts a run (count, character).
-void WriteDirect(Console& console, std::string_view text, int row, int column, uint8_t attribute);

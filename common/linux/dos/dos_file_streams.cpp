@@ -89,6 +89,21 @@ HostFd CreateTemporary(int directory, const std::string& base, std::string& name
 int CreateSave(const std::string& hostPath, bool trusted, const mode_t* mode, std::unique_ptr<ByteStream>& stream,
                KeepRule* keep);
 
+namespace {
+
+// The file of st as read.
+FileStamp StampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.Is = FileStamp::State::Read;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = static_cast<uint64_t>(st.st_size);
+    stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
 bool IsSameFile(const FileStamp& stamp, const struct stat& st) {
     const FileStamp now = StampOf(st);
     return stamp.Is == FileStamp::State::Read && stamp.Device == now.Device && stamp.Inode == now.Inode &&
@@ -456,16 +471,6 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
                                                                          : FileStamp::State::Absent;
     }
     return error;
-}
-
-FileStamp StampOf(const struct stat& st) {
-    FileStamp stamp;
-    stamp.Is = FileStamp::State::Read;
-    stamp.Device = st.st_dev;
-    stamp.Inode = st.st_ino;
-    stamp.Size = static_cast<uint64_t>(st.st_size);
-    stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
 }
 
 int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,

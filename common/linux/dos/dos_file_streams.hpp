@@ -40,6 +40,3 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
 // here and again just before the commit replaces it.
 int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,
                          KeepRule* keep = nullptr);
-
-// The file of st as read.
-FileStamp StampOf(const struct stat& st);

@@ -101,11 +101,16 @@ void DirectoryListing::AssignDosNames() {
     for (std::size_t k = 0; k < keys.size(); ++k) sorted_[k] = IndexOf(keys[k]);
 }
 
+namespace {
+
+// Reads the directory open at dirFd (which stays open). 0 or an errno.
 int ReadListing(int dirFd, DirectoryListing& listing) {
     if (int error = listing.ReadHostNames(dirFd)) return error;
     listing.AssignDosNames();
     return 0;
 }
+
+}  // namespace
 
 bool ListingCache::Settled(const DirectoryStamp& stamp) {
     constexpr time_t Tick = 2;

@@ -143,9 +143,6 @@ private:
 // that a walk reads each directory once.
 uint64_t ListingsRead();
 
-// Reads the directory open at dirFd (which stays open). 0 or an errno.
-int ReadListing(int dirFd, DirectoryListing& listing);
-
 // Listings of recently used directories, each checked against the
 // directory's identity and change times before it is used again.
 class ListingCache {

@@ -75,7 +75,10 @@ void InspectEntries(WorkPool& pool, const EntryInspector& inspector, const Direc
     Inspect(pool, inspector, listing, nullptr, facts, alongside);
 }
 
+namespace {
+
 FcbName FcbForm(std::string_view name) { return Form(name, false); }
+
 FcbName FcbPattern(std::string_view pattern) { return Form(pattern, true); }
 
 bool FcbMatches(const FcbName& pattern, const FcbName& name) {
@@ -85,6 +88,7 @@ bool FcbMatches(const FcbName& pattern, const FcbName& name) {
     return true;
 }
 
+// A label of more than 8 characters shows with a "." after the eighth.
 std::string VolumeLabelName(std::string_view label) {
     std::string name(label.substr(0, 8));
     if (label.size() > 8) {
@@ -93,6 +97,8 @@ std::string VolumeLabelName(std::string_view label) {
     }
     return name;
 }
+
+}  // namespace
 
 DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const std::vector<dev_t>& pseudo,
                                  WorkPool& pool)

@@ -16,12 +16,6 @@
 // A name or pattern in the 11-character form of a directory entry (name
 // and extension padded with blanks); "*" fills its part with "?".
 using FcbName = std::array<char, 11>;
-FcbName FcbForm(std::string_view name);
-FcbName FcbPattern(std::string_view pattern);
-bool FcbMatches(const FcbName& pattern, const FcbName& name);
-
-// A label of more than 8 characters shows with a "." after the eighth.
-std::string VolumeLabelName(std::string_view label);
 
 class WorkPool;
 

@@ -142,6 +142,23 @@ DosName Numbered(const Stem& stem, unsigned number) {
     return name;
 }
 
+namespace {
+
+// CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with any extension, any case.
+bool IsDeviceName(std::string_view name) {
+    const std::string_view base = name.substr(0, name.find('.'));
+    if (base.size() != 3 && base.size() != 4) return false;
+    char upper[4];
+    for (std::size_t i = 0; i < base.size(); ++i) upper[i] = UpperChar(base[i]);
+    const std::string_view word(upper, base.size());
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+        if (word == device) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // The upper-case 8.3 name a host name may keep: every character in code
 // page 437, the whole a valid 8.3 name and no device.
 bool KeepableName(std::string_view hostName, DosName& name) {
@@ -311,18 +328,6 @@ bool IsShortName(std::string_view name) {
     return !extension.empty() && extension.size() <= ExtensionLength && AllNameCharacters(extension);
 }
 
-bool IsDeviceName(std::string_view name) {
-    const std::string_view base = name.substr(0, name.find('.'));
-    if (base.size() != 3 && base.size() != 4) return false;
-    char upper[4];
-    for (std::size_t i = 0; i < base.size(); ++i) upper[i] = UpperChar(base[i]);
-    const std::string_view word(upper, base.size());
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
-        if (word == device) return true;
-    }
-    return false;
-}
-
 std::string HostNameToDos(std::string_view hostName, bool& exact) {
     std::string out;
     out.reserve(hostName.size());
@@ -350,9 +355,17 @@ std::string DosNameToHost(std::string_view dosName) {
     return out;
 }
 
+namespace {
+
+// The hashed short name of a host name: two characters of its basis, four
+// from its hash, "~", number, and the first three characters of its last
+// extension ("a.tar.gz", 1 -> ATIMX8~1.GZ). Empty when the number does
+// not fit.
 DosName HashedShortName(std::string_view hostName, unsigned number) {
     return Numbered(StemOf(hostName), number);
 }
+
+}  // namespace
 
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames) {
     return MapDosNames(ViewSource(hostNames));

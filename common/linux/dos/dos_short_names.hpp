@@ -54,8 +54,6 @@ std::string UpperDos(std::string_view cp437);
 // 1-8 name characters, optionally a dot and 1-3 more, in any letter case;
 // the text is in code page 437.
 bool IsShortName(std::string_view name);
-// CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with any extension, any case.
-bool IsDeviceName(std::string_view name);
 
 // A host name (UTF-8) in code page 437, character by character, cased as
 // written; a character the code page lacks (or a byte that is no UTF-8)
@@ -64,12 +62,6 @@ std::string HostNameToDos(std::string_view hostName, bool& exact);
 // The other way: code page 437 bytes as UTF-8, for a file a DOS name
 // creates on the host. ASCII stays as it is.
 std::string DosNameToHost(std::string_view dosName);
-
-// The hashed short name of a host name: two characters of its basis, four
-// from its hash, "~", number, and the first three characters of its last
-// extension ("a.tar.gz", 1 -> ATIMX8~1.GZ). Empty when the number does
-// not fit.
-DosName HashedShortName(std::string_view hostName, unsigned number);
 
 // The host names of one directory, by index, read where they are kept.
 class HostNameSource {

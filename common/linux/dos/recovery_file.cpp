@@ -70,6 +70,36 @@ std::string Shown(const RecoveryPlace& place, const std::string& path) {
     return path;
 }
 
+// Writes contents to a new file (0600) in the place's directory, made 0700
+// with any missing above it and reached through no link of another user.
+// The file is named after hostPath, its directory and name, and never
+// replaces an older one. Returns the path as the user is to read it, or ""
+// when nothing could be kept.
+std::string KeepForRecovery(const RecoveryPlace& place, const std::string& hostPath, std::string_view contents) {
+    if (place.Directory.empty()) return {};
+    const HostFd directory = OpenOwnDirectory(place.Directory);
+    struct stat st {};
+    // Only a directory of the user's own keeps what the user typed.
+    if (!directory.IsOpen() || fstat(directory.Get(), &st) != 0 || st.st_uid != geteuid()) return {};
+    const std::string base = RecoveryName(hostPath);
+    for (int number = 0; number < MaxNumbered; ++number) {
+        const std::string name = number == 0 ? base : base + "." + std::to_string(number);
+        HostFd file(openat(directory.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.IsOpen()) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        fchmod(file.Get(), 0600);
+        if (WriteAllToHost(file.Get(), contents.data(), contents.size()) != 0 || fsync(file.Get()) != 0 ||
+            ::close(file.Release()) != 0) {
+            unlinkat(directory.Get(), name.c_str(), 0);
+            return {};
+        }
+        return Shown(place, place.Directory + "/" + name);
+    }
+    return {};
+}
+
 class KeepingStream : public ByteStream {
 public:
     KeepingStream(std::unique_ptr<ByteStream> save, int createError, RecoveryPlace place, std::string hostPath)
@@ -124,31 +154,6 @@ RecoveryPlace RecoveryPlaceFrom(const std::vector<std::string>& environment) {
         place.Directory = (place.Home == "/" ? "" : place.Home) + "/.local/state/velmoria";
     }
     return place;
-}
-
-std::string KeepForRecovery(const RecoveryPlace& place, const std::string& hostPath, std::string_view contents) {
-    if (place.Directory.empty()) return {};
-    const HostFd directory = OpenOwnDirectory(place.Directory);
-    struct stat st {};
-    // Only a directory of the user's own keeps what the user typed.
-    if (!directory.IsOpen() || fstat(directory.Get(), &st) != 0 || st.st_uid != geteuid()) return {};
-    const std::string base = RecoveryName(hostPath);
-    for (int number = 0; number < MaxNumbered; ++number) {
-        const std::string name = number == 0 ? base : base + "." + std::to_string(number);
-        HostFd file(openat(directory.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!file.IsOpen()) {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        fchmod(file.Get(), 0600);
-        if (WriteAllToHost(file.Get(), contents.data(), contents.size()) != 0 || fsync(file.Get()) != 0 ||
-            ::close(file.Release()) != 0) {
-            unlinkat(directory.Get(), name.c_str(), 0);
-            return {};
-        }
-        return Shown(place, place.Directory + "/" + name);
-    }
-    return {};
 }
 
 std::unique_ptr<ByteStream> KeepingForRecovery(std::unique_ptr<ByteStream> save, int createError, RecoveryPlace place,

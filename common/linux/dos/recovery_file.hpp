@@ -17,13 +17,6 @@ struct RecoveryPlace {
 // From NAME=value strings; a relative path counts as none.
 RecoveryPlace RecoveryPlaceFrom(const std::vector<std::string>& environment);
 
-// Writes contents to a new file (0600) in the place's directory, made 0700
-// with any missing above it and reached through no link of another user.
-// The file is named after hostPath, its directory and name, and never
-// replaces an older one. Returns the path as the user is to read it, or ""
-// when nothing could be kept.
-std::string KeepForRecovery(const RecoveryPlace& place, const std::string& hostPath, std::string_view contents);
-
 // A save's stream that keeps a copy of every byte written. When the save
 // fails (a write, the commit, or already the create: then save is null and
 // createError says why), the commit writes the copy to the recovery file,

@@ -45,8 +45,7 @@ ColourDepth DepthFromEnvironment(int colours) {
     return ColourDepth::Monochrome;
 }
 
-}  // namespace
-
+// The locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8.
 bool LocaleIsUtf8() {
     locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (locale != static_cast<locale_t>(0)) {
@@ -61,6 +60,8 @@ bool LocaleIsUtf8() {
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
 }
+
+}  // namespace
 
 TerminalInfo ReadTerminalInfo(int fd) {
     TerminalInfo info;

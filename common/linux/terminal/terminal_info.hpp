@@ -16,6 +16,3 @@ struct TerminalInfo {
 
 // fd: the terminal. Without a terminfo entry, an ANSI terminal is assumed.
 TerminalInfo ReadTerminalInfo(int fd);
-
-// The locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8.
-bool LocaleIsUtf8();
