@@ -11,6 +11,8 @@
 #include "linux/dos/linux_memory.hpp"
 #include "machine/program_exit.hpp"
 
+using namespace velmoria;
+
 int main(int argc, char** argv) {
     KeyScript keys{Key('C')};
     keys.Add(Text(argc > 1 ? argv[1] : "*")).Add({Enter(), Esc(), Key('1')});

@@ -12,6 +12,8 @@
 
 #include "linux/dos/linux_dos.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 int Create(const std::string& directory, long count) {

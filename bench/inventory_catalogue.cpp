@@ -7,6 +7,8 @@
 #include "linux/dos/linux_dos.hpp"
 #include "machine/program_exit.hpp"
 
+using namespace velmoria;
+
 int main(int argc, char** argv) {
     const char drive = argc > 1 ? argv[1][0] : 'C';
     HeadlessBackend backend(KeyScript{Key(static_cast<uint8_t>(drive)), Enter(), Esc()});

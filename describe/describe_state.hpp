@@ -9,6 +9,8 @@
 #include "screen/command_runner.hpp"
 #include "screen/field_editor.hpp"
 
+namespace velmoria {
+
 struct DescribeProgram {
     ColourSet Colours = DefaultColours();
     CommandRunner Runner;
@@ -35,3 +37,5 @@ inline EditOptions DescribeEditOptions(const ColourSet& colours) {
     options.EditColour = colours.EditColour;
     return options;
 }
+
+}  // namespace velmoria

@@ -5,6 +5,8 @@
 
 #include "describe_state.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr int MaxDrives = 26;
@@ -49,3 +51,5 @@ void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos) 
     program.ListPath = MakeListPath(letter, console.ReadLine());
     program.SearchPattern = program.ListPath.str() + "*.*";
 }
+
+}  // namespace velmoria

@@ -5,7 +5,11 @@
 #include "machine/console.hpp"
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct DescribeProgram;
 
 // Sets the drive letter, ListPath and SearchPattern.
 void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos);
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 
 #include "machine/bounded_string.hpp"
 
+namespace velmoria {
+
 inline constexpr std::string_view NoDescription = " -- ";
 
 struct FileEntry {
@@ -31,3 +33,5 @@ struct FileList {
 FileEntry& AppendFileEntry(FileList& list, std::string_view name);
 // The entry numbered from 1 in list order, walking from the head; null past the end.
 FileEntry* FileEntryAt(const FileList& list, int number);
+
+}  // namespace velmoria

@@ -12,6 +12,8 @@
 #include "screen/number_field.hpp"
 #include "screen/screen_writer.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Read byte by byte, so Alt+D, whose scan code is SPACE's byte, edits too.
@@ -154,3 +156,5 @@ void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) 
         DrawFilePage(program, console);
     }
 }
+
+}  // namespace velmoria

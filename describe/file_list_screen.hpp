@@ -4,8 +4,12 @@
 #include "machine/dos_services.hpp"
 #include "screen/description_page.hpp"
 
+namespace velmoria {
+
 struct DescribeProgram;
 
 int PageCount(const DescribeProgram& program);
 // Draws page 1 and handles keys until the user leaves the program.
 void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos);
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include "describe_state.hpp"
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
     const int64_t freeBytes = dos.FreeSpace(program.DriveLetter - 'A' + 1);
     program.FreeKilobytes = freeBytes < 0 ? 0 : freeBytes / 1024;
@@ -21,3 +23,5 @@ void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
         code = dos.FindNext(record);
     }
 }
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 #include "info_file_format.hpp"
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 
 void AskDiskName(DescribeProgram& program, Console& console) {
@@ -55,3 +57,5 @@ void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos) 
     file.Close();
     program.Notice = KeptInfoFileNotice(program.InfoFile.Kept);
 }
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include "machine/console.hpp"
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct DescribeProgram;
 
 // Fills DiskName and the descriptions of the listed files from the file;
@@ -17,3 +19,5 @@ void LoadInfoFile(DescribeProgram& program, DosServices& dos);
 // the descriptions were not read from (unreadable, or changed since) is
 // kept as INFO.BAK first, and program.Notice says so.
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos);
+
+}  // namespace velmoria

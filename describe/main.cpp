@@ -3,6 +3,8 @@
 #include "describe_program.hpp"
 #include "linux/run_on_terminal.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // What --help prints first.
@@ -32,6 +34,9 @@ constexpr std::string_view Details =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"describe", Usage, Details, true}, RunDescribeProgram);
 }

@@ -6,6 +6,8 @@
 #include "catalogue_walk.hpp"
 #include "volume_label.hpp"
 
+namespace velmoria {
+
 void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printer, char driveLetter, int driveNumber,
                     std::string_view title) {
     const int64_t freeBytes = dos.FreeSpace(driveNumber);
@@ -27,3 +29,5 @@ void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printe
     PrintLine(printer, ClosingCodes);
     FlushPrinter(printer);
 }
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "screen/number_field.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr int InnerWidth = FrameWidth - 2;
@@ -70,3 +72,5 @@ void AppendFileCell(std::string& row, std::string_view name, uint64_t size) {
 }
 
 void AppendEmptyCell(std::string& row) { row.append(21, ' '); }
+
+}  // namespace velmoria

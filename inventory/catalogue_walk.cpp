@@ -7,6 +7,8 @@
 #include "catalogue_frame.hpp"
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Files (read-only, hidden, archive) and directories in one search, so
@@ -25,7 +27,7 @@ void FileNode::SetName(std::string_view name) {
     std::copy_n(name.begin(), NameLength, NameBytes.begin());
 }
 
-void SortFileList(FileList& files) {
+void SortFileList(FileNodeList& files) {
     std::sort(files.begin(), files.end(), [](const FileNode& a, const FileNode& b) {
         if (NameBefore(a.Name(), b.Name())) return true;
         if (NameBefore(b.Name(), a.Name())) return false;
@@ -58,7 +60,7 @@ void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents&
 
 // Sorts and prints the files, four to a row (nothing for none), and
 // releases them, so the walk goes on holding no file of this directory.
-void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
+void PrintDirectoryFiles(CataloguePrinter& printer, FileNodeList& files) {
     SortFileList(files);
     // Columns read top to bottom: column c starts rows * c names down the list.
     const std::size_t rows = (files.size() + FilesPerRow - 1) / FilesPerRow;
@@ -76,7 +78,7 @@ void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
         line += FileRowEnd;
         PrintFrameLine(printer, line);
     }
-    FileList().swap(files);
+    FileNodeList().swap(files);
 }
 
 }  // namespace
@@ -94,3 +96,5 @@ void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer
         if (below.Walked) WalkDirectory(dos, display, printer, subdirectory);
     }
 }
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 #include "machine/runtime_error.hpp"
 #include "screen/screen_options.hpp"
 
+namespace velmoria {
+
 namespace {
 
 bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'); }
@@ -78,3 +80,5 @@ int RunInventoryProgram(Console& console, DosServices& dos) {
         ReportPrinterFailure(program);
     }
 }
+
+}  // namespace velmoria

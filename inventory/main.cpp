@@ -3,6 +3,8 @@
 #include "inventory_program.hpp"
 #include "linux/run_on_terminal.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // What --help prints first.
@@ -27,7 +29,10 @@ constexpr std::string_view Details =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage, Details, true},
                   [](Console& console, DosServices& dos, DosMemory&) { return RunInventoryProgram(console, dos); });
 }

@@ -13,6 +13,8 @@
 #include "screen/screen_writer.hpp"
 #include "status_corner.hpp"
 
+namespace velmoria {
+
 namespace {
 
 struct PageBounds {
@@ -159,3 +161,5 @@ void EditDescriptions(MenuProgram& program) {
         }
     }
 }
+
+}  // namespace velmoria

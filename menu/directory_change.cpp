@@ -7,6 +7,8 @@
 #include "menu_state.hpp"
 #include "screen/screen_writer.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Reads the list of the directory now current, selects its first cell and
@@ -54,3 +56,5 @@ void ChangeDrive(MenuProgram& program) {
     }
     ReloadDirectory(program);
 }
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 // subdirectory (Enter) and to the root of another drive (F8).
 #include <string_view>
 
+namespace velmoria {
+
 struct MenuProgram;
 
 // False, with nothing changed, when there is no parent to go to.
@@ -13,3 +15,5 @@ bool EnterDirectory(MenuProgram& program, std::string_view name);
 // Asks for a drive letter and goes to that drive's root; a drive not found
 // is said, and the menu then shows whatever directory is current.
 void ChangeDrive(MenuProgram& program);
+
+}  // namespace velmoria

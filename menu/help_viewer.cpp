@@ -9,6 +9,8 @@
 #include "screen/screen_writer.hpp"
 #include "status_corner.hpp"
 
+namespace velmoria {
+
 namespace {
 constexpr int PageLines = 22;
 constexpr int ShownWidth = 78;
@@ -48,3 +50,5 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
 void ShowHelp(MenuProgram& program) {
     ShowTextFile(program, program.HomeDirectory + HelpFileName);
 }
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include "linux/run_on_terminal.hpp"
 #include "menu_program.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // What --help prints first.
@@ -35,6 +37,9 @@ constexpr std::string_view Details =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"menu", Usage, Details, true}, RunMenuProgram);
 }

@@ -10,6 +10,8 @@
 #include "menu_state.hpp"
 #include "screen/field_editor.hpp"
 
+namespace velmoria {
+
 namespace {
 
 const char* DistrustText(DistrustReason reason) {
@@ -103,3 +105,5 @@ void SaveMenuFile(MenuProgram& program) {
     file.Close();
     program.View.Notice = KeptMenuFileNotice(stamp.Kept);
 }
+
+}  // namespace velmoria

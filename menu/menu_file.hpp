@@ -6,6 +6,8 @@
 
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct MenuProgram;
 
 inline constexpr const char* MenuFileName = "MENU.SYS";
@@ -23,3 +25,5 @@ void MergeMenuFile(MenuProgram& program);
 // not read from (passed over, or changed since) is kept as MENU.BAK first,
 // and program.View.Notice says so.
 void SaveMenuFile(MenuProgram& program);
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include "machine/text_file.hpp"
 #include "menu_model.hpp"
 
+namespace velmoria {
+
 // The file is read in its own form (TextFile::ReadInItsForm), which the
 // model keeps and a write uses.
 //
@@ -19,3 +21,5 @@ void MergeMenuFileTexts(TextFile& file, MenuModel& model);
 // The disk name and every entry of model, in the model's form; the caller
 // closes the file.
 void WriteMenuFile(const MenuModel& model, TextFile& file);
+
+}  // namespace velmoria

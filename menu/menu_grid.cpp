@@ -7,6 +7,8 @@
 #include "menu_state.hpp"
 #include "screen/screen_writer.hpp"
 
+namespace velmoria {
+
 namespace {
 std::string FrameLine(char left, char right) { return left + std::string(78, Glyph::BoxHorizontal) + right; }
 
@@ -60,3 +62,5 @@ void DrawMenuCell(MenuProgram& program, int column, int row, const MenuEntry& en
         WriteAt(console, line, program.Colours.InfoColour, 1, 25);
     }
 }
+
+}  // namespace velmoria

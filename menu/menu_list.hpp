@@ -5,6 +5,8 @@
 
 #include "machine/bounded_string.hpp"
 
+namespace velmoria {
+
 struct MenuEntry {
     BoundedString<12> Name;
     char Kind = ' ';  // 'p' program, 'd' directory, ' ' the placeholder; any byte from a file
@@ -33,3 +35,5 @@ MenuEntry& AppendEntry(std::unique_ptr<MenuEntry>*& tail);
 
 // The k-th entry from the head (k from 1), or none past the end.
 MenuEntry* EntryAt(const MenuList& list, int k);
+
+}  // namespace velmoria

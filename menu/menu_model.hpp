@@ -10,6 +10,8 @@
 #include "machine/text_file.hpp"
 #include "menu_list.hpp"
 
+namespace velmoria {
+
 struct MenuModel {
     // Never empty once read: the placeholder stands in for no entries.
     MenuList List;
@@ -34,3 +36,5 @@ const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row);
 // Unlinks and releases entry; a list left empty gets the placeholder. The
 // grid is laid out again.
 void DeleteEntry(MenuModel& model, MenuEntry& entry);
+
+}  // namespace velmoria

@@ -15,6 +15,8 @@
 #include "selection_movement.hpp"
 #include "status_corner.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // The list may have shrunk under a kept selection (a rescan, a deletion):
@@ -147,3 +149,5 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     program.Model.List.reset();
     return 0;
 }
+
+}  // namespace velmoria

@@ -4,7 +4,11 @@
 #include "machine/dos_memory.hpp"
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct MenuProgram;
 
 // The whole program: start-up, the main loop and the end (exit code 0).
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory);
+
+}  // namespace velmoria

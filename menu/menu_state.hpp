@@ -13,6 +13,8 @@
 #include "screen/command_runner.hpp"
 #include "screen/field_editor.hpp"
 
+namespace velmoria {
+
 // A cell of the grid: column from 1, row as the grid layout counts it.
 struct GridPosition {
     int Column = 1;
@@ -57,3 +59,5 @@ void SelectFirstCell(MenuProgram& program);
 // The field editor as the menu uses it: the normal cursor while editing,
 // at most limit characters typed.
 EditOptions MenuFieldOptions(const MenuProgram& program, int limit);
+
+}  // namespace velmoria

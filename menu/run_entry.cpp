@@ -9,6 +9,8 @@
 #include "screen/command_runner.hpp"
 #include "screen/field_editor.hpp"
 
+namespace velmoria {
+
 namespace {
 
 void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
@@ -48,3 +50,5 @@ bool RunSelectedEntry(MenuProgram& program) {
     }
     return false;
 }
+
+}  // namespace velmoria

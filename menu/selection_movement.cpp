@@ -2,6 +2,8 @@
 
 #include "machine/pc_keys.hpp"
 
+namespace velmoria {
+
 void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int& row) {
     const int top = layout.TopMargin;
     const int rows = layout.RowsPerColumn;
@@ -59,3 +61,5 @@ void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int&
             break;
     }
 }
+
+}  // namespace velmoria

@@ -5,6 +5,8 @@
 #include "menu_state.hpp"
 #include "screen/screen_writer.hpp"
 
+namespace velmoria {
+
 namespace {
 // The number in two places at least, led by filler when it has one digit.
 std::string Padded(int value, char filler) {
@@ -54,3 +56,5 @@ void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardF
     }
     DrawLockKeys(program, keyboardFlags);
 }
+
+}  // namespace velmoria

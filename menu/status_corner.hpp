@@ -6,6 +6,8 @@
 
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct MenuProgram;
 
 // One idle pass: the clock is read only every StatusPeriod + 2 passes and
@@ -16,3 +18,5 @@ void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags);
 std::string FormatTime(const DosTime& time);
 // "DD/MM/YYYY" with blanks, not zeros, before one-digit days and months.
 std::string FormatDate(const DosDate& date);
+
+}  // namespace velmoria

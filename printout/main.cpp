@@ -5,6 +5,7 @@
 #include "printout_program.hpp"
 
 int main(int argc, char** argv) {
+    using namespace velmoria;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     PrintoutStreams streams;
     streams.OutIsTerminal = StandardOutputIsTerminal();

@@ -14,6 +14,8 @@
 #include "machine/cp437.hpp"
 #include "machine/program_about.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr const char* FontFamily = "DejaVu Sans Mono";
@@ -270,3 +272,5 @@ bool PdfPages::Finish(std::string& error) {
     }
     return true;
 }
+
+}  // namespace velmoria

@@ -8,6 +8,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 // Letter: 8.5 x 11 inches.
 constexpr PageSize LetterPaper{8 * StepsPerInchAcross + StepsPerInchAcross / 2, 11 * StepsPerInchDown};
 // A4, 210 x 297 mm, to the nearest step.
@@ -86,3 +88,5 @@ private:
     int parametersNeeded_ = 0;
     uint64_t skip_ = 0;
 };
+
+}  // namespace velmoria

@@ -5,6 +5,8 @@
 
 #include "printer_model.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // One side of the paper; false unless it is a plain positive number.
@@ -121,3 +123,5 @@ std::string PrintoutHelp() {
            "  DOS_LPT1='|printout | lp' inventory\n"
            "  printout --text LPT1.PRN | less\n";
 }
+
+}  // namespace velmoria

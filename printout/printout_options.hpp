@@ -5,6 +5,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 struct PrintoutOptions {
     enum class Action { Print, Help, Version, Usage };
     Action What = Action::Print;
@@ -25,3 +27,5 @@ PrintoutOptions ParsePrintoutOptions(const std::vector<std::string>& arguments);
 bool ParsePaperSize(const std::string& text, PageSize& paper);
 
 std::string PrintoutHelp();
+
+}  // namespace velmoria

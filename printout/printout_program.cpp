@@ -10,6 +10,8 @@
 #include "printer_model.hpp"
 #include "text_pages.hpp"
 
+namespace velmoria {
+
 namespace {
 
 struct FileCloser {
@@ -164,3 +166,5 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
     }
     return 0;
 }
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "machine/cp437.hpp"
 
+namespace velmoria {
+
 void TextPages::Write(std::string_view bytes) {
     if (good_ && !write_(bytes)) good_ = false;
 }
@@ -50,3 +52,5 @@ void TextPages::Line(const PrintedLine& line) {
 }
 
 void TextPages::EndPage() {}
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include "machine/runtime_error.hpp"
 #include "screen/screen_options.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // The line from cell from on and its line end, in one console write unless
@@ -74,3 +76,5 @@ int RunTellProgram(Console& console, DosServices& dos) {
     tell.TopicFile.Close();
     return 0;
 }
+
+}  // namespace velmoria

@@ -7,6 +7,8 @@
 #include "machine/dos_services.hpp"
 #include "topic_search.hpp"
 
+namespace velmoria {
+
 struct TellProgram {
     std::string TopicFileName;
     TextFile TopicFile;
@@ -18,3 +20,5 @@ struct TellProgram {
 
 // Returns the exit code.
 int RunTellProgram(Console& console, DosServices& dos);
+
+}  // namespace velmoria

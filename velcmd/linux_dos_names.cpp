@@ -5,6 +5,8 @@
 #include "linux/dos/dos_printer_stream.hpp"
 #include "linux/dos/dos_short_names.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Words from the host's command line are UTF-8, DOS names code page 437:
@@ -35,3 +37,5 @@ std::string LinuxDosNames::FileToWrite(std::string_view dosPath) {
 int LinuxDosNames::OpenPrinter(int& fd) {
     return OpenPrinterDescriptor(dos_.Config().Printer, dos_.Config().StartDirectory, fd);
 }
+
+}  // namespace velmoria

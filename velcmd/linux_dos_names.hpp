@@ -4,6 +4,8 @@
 #include "dos_names.hpp"
 #include "linux/dos/linux_dos.hpp"
 
+namespace velmoria {
+
 class LinuxDosNames : public DosNames {
 public:
     explicit LinuxDosNames(LinuxDos& dos) : dos_(dos) {}
@@ -14,3 +16,5 @@ public:
 private:
     LinuxDos& dos_;
 };
+
+}  // namespace velmoria

@@ -14,6 +14,8 @@
 #include "machine/program_about.hpp"
 #include "pipeline_run.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // What --help prints.
@@ -38,7 +40,10 @@ std::string HostSearchPath() {
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     FillStandardStreams();
     RaiseDescriptorLimit();
     std::string tail;

@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::string_view BadCommand = "Bad command or file name";
@@ -177,3 +179,5 @@ int RunPipeline(const Pipeline& pipeline, DosNames& names, std::string_view sear
     WaitForPrinterCommands();
     return code;
 }
+
+}  // namespace velmoria

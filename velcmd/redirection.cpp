@@ -5,6 +5,8 @@
 
 #include "linux/dos/dos_short_names.hpp"
 
+namespace velmoria {
+
 namespace {
 
 enum class DeviceKind { None, Null, Console, Printer, Absent };
@@ -112,3 +114,5 @@ bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, H
     }
     return true;
 }
+
+}  // namespace velmoria

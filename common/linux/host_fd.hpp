@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace velmoria {
+
 class HostFd {
 public:
     HostFd() = default;
@@ -31,3 +33,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+}  // namespace velmoria

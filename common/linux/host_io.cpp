@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+namespace velmoria {
+
 int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -35,3 +37,5 @@ int WriteAllToHost(int fd, const char* data, std::size_t size) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return error;
 }
+
+}  // namespace velmoria

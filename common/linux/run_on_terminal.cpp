@@ -6,6 +6,8 @@
 #include "linux/terminal/terminal_console.hpp"
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& about, const ProgramMain& program) {
     RaiseDescriptorLimit();
     AnswerAboutQuestions(argc, argv, about);
@@ -15,3 +17,5 @@ void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& 
     LinuxMemory memory;
     ExitProgram(program(console, dos, memory));
 }
+
+}  // namespace velmoria

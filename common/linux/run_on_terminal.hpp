@@ -11,7 +11,11 @@
 #include "machine/dos_services.hpp"
 #include "machine/program_about.hpp"
 
+namespace velmoria {
+
 using ProgramMain = std::function<int(Console&, DosServices&, DosMemory&)>;
 
 [[noreturn]] void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& about,
                                 const ProgramMain& program);
+
+}  // namespace velmoria

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace velmoria {
+
 void FillStandardStreams() {
     // The lower descriptors are open when one is filled, so open gives it.
     for (int fd = 0; fd <= 2; ++fd) {
@@ -29,3 +31,5 @@ void RaiseDescriptorLimit() {
     limit.rlim_cur = most;
     setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+}  // namespace velmoria

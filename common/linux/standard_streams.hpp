@@ -2,6 +2,8 @@
 // The three standard streams of a program, made safe to rely on, and room
 // for the descriptors it opens.
 
+namespace velmoria {
+
 // A file opened later must never become a standard stream by accident (a
 // program started with `2>&-` would otherwise write its error messages, or
 // hold its standard error, on whatever it opened next), so each missing one
@@ -13,3 +15,5 @@ void FillStandardStreams();
 // files goes up to the hard limit (or the most the kernel allows a
 // process, where the hard limit is unlimited). Called once at start.
 void RaiseDescriptorLimit();
+
+}  // namespace velmoria

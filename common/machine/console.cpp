@@ -6,6 +6,8 @@
 #include "machine/pc_keys.hpp"
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 namespace {
 // How long a key test may wait for input: short enough that a polling loop
 // of about 500 passes takes a second, long enough to cost no CPU.
@@ -222,3 +224,5 @@ void Console::EndChildSession() {
     backend_.EndChildSession();
     Flush();
 }
+
+}  // namespace velmoria

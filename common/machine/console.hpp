@@ -9,6 +9,8 @@
 
 #include "machine/console_backend.hpp"
 
+namespace velmoria {
+
 enum class ConsoleMode {
     FullScreen,  // the program owns the screen (menu, describe, inventory)
     Line,        // output goes on at the terminal's cursor (tell)
@@ -109,3 +111,5 @@ private:
     uint8_t statusPhase_ = 0;
     int exitHook_ = 0;
 };
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+namespace velmoria {
+
 namespace {
 
 struct Entry {
@@ -271,3 +273,5 @@ std::string Cp437FromUtf8OrSelf(std::string_view text) {
     check.Feed(text);
     return check.Valid() ? Utf8ToCp437(text) : std::string(text);
 }
+
+}  // namespace velmoria

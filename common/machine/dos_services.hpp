@@ -11,13 +11,14 @@
 #include "machine/dos_error_codes.hpp"
 #include "machine/text_file.hpp"
 
+namespace velmoria {
+
 constexpr uint8_t AttrReadOnly = 0x01;
 constexpr uint8_t AttrHidden = 0x02;
 constexpr uint8_t AttrSystem = 0x04;
 constexpr uint8_t AttrVolume = 0x08;
 constexpr uint8_t AttrDirectory = 0x10;
 constexpr uint8_t AttrArchive = 0x20;
-
 
 // The state an implementation keeps between Find First and Find Next.
 class SearchState {
@@ -132,3 +133,5 @@ public:
     // else the DOS error code (2 when the path names no program).
     virtual int Execute(std::string_view path, std::string_view tail) = 0;
 };
+
+}  // namespace velmoria

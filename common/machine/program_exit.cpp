@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace velmoria {
+
 namespace {
 
 struct Registered {
@@ -65,3 +67,5 @@ void ExitProgram(int code, std::string_view lastWords) {
     std::fflush(nullptr);
     std::exit(code);
 }
+
+}  // namespace velmoria

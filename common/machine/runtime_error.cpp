@@ -6,6 +6,8 @@
 
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 namespace {
 
 struct FailureNote {
@@ -59,3 +61,5 @@ void ExtendFailureExplanation(int error, std::string_view more) {
 void EndProgramOnHeapOverflow() {
     std::set_new_handler([] { RunTimeError(HeapOverflowError); });
 }
+
+}  // namespace velmoria

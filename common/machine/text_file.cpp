@@ -7,6 +7,8 @@
 #include "machine/cp437.hpp"
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -344,3 +346,5 @@ void TextFile::Close() {
 }
 
 std::string TextFile::Describe() const { return stream_ ? stream_->Describe() : std::string(); }
+
+}  // namespace velmoria

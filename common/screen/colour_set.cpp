@@ -1,5 +1,7 @@
 #include "screen/colour_set.hpp"
 
+namespace velmoria {
+
 ColourSet DefaultColours() { return ColourSet{}; }
 
 ColourSet MonochromeColours() {
@@ -20,3 +22,5 @@ ColourSet MonochromeColours() {
     colours.InfoColour = 0x7F;
     return colours;
 }
+
+}  // namespace velmoria

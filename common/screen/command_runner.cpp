@@ -2,6 +2,8 @@
 
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Below this many paragraphs (20,000 bytes) the child would have too little
@@ -148,3 +150,5 @@ std::string GetEnvironmentValue(const std::vector<std::string>& environment, std
     }
     return {};
 }
+
+}  // namespace velmoria

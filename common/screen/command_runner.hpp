@@ -11,6 +11,8 @@
 #include "machine/dos_memory.hpp"
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct CommandRunner {
     DosMemory* Memory = nullptr;
     uint32_t HeapTopAtStart = 0;  // linear address
@@ -44,3 +46,5 @@ void EndIfHeapLost(int result);
 void ShowRunFailure(Console& console, int result);
 // Exact, case-sensitive, first match of NAME=; empty when none.
 std::string GetEnvironmentValue(const std::vector<std::string>& environment, std::string_view name);
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "machine/pc_keys.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // The field's cells are stored as glyphs rather than written as console
@@ -116,3 +118,5 @@ int EditField(Console& console, std::string& text, int row, const EditOptions& o
     if (showsCursor) console.SetCursorShape(HiddenCursorShape);
     return key;
 }
+
+}  // namespace velmoria

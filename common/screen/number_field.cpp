@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace velmoria {
+
 namespace {
 
 // P and E only so that no count of a 64-bit number ever overflows a field.
@@ -22,3 +24,5 @@ std::string NumberInField(uint64_t value, std::size_t width, char unit) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;
 }
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+namespace velmoria {
+
 namespace {
 
 constexpr uint8_t RunByte = 255;
@@ -81,3 +83,5 @@ void WriteGlyphsRight(Console& console, std::string_view text, int width) {
     if (width > static_cast<int>(text.size())) console.Write(std::string(width - text.size(), ' '));
     WriteGlyphs(console, text);
 }
+
+}  // namespace velmoria

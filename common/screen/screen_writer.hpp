@@ -7,6 +7,8 @@
 
 #include "machine/console.hpp"
 
+namespace velmoria {
+
 // Text read from a file at the cursor in TextColour, one glyph per byte: a
 // control byte shows as its glyph rather than beeping, moving the cursor or
 // ending the line, so what follows stays in its cells. The cursor moves on
@@ -18,3 +20,5 @@ void WriteGlyphsRight(Console& console, std::string_view text, int width);
 
 // Column 1-80, row 1-25. Takes the direct path while DirectWrites holds.
 void WriteAt(Console& console, std::string_view text, uint8_t attribute, int column, int row);
+
+}  // namespace velmoria

@@ -17,6 +17,8 @@
 #include "temp_tree.hpp"
 #include "test_dos.hpp"
 
+namespace velmoria {
+
 using DosTweaks = DosSteering;
 
 // A key script from steps and Text() runs alike.
@@ -44,3 +46,5 @@ inline ProgramRun RunDescribe(const TempTree& drive, std::string_view answer, co
         return RunDescribeProgram(console, dos, memory);
     });
 }
+
+}  // namespace velmoria

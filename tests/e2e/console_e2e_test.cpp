@@ -16,6 +16,8 @@
 #include "machine/cp437.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 SpawnOptions Driver(std::vector<std::string> args, std::vector<std::string> env = {}) {

@@ -11,6 +11,8 @@
 #include "machine/program_exit.hpp"
 #include "screen/command_runner.hpp"
 
+using namespace velmoria;
+
 int main(int argc, char** argv) {
     LinuxMemory memory;
     CommandRunner runner;

@@ -5,6 +5,8 @@
 #include "fuzz_input.hpp"
 #include "linux/dos/dos_drives.hpp"
 
+using namespace velmoria;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const DriveTable drives = ParseDrives(text, "/base");

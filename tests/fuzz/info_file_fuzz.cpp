@@ -11,6 +11,8 @@
 #include "info_file_format.hpp"
 #include "machine/cp437.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const char* const Names[] = {"A.TXT", "B.TXT", "LONGNAME.TXT", "INFO.DIR"};

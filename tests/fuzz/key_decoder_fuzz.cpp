@@ -6,6 +6,8 @@
 #include "linux/terminal/terminal_keys.hpp"
 #include "machine/pc_keys.hpp"
 
+using namespace velmoria;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     KeyDecoder decoder({{"\x1b[99~", {0, PcScan::F10}}}, (input.Choice() & 1) != 0);

@@ -11,6 +11,8 @@
 #include "machine/cp437.hpp"
 #include "menu_file_format.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::vector<std::string> Lines(const MenuModel& model) {

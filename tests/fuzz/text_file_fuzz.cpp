@@ -9,6 +9,8 @@
 #include "fuzz_input.hpp"
 #include "machine/cp437.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::vector<std::string> ReadInForm(std::string_view text, std::size_t piece, std::size_t max, TextForm& form) {

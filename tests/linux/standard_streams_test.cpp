@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace velmoria;
+
 namespace {
 
 // In a child, so the test's own limit stays as it is.

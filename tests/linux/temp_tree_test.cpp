@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+using namespace velmoria;
+
 namespace {
 
 bool StandsIn(const std::string& directory) {

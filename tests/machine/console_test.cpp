@@ -5,6 +5,8 @@
 #include "headless_console.hpp"
 #include "program_harness.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct OutputCase {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace velmoria;
+
 namespace {
 
 // The code points of a line of UTF-8 text.

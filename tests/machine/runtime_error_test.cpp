@@ -6,6 +6,8 @@
 
 #include "program_harness.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(RunTimeError, ReportLineAndExitCode) {

@@ -8,6 +8,8 @@
 #include "machine/text_file.hpp"
 #include "memory_stream.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::vector<std::string> ReadAll(const std::string& text, std::size_t piece, bool handWritten = false,

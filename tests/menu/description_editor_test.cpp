@@ -11,6 +11,8 @@
 #include "machine/runtime_error.hpp"
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const std::string DoubleLine(78, '\xCD');

@@ -7,6 +7,8 @@
 #include "machine/pc_keys.hpp"
 #include "selection_movement.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct LayoutCase {

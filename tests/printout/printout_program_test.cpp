@@ -8,6 +8,8 @@
 
 #include "printer_model.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct Streams {

@@ -13,6 +13,8 @@
 #include "test_dos.hpp"
 #include "test_memory.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // Only the environment and the program start matter to the runner: the

@@ -4,6 +4,8 @@
 
 #include "headless_console.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 constexpr int FieldRow = 7;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmoria;
+
 namespace {
 
 // Settings as a previous run might have left them, so every reset shows.

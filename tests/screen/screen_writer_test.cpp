@@ -4,6 +4,8 @@
 
 #include "headless_console.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 using namespace std::string_literals;

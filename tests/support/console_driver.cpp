@@ -36,6 +36,8 @@
 #include "machine/program_exit.hpp"
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 
 std::string Hex(uint8_t value) {
@@ -181,7 +183,10 @@ void Idle(Console& console, int seconds) {
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     const std::string mode = argc > 1 ? argv[1] : "";
     const char* argument = argc > 2 ? argv[2] : "";
     const bool line = mode == "line" || mode == "line-key";

@@ -5,6 +5,8 @@
 
 #include "machine/cp437.hpp"
 
+namespace velmoria {
+
 std::vector<ScriptStep> Text(std::string_view text) {
     std::vector<ScriptStep> steps;
     for (char c : text) steps.push_back(Key(static_cast<uint8_t>(c)));
@@ -125,3 +127,5 @@ std::string ScreenText(const Screen& screen, bool withAttributes) {
     }
     return text;
 }
+
+}  // namespace velmoria

@@ -10,6 +10,8 @@
 #include "machine/console_backend.hpp"
 #include "machine/pc_keys.hpp"
 
+namespace velmoria {
+
 // One step of a keyboard script.
 struct ScriptStep {
     enum class Kind { Key, Break, Idle, Snapshot, Flags };
@@ -104,3 +106,5 @@ private:
 std::string ScreenText(const Screen& screen, bool withAttributes = false);
 // Row text (1-based) from a column, length characters.
 std::string RowText(const Screen& screen, int row, int column = 1, int length = ScreenColumns);
+
+}  // namespace velmoria

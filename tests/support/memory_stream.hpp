@@ -13,6 +13,8 @@
 
 #include "machine/text_file.hpp"
 
+namespace velmoria {
+
 class MemoryStream : public ByteStream {
 public:
     // Reads text; every write fails with access denied.
@@ -54,3 +56,5 @@ inline TextFile MemoryTextFile(std::string_view text, std::size_t piece = SIZE_M
 
 // A checked text file whose lines go to sink when it is closed.
 inline TextFile MemoryTextSink(std::string& sink) { return TextFile(std::make_unique<MemoryStream>(sink), true); }
+
+}  // namespace velmoria

@@ -8,6 +8,8 @@
 
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr int ScriptEndCode = 201;
@@ -132,3 +134,5 @@ ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOpt
     }
     return run;
 }
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 #include "headless_console.hpp"
 #include "machine/console.hpp"
 
+namespace velmoria {
+
 struct ProgramRun {
     int ExitCode = -1;          // -1 when the child was killed by a signal
     int Signal = 0;             // the signal that killed it, 0 when it exited
@@ -33,3 +35,5 @@ struct HarnessOptions {
 using ProgramBody = std::function<int(Console&, HeadlessBackend&)>;
 
 ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOptions options = {});
+
+}  // namespace velmoria

@@ -13,6 +13,8 @@
 
 #include "linux/host_fd.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Whether the process stands in the directory identified, or below it, or
@@ -99,3 +101,5 @@ void TempTree::Link(const std::string& relative, const std::string& target) cons
 }
 
 void TempTree::Fifo(const std::string& relative) const { mkfifo(Path(relative).c_str(), 0644); }
+
+}  // namespace velmoria

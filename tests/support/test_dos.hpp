@@ -14,6 +14,8 @@
 #include "machine/console.hpp"
 #include "temp_tree.hpp"
 
+namespace velmoria {
+
 // A field left as it is leaves that service as LinuxDos gives it.
 struct DosSteering {
     // For a TestDos on a temporary tree: the host arguments and environment,
@@ -68,3 +70,5 @@ private:
     // A created file that the steering makes fail its writes.
     int WithWriteError(int error, TextFile& file);
 };
+
+}  // namespace velmoria

@@ -7,6 +7,8 @@
 
 #include "machine/dos_memory.hpp"
 
+namespace velmoria {
+
 class TestMemory : public DosMemory {
 public:
     uint32_t Heap = 0x30000;            // HeapPointer
@@ -37,3 +39,5 @@ public:
 private:
     int resizes_ = 0;
 };
+
+}  // namespace velmoria

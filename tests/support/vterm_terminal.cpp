@@ -18,6 +18,8 @@
 
 extern char** environ;
 
+namespace velmoria {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -408,3 +410,5 @@ std::string DescribeModeDifference(const termios& before, const termios& after) 
     }
     return text;
 }
+
+}  // namespace velmoria

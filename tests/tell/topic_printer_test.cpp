@@ -10,6 +10,8 @@
 #include "temp_tree.hpp"
 #include "topic_printer.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 class TellProgramTest : public testing::Test {

@@ -6,6 +6,8 @@
 #include "linux_dos_names.hpp"
 #include "temp_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(ProgramLookup, DosNamesThenHostSearchPath) {

@@ -14,6 +14,8 @@
 
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 HostUser HostUser::Current() {
     HostUser user;
     user.Uid = geteuid();
@@ -137,3 +139,5 @@ bool EntryInspector::Inspect(const char* hostName, unsigned char type, EntryFact
     if (readOnlyFileSystem_ || !user_.MayWrite(st)) facts.Attribute |= AttrReadOnly;
     return true;
 }
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace velmoria {
+
 struct HostUser {
     uid_t Uid = 0;
     std::vector<gid_t> Groups;  // the effective group first
@@ -67,3 +69,5 @@ private:
     const HostUser& user_;
     const std::vector<dev_t>& pseudo_;
 };
+
+}  // namespace velmoria

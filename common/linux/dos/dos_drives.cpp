@@ -8,6 +8,8 @@
 #include "linux/dos/dos_short_names.hpp"
 #include "linux/dos/link_hops.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::size_t LabelLength = 11;
@@ -164,3 +166,5 @@ std::string JoinHostPath(const std::string& root, const std::vector<std::string>
     }
     return path.empty() ? "/" : path;
 }
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 struct DosDrive {
     bool Mapped = false;
     std::string Root;                   // host directory, absolute
@@ -43,3 +45,5 @@ std::string JoinHostPath(const std::string& root, const std::vector<std::string>
 // An absolute host path without "." and ".." (taken lexically), double or
 // trailing slashes.
 std::string NormalHostPath(std::string_view path, const std::string& base);
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "linux/dos/dos_failures.hpp"
 
+namespace velmoria {
+
 namespace {
 
 struct ErrnoRow {
@@ -63,3 +65,5 @@ int DosErrorFromErrno(int hostErrno, HostOperation operation) {
     RememberHostError(hostErrno, dos);
     return dos;
 }
+
+}  // namespace velmoria

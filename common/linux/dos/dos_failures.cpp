@@ -6,6 +6,8 @@
 #include "linux/dos/dos_errors.hpp"
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 
 struct HostError {
@@ -117,3 +119,5 @@ std::unique_ptr<ByteStream> NotingFailures(std::unique_ptr<ByteStream> stream, F
                                            std::string dosName) {
     return std::make_unique<NotingStream>(std::move(stream), action, std::move(dosName));
 }
+
+}  // namespace velmoria

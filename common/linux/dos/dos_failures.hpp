@@ -10,6 +10,8 @@
 
 #include "machine/text_file.hpp"
 
+namespace velmoria {
+
 // Called by the one translation of host errors, for every translation.
 void RememberHostError(int hostErrno, int dosError);
 // Before an operation, so that its failure is never explained by an earlier one's.
@@ -26,3 +28,5 @@ void NoteFileFailure(FileAction action, std::string_view dosName, std::string_vi
 // A disk file's stream whose failures are noted so (its Describe() is its host path).
 std::unique_ptr<ByteStream> NotingFailures(std::unique_ptr<ByteStream> stream, FileAction action,
                                            std::string dosName);
+
+}  // namespace velmoria

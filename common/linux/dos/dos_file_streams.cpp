@@ -17,6 +17,8 @@
 #include "linux/host_io.hpp"
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::size_t MaxTemporaryBase = 200;
@@ -477,3 +479,5 @@ int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_
                          KeepRule* keep) {
     return CreateSave(hostPath, trusted, nullptr, stream, keep);
 }
+
+}  // namespace velmoria

@@ -10,7 +10,7 @@
 #include "machine/dos_services.hpp"
 #include "machine/text_file.hpp"
 
-struct stat;
+namespace velmoria {
 
 // How a save over a stamped file keeps what it would replace unseen.
 struct KeepRule {
@@ -40,3 +40,5 @@ int OpenFileReadStream(const std::string& hostPath, bool trusted, std::unique_pt
 // here and again just before the commit replaces it.
 int CreateSafeSaveStream(const std::string& hostPath, bool trusted, std::unique_ptr<ByteStream>& stream,
                          KeepRule* keep = nullptr);
+
+}  // namespace velmoria

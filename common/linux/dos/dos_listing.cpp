@@ -13,6 +13,8 @@
 
 #include "linux/host_fd.hpp"
 
+namespace velmoria {
+
 namespace {
 
 std::atomic<uint64_t> listingsRead{0};
@@ -158,3 +160,5 @@ void ListingCache::Put(const std::string& hostDirectory, const DirectoryStamp& s
     if (!listing->MayHoldDirectories()) listing.reset();
     Remember({hostDirectory, stamp, std::move(listing)});
 }
+
+}  // namespace velmoria

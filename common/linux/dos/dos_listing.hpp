@@ -18,6 +18,8 @@
 
 #include "linux/dos/dos_short_names.hpp"
 
+namespace velmoria {
+
 // A directory's identity and change times: a listing read under one stamp
 // is good for as long as the directory shows the same stamp.
 struct DirectoryStamp {
@@ -175,3 +177,5 @@ private:
     static constexpr std::size_t Capacity = 16;
     std::list<Cached> entries_;  // most recently used first
 };
+
+}  // namespace velmoria

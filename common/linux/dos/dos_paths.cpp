@@ -8,6 +8,8 @@
 #include "linux/dos/dos_short_names.hpp"
 #include "machine/dos_error_codes.hpp"
 
+namespace velmoria {
+
 namespace {
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -194,3 +196,5 @@ std::string DosFormOfCurrent(const DosDrive& drive, ListingCache& listings) {
     }
     return path;
 }
+
+}  // namespace velmoria

@@ -10,6 +10,8 @@
 #include "linux/dos/dos_drives.hpp"
 #include "linux/dos/dos_listing.hpp"
 
+namespace velmoria {
+
 constexpr std::size_t MaxDosPathLength = 255;
 
 struct DosPathParts {
@@ -53,3 +55,5 @@ int ResolveForCreate(PathContext context, std::string_view path, ResolvedPath& r
 
 // A drive's current directory in DOS form: DOS names joined by "\".
 std::string DosFormOfCurrent(const DosDrive& drive, ListingCache& listings);
+
+}  // namespace velmoria

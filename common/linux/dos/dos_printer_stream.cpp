@@ -19,6 +19,8 @@
 #include "linux/host_io.hpp"
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -293,7 +295,7 @@ private:
             command.Input.Reset();
             return DosWriteFault;
         }
-        if (int error = ::WriteToCommand(command, data, size)) return DosErrorFromErrno(error, HostOperation::Write);
+        if (int error = velmoria::WriteToCommand(command, data, size)) return DosErrorFromErrno(error, HostOperation::Write);
         return 0;
     }
 
@@ -423,3 +425,5 @@ void WaitForPrinterCommands() {
     }
     std::erase_if(commands, [](const auto& command) { return command->Ended; });
 }
+
+}  // namespace velmoria

@@ -16,6 +16,8 @@
 
 #include "machine/text_file.hpp"
 
+namespace velmoria {
+
 // Relative paths are taken from startDirectory. 0 when opened; when a file
 // target cannot be opened, the error, with stream still set to a printer
 // that fails every write and whose description names the path and why.
@@ -32,3 +34,5 @@ int OpenPrinterDescriptor(const std::string& setting, const std::string& startDi
 // Closes every printer command's input and waits for each to end, as at the
 // program's end (where it runs by itself); reports those that failed.
 void WaitForPrinterCommands();
+
+}  // namespace velmoria

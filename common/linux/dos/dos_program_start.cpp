@@ -12,6 +12,8 @@
 #include "linux/dos/dos_short_names.hpp"
 #include "linux/host_fd.hpp"
 
+namespace velmoria {
+
 namespace {
 
 int ProgramStartError(int hostErrno) {
@@ -84,3 +86,5 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
     if (got == static_cast<ssize_t>(sizeof execError)) return ProgramStartError(execError);
     return 0;
 }
+
+}  // namespace velmoria

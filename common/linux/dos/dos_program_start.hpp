@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 // In a freshly forked child: every signal at its default action and none
 // blocked, as a program started from a shell expects. Async-signal-safe.
 void ResetSignalsInChild();
@@ -16,3 +18,5 @@ void ResetSignalsInChild();
 // host failure.
 int StartProgram(const std::string& hostPath, std::string_view tail, const std::string& workingDirectory,
                  const std::vector<std::string>& environment);
+
+}  // namespace velmoria

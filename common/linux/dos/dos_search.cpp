@@ -5,6 +5,8 @@
 #include "linux/dos/work_pool.hpp"
 #include "machine/cp437.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::size_t FirstEntry = 3;
@@ -200,3 +202,5 @@ int DirectorySearch::Next(SearchRecord& record) {
         return 0;
     }
 }
+
+}  // namespace velmoria

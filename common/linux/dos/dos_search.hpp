@@ -13,6 +13,8 @@
 #include "linux/host_fd.hpp"
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 // A name or pattern in the 11-character form of a directory entry (name
 // and extension padded with blanks); "*" fills its part with "?".
 using FcbName = std::array<char, 11>;
@@ -72,3 +74,5 @@ private:
     std::vector<Facts> facts_;
     DosClockPacker clock_;
 };
+
+}  // namespace velmoria

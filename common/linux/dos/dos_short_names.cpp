@@ -4,6 +4,8 @@
 
 #include "machine/cp437.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::size_t BaseLength = 8;
@@ -519,3 +521,5 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     }
     return dosNames;
 }
+
+}  // namespace velmoria

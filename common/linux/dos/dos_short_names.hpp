@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 // At most 12 characters, zero-padded, so that names compare and hash as
 // fixed bytes; the byte order is the order of the names.
 struct DosName {
@@ -84,3 +86,5 @@ DosName PlainDosName(std::string_view hostName);
 // sorting the upper-case 8.3 names.
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames);
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);
+
+}  // namespace velmoria

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace velmoria {
+
 namespace {
 
 bool IsPlainName(const std::string& name) {
@@ -240,3 +242,5 @@ void WalkChain::Forget() {
     drive_ = -1;
     root_.clear();
 }
+
+}  // namespace velmoria

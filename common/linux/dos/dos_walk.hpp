@@ -18,6 +18,8 @@
 #include "linux/dos/dos_walk_ahead.hpp"
 #include "linux/host_fd.hpp"
 
+namespace velmoria {
+
 struct WalkLevel {
     std::string Written;  // the name a path gave it; empty when not known
     std::string Host;     // its host name in the level above; empty for the root
@@ -71,3 +73,5 @@ private:
     std::string root_;
     std::vector<WalkLevel> levels_;
 };
+
+}  // namespace velmoria

@@ -12,6 +12,8 @@
 
 #include "linux/dos/dos_search.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // How far ahead: subdirectories of one directory queued beyond the one the
@@ -276,3 +278,5 @@ void WalkAhead::Token() {
     --tokens_;
     if (tokens_ == 0) changed_.notify_all();
 }
+
+}  // namespace velmoria

@@ -19,6 +19,8 @@
 #include "linux/dos/work_pool.hpp"
 #include "linux/host_fd.hpp"
 
+namespace velmoria {
+
 // What a walk needs of an open directory: its identity and times in st,
 // and the mount it is on (0 where the kernel does not tell), whose flags
 // are the same for every directory on it. False when it cannot be looked at.
@@ -119,3 +121,5 @@ private:
     unsigned tokens_ = 0;           // tasks handed to the pool and not finished
     unsigned waiting_ = 0;          // the walk waits for a directory being made ready
 };
+
+}  // namespace velmoria

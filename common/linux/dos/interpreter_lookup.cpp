@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::string_view InterpreterName = "velcmd";
@@ -34,3 +36,5 @@ std::string SuiteInterpreterPath(std::string_view programFolder, std::string_vie
     }
     return beside;
 }
+
+}  // namespace velmoria

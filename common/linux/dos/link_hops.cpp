@@ -9,6 +9,8 @@
 #include <deque>
 #include <vector>
 
+namespace velmoria {
+
 namespace {
 
 constexpr int MaxLinkHops = 40;
@@ -85,3 +87,5 @@ int ResolveHops(const std::string& path, PathEnd& end, std::string* foreignLink)
     }
     return EISDIR;
 }
+
+}  // namespace velmoria

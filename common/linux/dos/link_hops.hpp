@@ -8,6 +8,8 @@
 
 #include "linux/host_fd.hpp"
 
+namespace velmoria {
+
 // Only the user's own links and root's are followed: anyone else's may be
 // turned to another file at any moment.
 bool IsForeignOwner(uid_t owner);
@@ -26,3 +28,5 @@ constexpr int ForeignLink = -1;
 // that names a directory itself ("/", "..") gives EISDIR. foreignLink, when
 // given, receives the path of the refused link as the walk reached it.
 int ResolveHops(const std::string& path, PathEnd& end, std::string* foreignLink = nullptr);
+
+}  // namespace velmoria

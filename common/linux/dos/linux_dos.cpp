@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+namespace velmoria {
+
 namespace {
 
 bool IsPrinterName(std::string_view name) {
@@ -401,3 +403,5 @@ int LinuxDos::HostPathForCreate(std::string_view dosPath, std::string& hostPath)
     hostPath = resolved.HostPath;
     return 0;
 }
+
+}  // namespace velmoria

@@ -14,6 +14,8 @@
 #include "linux/dos/recovery_file.hpp"
 #include "machine/dos_services.hpp"
 
+namespace velmoria {
+
 struct LinuxDosConfig {
     std::string Drives;            // DOS_DRIVES syntax: "A=/media/floppy;C=/;D=/srv/data:ARCHIVE"; empty: C=/
     std::string StartDirectory;    // host directory the program starts in
@@ -91,3 +93,5 @@ private:
     };
     std::array<RootAncestry, DriveLetters> aboveRoots_;
 };
+
+}  // namespace velmoria

@@ -1,5 +1,7 @@
 #include "linux/dos/linux_memory.hpp"
 
+namespace velmoria {
+
 // Nothing is ever freed into a table, so the model's heap only grows and
 // shrinks at its top.
 uint32_t LinuxMemory::Allocate(uint16_t size) {
@@ -19,3 +21,5 @@ bool LinuxMemory::ResizeBlock(uint16_t paragraphs) {
 
 // The table is always empty, so there are no bytes to move.
 void LinuxMemory::Copy(uint32_t, uint32_t, uint16_t) {}
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 // ample room above the heap and DOS never refuses to resize it.
 #include "machine/dos_memory.hpp"
 
+namespace velmoria {
+
 class LinuxMemory : public DosMemory {
 public:
     uint32_t HeapPointer() override { return heapPointer_; }
@@ -30,3 +32,5 @@ private:
     uint32_t heapPointer_ = HeapBase;
     uint16_t blockSize_ = FullBlockSize;
 };
+
+}  // namespace velmoria

@@ -12,6 +12,8 @@
 #include "linux/host_io.hpp"
 #include "machine/runtime_error.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::size_t MaxRecoveryName = 240;
@@ -160,3 +162,5 @@ std::unique_ptr<ByteStream> KeepingForRecovery(std::unique_ptr<ByteStream> save,
                                                std::string hostPath) {
     return std::make_unique<KeepingStream>(std::move(save), createError, std::move(place), std::move(hostPath));
 }
+
+}  // namespace velmoria

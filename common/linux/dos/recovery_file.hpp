@@ -9,6 +9,8 @@
 
 #include "machine/text_file.hpp"
 
+namespace velmoria {
+
 struct RecoveryPlace {
     std::string Directory;  // absolute; empty when the environment names none
     std::string Home;       // shown as "~" where the directory starts with it
@@ -24,3 +26,5 @@ RecoveryPlace RecoveryPlaceFrom(const std::vector<std::string>& environment);
 // write shows only at the commit, so that the copy is whole by then.
 std::unique_ptr<ByteStream> KeepingForRecovery(std::unique_ptr<ByteStream> save, int createError, RecoveryPlace place,
                                                std::string hostPath);
+
+}  // namespace velmoria

@@ -8,6 +8,8 @@
 #include <memory>
 #include <system_error>
 
+namespace velmoria {
+
 WorkPool::WorkPool(unsigned threads)
     : threads_(std::clamp<unsigned>(threads ? threads : std::thread::hardware_concurrency(), 1, MaxThreads)) {}
 
@@ -120,3 +122,5 @@ void SpreadWork(WorkPool& pool, std::size_t count, std::size_t part,
     std::unique_lock<std::mutex> lock(spread->Mutex);
     spread->Finished.wait(lock, [&] { return spread->Done == spread->Parts; });
 }
+
+}  // namespace velmoria

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace velmoria {
+
 class WorkPool {
 public:
     // threads: 0 for the machine's cores, at most MaxThreads.
@@ -46,3 +48,5 @@ private:
 void SpreadWork(WorkPool& pool, std::size_t count, std::size_t part,
                 const std::function<void(std::size_t, std::size_t)>& work,
                 const std::function<void()>& alongside = {});
+
+}  // namespace velmoria

@@ -2,4 +2,8 @@
 
 #include <unistd.h>
 
+namespace velmoria {
+
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+}  // namespace velmoria

@@ -19,6 +19,8 @@
 #include "machine/pc_keys.hpp"
 #include "machine/program_exit.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // The console's pieces on one terminal: keys from the input source, the
@@ -244,3 +246,5 @@ std::unique_ptr<ConsoleBackend> OpenTerminalBackend(ConsoleMode mode) {
     }
     return std::make_unique<TerminalBackend>(mode, std::move(fd), inputFd, std::move(info));
 }
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "machine/cp437.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // PC colour order (blue, green, cyan, red, ...) in ANSI numbers.
@@ -228,3 +230,5 @@ std::string TerminalPainter::Plain() {
     penAttribute_ = -1;
     return out;
 }
+
+}  // namespace velmoria

@@ -8,6 +8,8 @@
 
 #include "machine/console_backend.hpp"
 
+namespace velmoria {
+
 enum class ColourDepth {
     Monochrome,  // no colours: attributes drawn as bold, reverse, underline
     Eight,       // bright foregrounds through bold
@@ -81,3 +83,5 @@ private:
     int row_ = -1, column_ = -1;  // the terminal's cursor, 0-based; -1 unknown
     bool cursorShown_ = true;
 };
+
+}  // namespace velmoria

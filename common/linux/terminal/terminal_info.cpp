@@ -11,6 +11,8 @@
 #include <curses.h>
 #include <term.h>
 
+namespace velmoria {
+
 namespace {
 
 std::string EnvironmentValue(const char* name) {
@@ -111,3 +113,5 @@ TerminalInfo ReadTerminalInfo(int fd) {
     });
     return info;
 }
+
+}  // namespace velmoria

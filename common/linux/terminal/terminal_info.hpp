@@ -7,6 +7,8 @@
 #include "linux/terminal/terminal_drawing.hpp"
 #include "linux/terminal/terminal_keys.hpp"
 
+namespace velmoria {
+
 struct TerminalInfo {
     TerminalCapabilities Capabilities;
     std::vector<KeySequence> Keys;  // the terminal's own key sequences
@@ -16,3 +18,5 @@ struct TerminalInfo {
 
 // fd: the terminal. Without a terminfo entry, an ANSI terminal is assumed.
 TerminalInfo ReadTerminalInfo(int fd);
+
+}  // namespace velmoria

@@ -11,6 +11,8 @@
 
 #include "machine/pc_keys.hpp"
 
+namespace velmoria {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -171,3 +173,5 @@ uint16_t TerminalInput::LockKeys() {
     if (leds & LED_CAP) flags |= PcLockFlag::CapsLock;
     return flags;
 }
+
+}  // namespace velmoria

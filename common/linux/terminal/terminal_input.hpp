@@ -18,6 +18,8 @@
 
 #include "linux/terminal/terminal_keys.hpp"
 
+namespace velmoria {
+
 // Time and sleeping as the input source sees them: the system's, or a
 // test's script.
 class WaitClock {
@@ -107,3 +109,5 @@ private:
     std::chrono::steady_clock::time_point lastInput_{};
     std::chrono::steady_clock::time_point waitDue_{};  // how far the waits asked for reach
 };
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include "machine/cp437.hpp"
 #include "machine/pc_keys.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // The keys a terminal sends as escape sequences. Each is known by its
@@ -299,3 +301,5 @@ void KeyDecoder::Clear() {
     pending_.clear();
     keys_.clear();
 }
+
+}  // namespace velmoria

@@ -12,6 +12,8 @@
 
 #include "machine/console_backend.hpp"
 
+namespace velmoria {
+
 struct KeySequence {
     std::string Bytes;
     KeyEvent Key;
@@ -52,3 +54,5 @@ private:
     std::deque<KeyEvent> keys_;
     int breaks_ = 0;
 };
+
+}  // namespace velmoria

@@ -14,6 +14,8 @@
 
 #include "linux/host_io.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Fixed-size, so that signal handlers can use the record as it stands.
@@ -273,3 +275,5 @@ void SendToTerminal(int fd, std::string_view bytes) {
     if (bytes.empty() || record.HungUp) return;
     WriteAll(fd >= 0 ? fd : 1, bytes.data(), bytes.size());
 }
+
+}  // namespace velmoria

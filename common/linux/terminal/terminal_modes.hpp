@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace velmoria {
+
 // Starts the record for the terminal on fd (its current modes are the
 // original ones).
 void BeginModeRecord(int fd);
@@ -54,3 +56,5 @@ bool KeyboardSignals();
 // Bytes for the terminal on fd (standard output for -1); nothing after a
 // hang-up.
 void SendToTerminal(int fd, std::string_view bytes);
+
+}  // namespace velmoria

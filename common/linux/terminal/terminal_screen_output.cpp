@@ -5,6 +5,8 @@
 
 #include "linux/terminal/terminal_modes.hpp"
 
+namespace velmoria {
+
 namespace {
 using Clock = std::chrono::steady_clock;
 static_assert(sizeof(Screen) == 2 * ScreenColumns * ScreenRows, "screens are compared as bytes");
@@ -57,3 +59,5 @@ bool TerminalScreenOutput::SizeChanged() {
     winsize size{};
     return ioctl(fd_, TIOCGWINSZ, &size) == 0 && (size.ws_col != size_.ws_col || size.ws_row != size_.ws_row);
 }
+
+}  // namespace velmoria

@@ -8,6 +8,8 @@
 
 #include "linux/terminal/terminal_drawing.hpp"
 
+namespace velmoria {
+
 class TerminalScreenOutput {
 public:
     // fd: the terminal (-1 none); painter: shared with the teletype output,
@@ -42,3 +44,5 @@ private:
     std::chrono::steady_clock::time_point sizeCheckedAt_{};
     bool noticeShown_ = false;
 };
+
+}  // namespace velmoria

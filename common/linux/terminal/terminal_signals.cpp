@@ -9,6 +9,8 @@
 
 #include "linux/terminal/terminal_modes.hpp"
 
+namespace velmoria {
+
 namespace {
 
 int wakePipe[2] = {-1, -1};
@@ -190,3 +192,5 @@ void ChildSessionSignals(bool childRunning) {
 }
 
 void RaiseAtExit(int signal) { raiseAtExit = signal; }
+
+}  // namespace velmoria

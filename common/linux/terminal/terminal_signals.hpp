@@ -4,6 +4,8 @@
 // as the mode record (terminal_modes) says it must be, and wakes the
 // program's wait through a pipe.
 
+namespace velmoria {
+
 // Installs the handlers, once per process. A signal ignored by whoever
 // started the program stays ignored.
 void InstallTerminalSignals();
@@ -33,3 +35,5 @@ void ChildSessionSignals(bool childRunning);
 // At process exit, after everything else, the program ends by signal (with
 // its default action), so that its exit status tells the truth.
 void RaiseAtExit(int signal);
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include "linux/terminal/terminal_modes.hpp"
 #include "machine/cp437.hpp"
 
+namespace velmoria {
+
 namespace {
 
 class TerminalTeletype : public TeletypeOutput {
@@ -115,3 +117,5 @@ std::unique_ptr<TeletypeOutput> OpenTeletype(int fd, bool lineMode, TerminalPain
     if (fd < 0) return std::make_unique<StreamTeletype>(utf8);
     return std::make_unique<TerminalTeletype>(fd, lineMode, painter);
 }
+
+}  // namespace velmoria

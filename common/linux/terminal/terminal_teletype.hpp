@@ -9,6 +9,8 @@
 
 #include "linux/terminal/terminal_drawing.hpp"
 
+namespace velmoria {
+
 // Light grey on black: the terminal's own colours.
 constexpr uint8_t TerminalAttribute = 0x07;
 
@@ -26,3 +28,5 @@ public:
 // program runs in line mode, so coloured text must be undone at the end.
 // painter: shared with the screen output. utf8: the locale's character set.
 std::unique_ptr<TeletypeOutput> OpenTeletype(int fd, bool lineMode, TerminalPainter& painter, bool utf8);
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "linux/dos/dos_errors.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(DosErrorFromErrnoTest, MapsHostErrorsToDosCodes) {

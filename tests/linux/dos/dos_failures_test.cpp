@@ -6,6 +6,8 @@
 
 #include "linux/dos/dos_errors.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // The reason is the host's when its error was the one translated last into

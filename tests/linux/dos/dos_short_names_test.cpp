@@ -16,6 +16,8 @@
 #include "machine/cp437.hpp"
 #include "machine/dos_error_codes.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct NameCase {

@@ -8,6 +8,8 @@
 #include "linux/dos/interpreter_lookup.hpp"
 #include "temp_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 constexpr char Script[] = "#!/bin/sh\n";

@@ -11,6 +11,8 @@
 #include "linux/dos/linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 using Names = std::vector<std::string>;

@@ -19,6 +19,8 @@
 #include "machine/program_exit.hpp"
 #include "program_harness.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -8,6 +8,8 @@
 #include "linux/dos/linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::string HostWorkingDirectory() {

@@ -19,6 +19,8 @@
 #include "linux_dos_test_tree.hpp"
 #include "machine/program_exit.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 using Words = std::vector<std::string>;

@@ -15,6 +15,8 @@
 #include "linux/dos/linux_dos.hpp"
 #include "temp_tree.hpp"
 
+namespace velmoria {
+
 class TestTree : public TempTree {
 public:
     // Names in the directory, dot files included.
@@ -60,3 +62,5 @@ inline std::optional<std::pair<uid_t, gid_t>> OtherUser() {
     if (user == nullptr) return std::nullopt;
     return std::make_pair(user->pw_uid, user->pw_gid);
 }
+
+}  // namespace velmoria

@@ -16,6 +16,8 @@
 #include "linux/dos/linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 constexpr uint8_t WalkAttributes = AttrReadOnly | AttrHidden | AttrArchive | AttrDirectory;

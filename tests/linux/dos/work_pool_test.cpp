@@ -8,6 +8,8 @@
 
 #include "linux/dos/work_pool.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(WorkPoolTest, SpreadWorkCoversEveryItemOnce) {

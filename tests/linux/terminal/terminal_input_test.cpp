@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace velmoria;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

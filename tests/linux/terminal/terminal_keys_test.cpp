@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+using namespace velmoria;
+
 namespace {
 
 std::string Hex(const KeyEvent& key) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+using namespace velmoria;
+
 namespace {
 
 // The termination acted on, whichever of two came first: a hang-up (the
