@@ -10,6 +10,7 @@
 
 #include "dos_errors.hpp"
 #include "dos_host_fd.hpp"
+#include "interpreter_lookup.hpp"
 
 namespace {
 
@@ -47,8 +48,9 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
     std::vector<char*> argv{const_cast<char*>(hostPath.c_str())};
     if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> childEnvironment = WithSuiteOnPath(environment, SuiteProgramFolder());
     std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
     // The child reports a failed exec through a pipe that the exec closes.

@@ -177,6 +177,18 @@ void TextFile::WriteLine(std::string_view text) {
     Write(line);
 }
 
+void TextFile::BeginJob() {
+    FlushWrites();
+    if (!stream_ || error_ != 0) return;
+    if (int error = stream_->BeginJob()) Fail(error);
+}
+
+void TextFile::EndJob() {
+    FlushWrites();
+    if (!stream_ || error_ != 0) return;
+    if (int error = stream_->EndJob()) Fail(error);
+}
+
 void TextFile::Close() {
     if (!stream_) return;
     FlushWrites();
