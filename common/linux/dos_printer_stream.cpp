@@ -371,10 +371,22 @@ private:
         if (Reap(command) && Failed(command)) return CommandFailed();
         if (int error = WriteWaiting(command.Input.Get(), data, size, &command)) {
             if (error == Stopped) command.Stalled = true;
-            if (error == EPIPE && Reap(command) && Failed(command)) return CommandFailed();
+            // Its input closes as it ends: how it ended is the reason.
+            if (error == EPIPE && EndsSoon(command) && Failed(command)) return CommandFailed();
             return Fail(error);
         }
         return 0;
+    }
+
+    // True when the command ends within a moment.
+    static bool EndsSoon(PrinterCommand& command) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(SettleMs);
+        while (!Reap(command) && Clock::now() < deadline) {
+            DrainErrors(command);
+            pollfd fds[1] = {{command.Errors.Get(), POLLIN, 0}};
+            if (PollUnlessStopped(fds, 1, PollMs) == WaitStopped) return false;
+        }
+        return command.Ended;
     }
 
     // Waits a moment for the command to take what it was sent, so that one
@@ -402,6 +414,7 @@ private:
     }
 
     int CommandFailed() {
+        DrainErrors(*command_);
         command_->Input.Reset();
         reason_ = FailureOf(*command_);
         return DosWriteFault;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,18 @@ TEST(LinuxDosExecuteTest, HandsTheTailAsOneArgumentInTheCurrentDirectory) {
     EXPECT_EQ(result, 0);  // it ran; its exit code is its own business
     EXPECT_EQ(tree.Read("bin/report.out"), "1: /C dir  *.* \n" + tree.Path("Work Dir") +
                                                "\nhello there\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// A program menu runs finds the suite's programs, after the user's own.
+TEST(LinuxDosExecuteTest, TheSuitesProgramsAreOnThePath) {
+    TestTree tree;
+    Executable(tree, "path.sh", "#!/bin/sh\necho \"$PATH\" > \"$(dirname \"$0\")/path.out\"\n");
+    LinuxDosConfig config = tree.Config();
+    config.Environment = {"PATH=/usr/bin:/bin"};
+    LinuxDos dos(config);
+    ASSERT_EQ(dos.Execute("PATH.SH", ""), 0);
+    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(tree.Read("path.out"), "/usr/bin:/bin:" + bin + "\n");
 }
 
 TEST(LinuxDosExecuteTest, ReportsWhatCannotStart) {

@@ -271,6 +271,51 @@ TEST(InventoryEndToEnd, TwoCataloguesIntoOneFileFollowEachOther) {
     EXPECT_TRUE(catalogues[0] == catalogues[1]) << "the catalogues are mixed";
 }
 
+// The README's recipe as written, the suite's folder not on PATH: printout
+// is found. A printer command that cannot start says why, in its own words,
+// under every catalogue it failed, not only at the program's end.
+TEST(InventoryEndToEnd, APrinterCommandFindsTheSuitesPrograms) {
+    struct Case {
+        const char* Command;
+        int Failures;  // "Printer error" lines after two catalogues
+    };
+    const Case cases[] = {{"printout -o catalogue.pdf", 0}, {"no-such-printer-program", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Command);
+        TempTree temp;
+        temp.File("disk/readme.txt", std::string(12, 'x'));
+        VtermTerminal term;
+        ASSERT_TRUE(term.Start(
+            {.Path = ProgramPath("inventory"),
+             .Env = {"DOS_LPT1=|" + std::string(c.Command), "DOS_DRIVES=D=" + temp.Path("disk"), "PATH=/usr/bin:/bin"},
+             .Cwd = temp.Root()}))
+            << term.Error();
+        for (int catalogue = 1; catalogue <= 2; ++catalogue) {
+            ASSERT_TRUE(term.WaitUntil([&] { return Count(term.ScreenText(), "Enter Drive:") == 1u * catalogue; }))
+                << term.ScreenText();
+            term.SendText("d");
+            ASSERT_TRUE(term.WaitUntil([&] { return Count(term.ScreenText(), "Enter Title:") == 1u * catalogue; }))
+                << term.ScreenText();
+            term.SendKey(NamedKey::Enter);
+        }
+        ASSERT_TRUE(term.WaitUntil([&] { return Count(term.ScreenText(), "Enter Drive:") == 3u; }))
+            << term.ScreenText();
+        const std::string screen = Unwrapped(term.ScreenText());
+        // The shell's own words for a program it cannot find.
+        const std::string failure = "Printererror160onLPT1(|" + Unwrapped(c.Command) + ":sh:";
+        EXPECT_EQ(Count(screen, "Printer"), 1u * c.Failures) << term.ScreenText();
+        EXPECT_EQ(Count(screen, failure), 1u * c.Failures) << term.ScreenText();
+        EXPECT_EQ(Count(screen, "notfound):thecataloguewasnotprintedinfull."), 1u * c.Failures) << term.ScreenText();
+        term.SendKey(NamedKey::Escape);
+        const auto end = term.WaitExit(10000);
+        ASSERT_TRUE(end) << term.ScreenText();
+        EXPECT_EQ(Describe(*end), "exit 0");
+        if (c.Failures == 0) {
+            EXPECT_EQ(temp.Read("catalogue.pdf").substr(0, 5), "%PDF-") << "written where the program started";
+        }
+    }
+}
+
 // inventory is the terminal's session leader here, as in a terminal
 // window's "-e" or ssh: its end hangs up the terminal, and that must not cut
 // a printer command short. ESC waits for the command, saying so on the normal
