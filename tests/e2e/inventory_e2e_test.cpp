@@ -324,9 +324,11 @@ TEST(InventoryEndToEnd, APrinterCommandFindsTheSuitesPrograms) {
 TEST(InventoryEndToEnd, APrinterCommandOutlivesTheSessionsEnd) {
     const struct {
         const char* name;
-        const char* delay;  // seconds before the command takes its input
-        bool interrupt;     // Ctrl-C in the wait
-    } cases[] = {{"waited for", "0.8", false}, {"left running", "1.5", true}};
+        // Seconds before the command takes its input: longer than the end of
+        // a catalogue waits for a command to take what it was sent.
+        const char* delay;
+        bool interrupt;  // Ctrl-C in the wait
+    } cases[] = {{"waited for", "1.5", false}, {"left running", "2.5", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempTree temp;
