@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -396,7 +397,9 @@ private:
         PrinterCommand& command = *command_;
         if (!command.Input.IsOpen()) return 0;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(SettleMs);
-        for (;;) {
+        // Nothing tells when a pipe has been emptied: it is looked at, soon
+        // at first, as a command that reads takes it at once.
+        for (int wait = 1;; wait = std::min(2 * wait, PollMs)) {
             DrainErrors(command);
             if (Reap(command)) break;
             int unread = 0;
@@ -404,7 +407,7 @@ private:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return 0;
             pollfd fds[1] = {{command.Errors.Get(), POLLIN, 0}};
-            if (PollUnlessStopped(fds, 1, static_cast<int>(std::min<long long>(left, PollMs))) == WaitStopped) return 0;
+            if (PollUnlessStopped(fds, 1, static_cast<int>(std::min<long long>(left, wait))) == WaitStopped) return 0;
         }
         DrainErrors(command);
         if (Failed(command)) return CommandFailed();
