@@ -458,12 +458,27 @@ std::string PrinterFile(const std::string& setting, const std::string& startDire
 
 bool IsCommand(const std::string& setting) { return !setting.empty() && setting[0] == '|'; }
 
+// The program's own descriptors by name (/dev/stdout, /dev/fd/3): the
+// kernel's links there lead to what the descriptor holds, often to no path
+// at all (a pipe), and nobody else can make them.
+bool IsOwnDescriptor(const std::string& path) {
+    return path == "/dev/stdout" || path == "/dev/stderr" || path.rfind("/dev/fd/", 0) == 0 ||
+           path.rfind("/proc/self/fd/", 0) == 0;
+}
+
 // The printer file, opened link by link as a save is: a link of another
 // user on the way may be turned to any file of ours at any moment, so it is
 // refused. Not blocking: a FIFO without a reader is a printer that is not
 // ready, and one that stops reading is waited for as the program allows.
 // On failure the DOS error and the reason in the user's words.
 HostFd OpenPrinterFile(const std::string& path, int& error, std::string& reason) {
+    constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (IsOwnDescriptor(path)) {
+        HostFd fd(open(path.c_str(), Flags));
+        error = fd.IsOpen() ? 0 : DosErrorFromErrno(errno, HostOperation::Write);
+        if (!fd.IsOpen()) reason = Reason(errno);
+        return fd;
+    }
     PathEnd end;
     std::string foreignLink;
     int hostError = ResolveHops(path, end, &foreignLink);
@@ -475,8 +490,7 @@ HostFd OpenPrinterFile(const std::string& path, int& error, std::string& reason)
     }
     HostFd fd;
     if (hostError == 0) {
-        fd = HostFd(openat(end.Directory.Get(), end.Name.c_str(),
-                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        fd = HostFd(openat(end.Directory.Get(), end.Name.c_str(), Flags | O_CREAT | O_NOFOLLOW, 0666));
         if (!fd.IsOpen()) hostError = errno;
     }
     error = hostError == 0 ? 0 : DosErrorFromErrno(hostError, HostOperation::Write);

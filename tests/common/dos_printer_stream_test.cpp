@@ -127,6 +127,28 @@ TEST(PrinterFileTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     if (passedOver) GTEST_SKIP() << "the links of root and of another user need root, to make a second user";
 }
 
+// DOS_LPT1=/dev/stdout and its kind name the program's own descriptors,
+// which lead to no path when they hold a pipe.
+TEST(PrinterFileTest, TheProgramsOwnDescriptorsByName) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    TestTree tree;
+    LinuxDosConfig config = tree.Config();
+    config.Printer = "/dev/fd/" + std::to_string(ends[1]);
+    {
+        LinuxDos dos(config);
+        TextFile printer;
+        ASSERT_EQ(dos.Create("LPT1", printer), 0) << printer.Describe();
+        printer.WriteLine("line");
+        EXPECT_EQ(printer.Error(), 0);
+    }
+    char got[16] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 6);
+    EXPECT_STREQ(got, "line\r\n");
+    close(ends[0]);
+    close(ends[1]);
+}
+
 // Two programs' jobs into one printer file: the second waits for the first
 // and follows it whole; between jobs nothing is held, though the printer
 // stays open.
