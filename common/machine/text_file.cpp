@@ -185,8 +185,10 @@ void TextFile::BeginJob() {
 
 void TextFile::EndJob() {
     FlushWrites();
-    if (!stream_ || error_ != 0) return;
-    if (int error = stream_->EndJob()) Fail(error);
+    if (!stream_) return;
+    // Ended after a failure too: what the job holds is let go.
+    const int error = stream_->EndJob();
+    if (error != 0 && error_ == 0) Fail(error);
 }
 
 void TextFile::Close() {

@@ -71,7 +71,8 @@ public:
     void Close();
 
     // The stream's job begins and ends (everything written before goes out
-    // first); a failure is kept as a write's is.
+    // first; a job ends even after a failure); a failure is kept as a
+    // write's is.
     void BeginJob();
     void EndJob();
 

@@ -182,6 +182,24 @@ TEST(PrinterFileTest, AJobHoldsTheFileFromItsFirstByteToItsEnd) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "held between jobs";
     close(fd);
+
+    // A job whose printer failed (its reader went away) lets go as well.
+    tree.Fifo("printer.fifo");
+    config.Printer = tree.Path("printer.fifo");
+    int reader = open(config.Printer.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    LinuxDos third(config);
+    TextFile c;
+    ASSERT_EQ(third.Create("LPT1", c), 0);
+    c.BeginJob();
+    close(reader);
+    c.Write("lost");
+    c.EndJob();
+    EXPECT_NE(c.Error(), 0);
+    reader = open(config.Printer.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(flock(reader, LOCK_EX | LOCK_NB), 0) << "held after a failed job";
+    close(reader);
 }
 
 // What the program's end is, for the waits: the stop comes a moment after
