@@ -77,7 +77,7 @@ private:
     int exitHook_ = 0;
     bool childSession_ = false;
     bool childRunning_ = false;  // signals are the child's until its end
-    bool breakTaken_ = false;    // the program ends: nothing more is waited for
+    bool breakTaken_ = false;    // acted on: the program is ending, no wait begins
 };
 
 TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, TerminalInfo info)
@@ -186,7 +186,8 @@ void TerminalBackend::EndBySignal(int signal) {
 bool TerminalBackend::CheckBreak() {
     Service();
     if (const int signal = PendingTermination(); signal == SIGTERM || signal == SIGHUP) EndBySignal(signal);
-    // Without a terminal, the end of the input ends a program waiting for keys.
+    // A Ctrl-C typed or signalled; without a terminal, the end of the input
+    // ends a program waiting for keys.
     if (!input_.TakeTypedBreak() && !TakeInterrupt() && !input_.TakeEndBreak()) return false;
     breakTaken_ = true;
     return true;

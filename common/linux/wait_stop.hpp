@@ -21,8 +21,8 @@ void SetWaitStop(WaitStop* stop);
 
 constexpr int WaitStopped = -2;
 
-// poll(2) on fds and the stop's descriptors, up to
-// timeoutMs (-1: no limit): the count of fds ready, 0 when none is
-// (the time is up, or the stop's descriptors woke it), or WaitStopped
-// when the program is to end, before the wait or during it.
+// poll(2) on fds and the stop's descriptors, up to timeoutMs (-1: no
+// limit): the count of fds ready, 0 when none is (the time is up, or the
+// stop's descriptors woke it for nothing), or WaitStopped when the program
+// is to end, before the wait or during it.
 int PollUnlessStopped(pollfd* fds, int count, int timeoutMs);
