@@ -48,6 +48,7 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
     std::vector<char*> argv{const_cast<char*>(hostPath.c_str())};
     if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The suite's programs are found by what it starts.
     const std::vector<std::string> childEnvironment = WithSuiteOnPath(environment, SuiteProgramFolder());
     std::vector<char*> envp;
     for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));

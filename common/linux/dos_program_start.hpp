@@ -11,8 +11,7 @@ void ResetSignalsInChild();
 
 // Runs hostPath with the command tail as its one argument (none for an
 // empty tail), in workingDirectory, with the environment given, and waits
-// for it; the suite's programs are on its PATH. 0 when it ran, 2 when
-// hostPath is no executable program, 8 when memory ran out, else the DOS
-// error of the host failure.
+// for it. 0 when it ran, 2 when hostPath is no executable program, 8 when
+// memory ran out, else the DOS error of the host failure.
 int StartProgram(const std::string& hostPath, std::string_view tail, const std::string& workingDirectory,
                  const std::vector<std::string>& environment);

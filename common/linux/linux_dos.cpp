@@ -29,6 +29,15 @@ bool IsPrinterName(std::string_view name) {
     return upper == "LPT1" || upper == "LPT1:" || upper == "PRN" || upper == "PRN:";
 }
 
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
 }  // namespace
 
 LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
@@ -45,7 +54,7 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
     }
     if (!hasInterpreter) {
         const char* path = getenv("PATH");
-        config.Environment.push_back("COMSPEC=" + SuiteInterpreterPath(SuiteProgramFolder(), path ? path : ""));
+        config.Environment.push_back("COMSPEC=" + SuiteInterpreterPath(ProgramFolder(), path ? path : ""));
     }
     return config;
 }

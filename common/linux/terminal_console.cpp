@@ -54,6 +54,8 @@ private:
     void EnsureKeyModes();
     void ChildEnded();
     [[noreturn]] void EndBySignal(int signal);
+    // A Ctrl-Break to act on (a pending termination ends the program here).
+    bool TakeBreak();
 
     // The passes of a wait for keys.
     void Service() override;
@@ -184,13 +186,18 @@ void TerminalBackend::EndBySignal(int signal) {
 }
 
 bool TerminalBackend::CheckBreak() {
-    Service();
-    if (const int signal = PendingTermination(); signal == SIGTERM || signal == SIGHUP) EndBySignal(signal);
-    // A Ctrl-C typed or signalled; without a terminal, the end of the input
-    // ends a program waiting for keys.
-    if (!input_.TakeTypedBreak() && !TakeInterrupt() && !input_.TakeEndBreak()) return false;
+    if (!TakeBreak()) return false;
     breakTaken_ = true;
     return true;
+}
+
+bool TerminalBackend::TakeBreak() {
+    Service();
+    if (const int signal = PendingTermination(); signal == SIGTERM || signal == SIGHUP) EndBySignal(signal);
+    if (input_.TakeTypedBreak()) return true;
+    if (TakeInterrupt()) return true;
+    // Without a terminal, the end of the input ends a program waiting for keys.
+    return input_.TakeEndBreak();
 }
 
 int TerminalBackend::Descriptors(int fds[2]) {
