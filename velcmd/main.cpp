@@ -40,7 +40,6 @@ std::string HostSearchPath() {
 
 int main(int argc, char** argv) {
     FillStandardStreams();
-    RaiseDescriptorLimit();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) tail += ' ';

@@ -13,3 +13,8 @@ void FillStandardStreams();
 // files goes up to the hard limit (or the most the kernel allows a
 // process, where the hard limit is unlimited). Called once at start.
 void RaiseDescriptorLimit();
+
+// In a freshly forked child: the limit as the program found it, since
+// programs that loop over every possible descriptor or use select() suffer
+// under a raised one. Async-signal-safe.
+void RestoreDescriptorLimitInChild();
