@@ -27,19 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A second user for the links that belong to someone else: only root can
-// make one, or give it a link. Empty when it cannot be had.
-std::optional<std::pair<uid_t, gid_t>> OtherUser() {
-    constexpr const char* Name = "velmoria-test-other";
-    if (geteuid() != 0) return std::nullopt;
-    if (getpwnam(Name) == nullptr) {
-        const std::string command = std::string("cd / && useradd -M -N ") + Name + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && getpwnam(Name) == nullptr) return std::nullopt;
-    }
-    const passwd* user = getpwnam(Name);
-    if (user == nullptr) return std::nullopt;
-    return std::make_pair(user->pw_uid, user->pw_gid);
-}
 
 // The printer file is opened by the rule of every save: the user's own
 // links and root's are followed, anyone else's never, whether it is the
