@@ -17,6 +17,7 @@
 
 #include "dos_drives.hpp"
 #include "dos_errors.hpp"
+#include "host_io.hpp"
 #include "standard_streams.hpp"
 #include "dos_host_fd.hpp"
 #include "dos_program_start.hpp"
@@ -76,16 +77,6 @@ std::vector<std::shared_ptr<PrinterCommand>>& Commands() {
 void Say(const std::string& line) {
     const std::string text = line + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-}
-
-// Text from a command shown on the terminal: its control bytes must not act.
-std::string Shown(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
 }
 
 void KeepErrorBytes(PrinterCommand& command, const char* bytes, std::size_t size) {
