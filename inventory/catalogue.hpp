@@ -1,6 +1,7 @@
 #pragma once
 // One complete catalogue of a drive on the printer: codes, frame, header,
-// the walk of the disk, filler lines and the closing codes.
+// the walk of the disk, filler lines and the closing codes, as one printer
+// job (another program's catalogue into the same printer file waits for it).
 #include <string_view>
 
 #include "catalogue_printer.hpp"

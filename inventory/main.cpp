@@ -18,7 +18,7 @@ constexpr std::string_view Details =
     "\n"
     "Keys:\n"
     "  a drive letter  at \"Enter Drive:\"; ESC ends\n"
-    "  Ctrl-C          stop a catalogue\n"
+    "  Ctrl-C          end the program, also during a catalogue\n"
     "\n"
     "Environment:\n"
     "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"

@@ -45,7 +45,6 @@ std::string HostSearchPath() {
 int main(int argc, char** argv) {
     using namespace velmoria;
     FillStandardStreams();
-    RaiseDescriptorLimit();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) tail += ' ';

@@ -38,4 +38,13 @@ int WriteAllToHost(int fd, const char* data, std::size_t size) {
     return error;
 }
 
+std::string Shown(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
 }  // namespace velmoria

@@ -16,9 +16,19 @@ void FillStandardStreams() {
     }
 }
 
+namespace {
+
+// The soft limit the program was started with, while it is raised.
+rlim_t startSoftLimit = RLIM_INFINITY;
+bool limitRaised = false;
+
+}  // namespace
+
 void RaiseDescriptorLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    startSoftLimit = limit.rlim_cur;
+    limitRaised = true;
     limit.rlim_cur = limit.rlim_max;
     if (setrlimit(RLIMIT_NOFILE, &limit) == 0 || limit.rlim_max != RLIM_INFINITY) return;
     // No process may have more than nr_open, whatever its hard limit says.
@@ -29,6 +39,13 @@ void RaiseDescriptorLimit() {
     }
     if (most == 0) return;
     limit.rlim_cur = most;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void RestoreDescriptorLimitInChild() {
+    rlimit limit{};
+    if (!limitRaised || getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = startSoftLimit;
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 

@@ -16,4 +16,9 @@ void FillStandardStreams();
 // process, where the hard limit is unlimited). Called once at start.
 void RaiseDescriptorLimit();
 
+// In a freshly forked child: the limit as the program found it, since
+// programs that loop over every possible descriptor or use select() suffer
+// under a raised one. Async-signal-safe.
+void RestoreDescriptorLimitInChild();
+
 }  // namespace velmoria

@@ -335,6 +335,20 @@ void TextFile::WriteLine(std::string_view text) {
     Write(line);
 }
 
+void TextFile::BeginJob() {
+    FlushWrites();
+    if (!stream_ || error_ != 0) return;
+    if (int error = stream_->BeginJob()) Fail(error);
+}
+
+void TextFile::EndJob() {
+    FlushWrites();
+    if (!stream_) return;
+    // Ended after a failure too: what the job holds is let go.
+    const int error = stream_->EndJob();
+    if (error != 0 && error_ == 0) Fail(error);
+}
+
 void TextFile::Close() {
     if (!stream_) return;
     if (writeForm_ && writeForm_->EndsWithCtrlZ) Write(std::string_view(&CtrlZ, 1));

@@ -37,6 +37,11 @@ public:
     virtual int Commit() = 0;
     // Shown when an unchecked stream reports its failure ("the printer").
     virtual std::string Describe() const = 0;
+    // A printer's job (a catalogue) begins and ends: what is written
+    // between them reaches the printer whole, never mixed with another
+    // program's. Nothing to do for any other stream.
+    virtual int BeginJob() { return 0; }
+    virtual int EndJob() { return 0; }
 };
 
 constexpr char CtrlZ = 0x1A;
@@ -118,6 +123,12 @@ public:
     void WriteLine(std::string_view text);
     // Writes out, commits and closes; a failure of a checked file is fatal.
     void Close();
+
+    // The stream's job begins and ends (everything written before goes out
+    // first; a job ends even after a failure); a failure is kept as a
+    // write's is.
+    void BeginJob();
+    void EndJob();
 
     // The first error of an unchecked file, 0 while none.
     int Error() const { return error_; }

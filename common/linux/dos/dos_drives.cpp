@@ -7,6 +7,7 @@
 
 #include "linux/dos/dos_short_names.hpp"
 #include "linux/dos/link_hops.hpp"
+#include "linux/host_io.hpp"
 
 namespace velmoria {
 
@@ -42,16 +43,6 @@ std::string PhysicalPath(const PathEnd& end, const std::string& given) {
     const ssize_t n = readlink(link.c_str(), path, sizeof path);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof path) || path[0] != '/') return given;
     return std::string(path, static_cast<std::size_t>(n));
-}
-
-// A host path in a message: its control bytes must not act on the terminal.
-std::string Shown(std::string_view path) {
-    std::string shown(path);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
 }
 
 }  // namespace

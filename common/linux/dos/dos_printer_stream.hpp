@@ -5,12 +5,22 @@
 // appended to LPT1.PRN in the directory where the program started. Every
 // write goes out at once.
 //
-// A command runs in a session of its own, so the end of the program's
-// terminal session does not cut it short, and the program's end waits for
-// it: the printer is closed, the wait is announced on standard error once
-// it takes a moment, and Ctrl-C stops it, leaving the command running. A
-// command that failed is reported there with the last line it wrote to its
-// standard error.
+// A printer file is opened link by link, a link of another user refused.
+// It is held (flock) for each job, so another program's job into the same
+// file waits and follows it whole; between jobs nothing is held.
+//
+// A command runs in a session of its own, in the directory where the
+// program started, with the suite's programs on its PATH, so the end of the
+// program's terminal session does not cut it short, and the program's end
+// waits for it: the printer is closed, the wait is announced on standard
+// error once it takes a moment, and Ctrl-C stops it, leaving the command
+// running. A command that failed is reported there with the last line it
+// wrote to its standard error, and at the end of the job that finds it
+// failed in the printer's description.
+//
+// Every wait on the printer (one that stops taking bytes, a file another
+// job holds) ends as soon as the program is to end (wait_stop.hpp); a
+// command found so is left running at the end, not waited for.
 #include <memory>
 #include <string>
 

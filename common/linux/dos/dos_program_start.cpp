@@ -10,7 +10,9 @@
 
 #include "linux/dos/dos_errors.hpp"
 #include "linux/dos/dos_short_names.hpp"
+#include "linux/dos/interpreter_lookup.hpp"
 #include "linux/host_fd.hpp"
+#include "linux/standard_streams.hpp"
 
 namespace velmoria {
 
@@ -52,8 +54,10 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
     std::vector<char*> argv{const_cast<char*>(hostPath.c_str())};
     if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The suite's programs are found by what it starts.
+    const std::vector<std::string> childEnvironment = WithSuiteOnPath(environment, SuiteProgramFolder());
     std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
     // The child reports a failed exec through a pipe that the exec closes.
@@ -65,6 +69,7 @@ int StartProgram(const std::string& hostPath, std::string_view tail, const std::
     if (child < 0) return DosErrorFromErrno(errno == EAGAIN ? ENOMEM : errno);
     if (child == 0) {
         ResetSignalsInChild();
+        RestoreDescriptorLimitInChild();
         if (chdir(workingDirectory.c_str()) != 0) {
             // The directory went away: the child starts where the program is.
         }

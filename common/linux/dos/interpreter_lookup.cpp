@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 namespace velmoria {
 
 namespace {
@@ -35,6 +37,45 @@ std::string SuiteInterpreterPath(std::string_view programFolder, std::string_vie
         if (IsRunnableFile(candidate)) return candidate;
     }
     return beside;
+}
+
+std::string SuiteProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+std::vector<std::string> WithSuiteOnPath(const std::vector<std::string>& environment, std::string_view programFolder) {
+    std::vector<std::string> result = environment;
+    std::string* path = nullptr;
+    for (std::string& entry : result) {
+        if (!path && entry.rfind("PATH=", 0) == 0) path = &entry;
+    }
+    std::string folders = path ? path->substr(5) : std::string();
+    if (folders.empty()) {
+        std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
+        if (!fallback.empty()) confstr(_CS_PATH, fallback.data(), fallback.size());
+        folders = fallback.c_str();
+    }
+    const std::string wanted(programFolder);
+    bool present = false;
+    for (std::size_t begin = 0; begin <= folders.size();) {
+        std::size_t colon = folders.find(':', begin);
+        if (colon == std::string::npos) colon = folders.size();
+        if (std::string_view(folders).substr(begin, colon - begin) == wanted) present = true;
+        begin = colon + 1;
+    }
+    if (!present) folders += (folders.empty() ? "" : ":") + wanted;
+    if (path) {
+        *path = "PATH=" + folders;
+    } else {
+        result.push_back("PATH=" + folders);
+    }
+    return result;
 }
 
 }  // namespace velmoria

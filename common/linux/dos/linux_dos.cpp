@@ -45,15 +45,6 @@ std::string BackupName(std::string_view name) {
     return std::string(name.substr(0, dot == std::string_view::npos ? name.size() : dot)) + ".BAK";
 }
 
-std::string ProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string exe(path, static_cast<std::size_t>(n));
-    const std::size_t slash = exe.rfind('/');
-    return slash == 0 ? "/" : exe.substr(0, slash);
-}
-
 }  // namespace
 
 LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
@@ -70,7 +61,7 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
     }
     if (!hasInterpreter) {
         const char* path = getenv("PATH");
-        config.Environment.push_back("COMSPEC=" + SuiteInterpreterPath(ProgramFolder(), path ? path : ""));
+        config.Environment.push_back("COMSPEC=" + SuiteInterpreterPath(SuiteProgramFolder(), path ? path : ""));
     }
     return config;
 }

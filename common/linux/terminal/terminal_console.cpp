@@ -16,6 +16,7 @@
 #include "linux/terminal/terminal_screen_output.hpp"
 #include "linux/terminal/terminal_signals.hpp"
 #include "linux/terminal/terminal_teletype.hpp"
+#include "linux/wait_stop.hpp"
 #include "machine/pc_keys.hpp"
 #include "machine/program_exit.hpp"
 
@@ -26,7 +27,7 @@ namespace {
 // The console's pieces on one terminal: keys from the input source, the
 // full screen through the screen output, teletype text through the output
 // chosen at the start; the mode record and the signals around them.
-class TerminalBackend : public ConsoleBackend, private WaitPasses {
+class TerminalBackend : public ConsoleBackend, private WaitPasses, private WaitStop {
 public:
     // fd: the terminal, or none (line mode on the standard streams);
     // inputFd: where keys come from.
@@ -56,6 +57,8 @@ private:
     void EnsureKeyModes();
     void ChildEnded();
     [[noreturn]] void EndBySignal(int signal);
+    // A Ctrl-Break to act on (a pending termination ends the program here).
+    bool TakeBreak();
 
     // The passes of a wait for keys.
     void Service() override;
@@ -66,6 +69,10 @@ private:
         return fd_.IsOpen() && !KeyboardSignals() ? TerminalScreenOutput::SizePollMs : -1;
     }
 
+    // What cuts a wait of the DOS side short (the printer's).
+    int Descriptors(int fds[2]) override;
+    bool Stopped() override;
+
     ConsoleMode mode_;
     HostFd fd_;  // the terminal
     TerminalPainter painter_;
@@ -75,6 +82,7 @@ private:
     int exitHook_ = 0;
     bool childSession_ = false;
     bool childRunning_ = false;  // signals are the child's until its end
+    bool breakTaken_ = false;    // acted on: the program is ending, no wait begins
 };
 
 TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, TerminalInfo info)
@@ -87,6 +95,7 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, Termi
     BeginModeRecord(fd_.Get());
     InstallTerminalSignals();
     input_.SetWakeFd(SignalWakeFd());
+    SetWaitStop(this);
     exitHook_ = AddExitHook([](int, std::string_view) { RestoreTerminal(); });
     if (!fd_.IsOpen()) return;
     const TerminalCapabilities& caps = painter_.Capabilities();
@@ -113,6 +122,7 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, Termi
 }
 
 TerminalBackend::~TerminalBackend() {
+    SetWaitStop(nullptr);
     RestoreTerminal();
     RemoveExitHook(exitHook_);
 }
@@ -196,12 +206,33 @@ void TerminalBackend::EndBySignal(int signal) {
 }
 
 bool TerminalBackend::CheckBreak() {
+    if (!TakeBreak()) return false;
+    breakTaken_ = true;
+    return true;
+}
+
+bool TerminalBackend::TakeBreak() {
     Service();
     if (const int signal = PendingTermination(); signal != 0 && signal != SIGINT) EndBySignal(signal);
     if (input_.TakeTypedBreak()) return true;
     if (TakeInterrupt()) return true;
     // Without a terminal, the end of the input ends a program waiting for keys.
     return input_.TakeEndBreak();
+}
+
+int TerminalBackend::Descriptors(int fds[2]) {
+    int count = 0;
+    if (SignalWakeFd() >= 0) fds[count++] = SignalWakeFd();
+    // Only the full screen's raw keys bring Ctrl-C as a byte; elsewhere it is a signal.
+    if (FullScreen() && fd_.IsOpen()) fds[count++] = input_.InputFd();
+    return count;
+}
+
+bool TerminalBackend::Stopped() {
+    // The signals' flags say what came; the console acts on them later.
+    DrainSignalWake();
+    if (breakTaken_ || PendingTermination() != 0) return true;
+    return FullScreen() && fd_.IsOpen() && (input_.BreakTyped() || input_.Ended());
 }
 
 void TerminalBackend::BeginChildSession() {

@@ -155,6 +155,13 @@ void TerminalInput::Discard() {
     decoder_.Clear();
 }
 
+bool TerminalInput::BreakTyped() {
+    // Bounded, should the descriptor keep saying it is ready.
+    pollfd fds[1] = {{inputFd_, POLLIN, 0}};
+    for (int reads = 0; reads < 64 && !ended_ && poll(fds, 1, 0) > 0; ++reads) Read();
+    return decoder_.BreakWaiting();
+}
+
 bool TerminalInput::TakeEndBreak() {
     if (!ended_ || endBreakGiven_ || decoder_.HasKey()) return false;
     endBreakGiven_ = true;

@@ -79,6 +79,10 @@ public:
     void ClearKeys() { decoder_.Clear(); }
     // True once for every Ctrl-C typed.
     bool TakeTypedBreak() { return decoder_.TakeBreak(); }
+    // Takes what has been typed, without waiting, and tells whether a
+    // Ctrl-C is among what is not taken yet (it stays for TakeTypedBreak).
+    bool BreakTyped();
+    int InputFd() const { return inputFd_; }
     // Without a terminal the input can end; true once after it has and no
     // key is left.
     bool Ended() const { return ended_; }

@@ -43,6 +43,7 @@ public:
     KeyEvent Pop();
     // True once for every Ctrl-C typed (it is Ctrl-Break, not a key).
     bool TakeBreak();
+    bool BreakWaiting() const { return breaks_ > 0; }
     void Clear();
 
 private:

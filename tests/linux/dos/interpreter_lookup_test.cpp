@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "linux/dos/interpreter_lookup.hpp"
 #include "temp_tree.hpp"
@@ -49,6 +50,30 @@ TEST(InterpreterLookupTest, BesideTheProgramThenTheFirstRunnableOneOnPath) {
         EXPECT_EQ(SuiteInterpreterPath(c.Folder, c.SearchPath), c.Found) << c.Folder << " with " << c.SearchPath;
     }
     ASSERT_EQ(chdir(cwd), 0);
+}
+
+// The commands the suite starts find its programs after the user's own.
+TEST(InterpreterLookupTest, TheSuitesFolderEndsThePathOfWhatItStarts) {
+    using Environment = std::vector<std::string>;
+    std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
+    confstr(_CS_PATH, fallback.data(), fallback.size());
+    fallback.resize(fallback.size() - 1);
+    struct Case {
+        Environment Given;
+        Environment Started;
+    };
+    const Case cases[] = {
+        {{"HOME=/home/u", "PATH=/usr/bin:/bin"}, {"HOME=/home/u", "PATH=/usr/bin:/bin:/opt/suite/bin"}},
+        {{"PATH=/opt/suite/bin:/bin"}, {"PATH=/opt/suite/bin:/bin"}},
+        {{"PATH=/bin:/opt/suite/bin"}, {"PATH=/bin:/opt/suite/bin"}},
+        {{"PATH=/opt/suite/binaries"}, {"PATH=/opt/suite/binaries:/opt/suite/bin"}},
+        {{"PATH=/bin", "PATH=/usr/bin"}, {"PATH=/bin:/opt/suite/bin", "PATH=/usr/bin"}},  // the first counts
+        {{"HOME=/home/u"}, {"HOME=/home/u", "PATH=" + fallback + ":/opt/suite/bin"}},
+        {{"PATH="}, {"PATH=" + fallback + ":/opt/suite/bin"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WithSuiteOnPath(c.Given, "/opt/suite/bin"), c.Started) << c.Given.back();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,11 +12,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "linux/dos/linux_dos.hpp"
+#include "linux/standard_streams.hpp"
 #include "linux_dos_test_tree.hpp"
 #include "machine/program_exit.hpp"
 
@@ -228,6 +231,42 @@ TEST(LinuxDosExecuteTest, HandsTheTailAsOneUtf8ArgumentInTheCurrentDirectory) {
     EXPECT_EQ(tree.Read("bin/report.out"), "1: /C dir  *.* caf\xC3\xA9.txt \xC3\x89\xC3\x9C \n" +
                                                tree.Path("Work Dir") +
                                                "\nhello there\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// A program menu runs finds the suite's programs, after the user's own.
+TEST(LinuxDosExecuteTest, TheSuitesProgramsAreOnThePath) {
+    TestTree tree;
+    Executable(tree, "path.sh", "#!/bin/sh\necho \"$PATH\" > \"$(dirname \"$0\")/path.out\"\n");
+    LinuxDosConfig config = tree.Config();
+    config.Environment = {"PATH=/usr/bin:/bin"};
+    LinuxDos dos(config);
+    ASSERT_EQ(dos.Execute("PATH.SH", ""), 0);
+    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(tree.Read("path.out"), "/usr/bin:/bin:" + bin + "\n");
+}
+
+// The raised descriptor limit is the program's own: what it starts gets
+// the limit it was started with. In a child, so the test keeps its own.
+TEST(LinuxDosExecuteTest, ProgramsStartWithTheLimitTheSuiteWasGiven) {
+    rlimit start{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &start), 0);
+    if (start.rlim_max == RLIM_INFINITY || start.rlim_max <= 64) GTEST_SKIP() << "no finite hard limit above 64";
+    TestTree tree;
+    Executable(tree, "limit.sh", "#!/bin/sh\nulimit -n > \"$(dirname \"$0\")/limit.out\"\n");
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit low{64, start.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &low);
+        RaiseDescriptorLimit();
+        LinuxDosConfig config = tree.Config();
+        config.Environment = {"PATH=/usr/bin:/bin"};
+        LinuxDos dos(config);
+        _exit(dos.Execute("LIMIT.SH", "") == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tree.Read("limit.out"), "64\n");
 }
 
 TEST(LinuxDosExecuteTest, ReportsWhatCannotStart) {
