@@ -58,8 +58,9 @@ void CatalogueTwoDrives(const TempTree& temp, const std::string& lpt1) {
 
 void ExpectCatalogues(const std::string& pdf) {
     EXPECT_NE(Shell("pdfinfo '" + pdf + "'").find("Pages:           2"), std::string::npos);
-    // At the condensed pitch one text column is one cell: the frame comes
-    // back with every column in place, after the quarter-inch margin.
+    // At the printer's own size on letter, one text column is one condensed
+    // cell: the frame comes back with every column in place, after the
+    // quarter-inch margin.
     const std::string text = Shell("pdftotext -layout -fixed 4.2 '" + pdf + "' -");
     const std::string border = "    +" + std::string(87, '-') + "+";
     std::vector<std::string> lines;
@@ -82,7 +83,7 @@ TEST(PrintoutEndToEnd, InventoryPipedIntoPrintout) {
     const std::string pdf = temp.Path("x.pdf");
     // inventory waits for its printer command: the document is complete
     // when it has ended.
-    CatalogueTwoDrives(temp, "|'" + ProgramPath("printout") + "' -o '" + pdf + "'");
+    CatalogueTwoDrives(temp, "|'" + ProgramPath("printout") + "' --paper letter --actual-size -o '" + pdf + "'");
     ExpectCatalogues(pdf);
 }
 
@@ -93,7 +94,10 @@ TEST(PrintoutEndToEnd, PrinterFileReadAfterwards) {
     const std::string printer = temp.Path("LPT1.PRN");
     CatalogueTwoDrives(temp, printer);
     const std::string pdf = temp.Path("x.pdf");
-    ASSERT_EQ(std::system(("'" + ProgramPath("printout") + "' -o '" + pdf + "' '" + printer + "'").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("'" + ProgramPath("printout") + "' --paper letter --actual-size -o '" + pdf + "' '" + printer + "'")
+                      .c_str()),
+              0);
     ExpectCatalogues(pdf);
     const std::string text = Shell("'" + ProgramPath("printout") + "' --text '" + printer + "'");
     EXPECT_NE(text.find("\n|   CHESS.EXE      3000"), std::string::npos) << text;
