@@ -59,7 +59,9 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
 
     SheetSize paper = options.Paper;
     std::string problem;
-    if (!options.PaperNamed && !SystemPaperSize(paper, problem)) {
+    // Text pages need a sheet only to end where it does.
+    const bool sheetNeeded = !options.Text || options.ExactSize;
+    if (!options.PaperNamed && sheetNeeded && !SystemPaperSize(paper, problem)) {
         std::fprintf(streams.Err, "printout: %s\n", problem.c_str());
         return 1;
     }

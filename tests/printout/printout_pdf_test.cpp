@@ -362,6 +362,15 @@ TEST(PrintoutPdf, PaperIsTheSystemsUnlessNamed) {
         const Ran info = Shell("pdfinfo '" + temp.Path("out.pdf") + "'");
         EXPECT_NE(info.Output.find("Page size:       " + c.Size), std::string::npos) << info.Output;
     }
+    // At the printer's own size a narrow sheet would lose the line's end.
+    const Ran narrow = Shell("'" + Printout + "' --paper a5 --actual-size -o '" + temp.Path("out.pdf") + "' '" +
+                             temp.Path("in.prn") + "' 2>&1");
+    EXPECT_EQ(narrow.Status, 1);
+    EXPECT_EQ(narrow.Output,
+              "printout: at --actual-size the printer's 8-inch line does not fit across a sheet 5.83 inches wide\n");
+    EXPECT_FALSE(temp.Exists("out.pdf"));
+    // Text pages take no paper.
+    EXPECT_EQ(Shell("PAPERSIZE=nosuch '" + Printout + "' --text '" + temp.Path("in.prn") + "'").Output, "AB\n");
     const Ran named = Shell("PAPERCONF='" + temp.Path("wrong.conf") + "' '" + Printout + "' -o '" +
                             temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "' 2>&1");
     EXPECT_EQ(named.Output,
