@@ -64,13 +64,14 @@ echo "catalogue of 50000 lines: $(stat -c %s "$work/cat50000.prn") bytes; printo
 
 t_print=$(mean "$printout --paper letter -o $work/out.pdf $work/cat50000.prn")
 t_peer=$(mean "bash -c 'enscript -q -M Letter -f Courier7 -o - $work/cat50000.txt | ps2pdf - $work/peer.pdf'")
-t_paps=$(mean "bash $work/paps.sh")
+# paps takes minutes over this catalogue: it is timed once.
+t_paps=$(/usr/bin/time -f %e bash "$work/paps.sh" 2>&1 >/dev/null | tail -1)
 m_print5=$(peak "$printout" --paper letter -o "$work/out5.pdf" "$work/cat5000.prn")
 m_print50=$(peak "$printout" --paper letter -o "$work/out.pdf" "$work/cat50000.prn")
 m_text50=$(peak "$printout" --text -o "$work/out.txt" "$work/cat50000.prn")
 printf '  %-24s %8.3f s\n' "printout -o" "$t_print" "enscript | ps2pdf" "$t_peer" "paps | ps2pdf" "$t_paps"
 echo "  time printout/(enscript | ps2pdf): $(ratio "$t_print" "$t_peer") (target < 1)"
-echo "  time printout/(paps | ps2pdf): $(ratio "$t_print" "$t_paps") (target < 1)"
+echo "  time (paps | ps2pdf)/printout: $(ratio "$t_paps" "$t_print") (target > 1)"
 echo "  peak memory printout, 5000 lines: $m_print5 KiB; 50000 lines: $m_print50 KiB (target < 51200, flat)"
 echo "  peak memory printout --text, 50000 lines: $m_text50 KiB"
 echo "  peak memory 50000/5000 lines: $(ratio "$m_print50" "$m_print5") (target about 1)"
