@@ -140,8 +140,12 @@ std::vector<std::string> TextLines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         line = Squeezed(line);
-        const auto free = line.find("K Free");
-        if (free != std::string::npos) line.erase(line.rfind(' ', free) + 1, free - line.rfind(' ', free) - 1);
+        // The figure and its unit letter (K, M, G, ...) before " Free".
+        const auto free = line.find(" Free");
+        if (free != std::string::npos && free > 0) {
+            const auto start = line.rfind(' ', free - 1) + 1;
+            line.erase(start, free - start);
+        }
         if (!line.empty()) lines.push_back(line);
     }
     return lines;
