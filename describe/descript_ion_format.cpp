@@ -138,7 +138,9 @@ bool EncodeNameForDescriptIon(std::string_view hostName, DescriptIonEncoding enc
 bool RebuildEntry(DescriptIonLine& line) {
     if (line.Name.empty() || line.Name.find('\x04') != std::string::npos) return false;
     std::string bytes;
-    if (line.Name.find_first_of(" \t") != std::string::npos || line.Name[0] == '"') {
+    // A name opening with the mark's bytes would read as the mark on a first line.
+    if (line.Name.find_first_of(" \t") != std::string::npos || line.Name[0] == '"' ||
+        line.Name.starts_with(ByteOrderMark)) {
         bytes = '"' + line.Name + '"';
         // The name must end at its own closing quote when read again.
         if (ClosingQuote(bytes) != bytes.size() - 1) return false;

@@ -82,6 +82,10 @@ TEST(DescriptIonEntry, RebuiltAsItsWritersWriteIt) {
     line.Name = "\"lead.txt";
     ASSERT_TRUE(RebuildEntry(line));
     EXPECT_EQ(HostNameOfEntry(ParseDescriptIon(line.Bytes).Lines[0], DescriptIonEncoding::Utf8), "\"lead.txt");
+    // On the first line a name that opens with a mark's bytes is quoted, or it would be read as the mark.
+    line.Name = "\xEF\xBB\xBFodd.txt";
+    ASSERT_TRUE(RebuildEntry(line));
+    EXPECT_EQ(ParseDescriptIon(line.Bytes).Lines[0].Name, line.Name);
 }
 
 TEST(DescriptIonNames, MatchInAnyLetterCase) {
