@@ -2,6 +2,7 @@
 // and colours, an edit, a save and the end; and a directory that is not there.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -299,6 +300,26 @@ TEST(DescribeEndToEnd, DescriptionsGoToDescriptIonAndAttributesWithoutATerminal)
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(temp.Read("work/INFO.DIR"),
               "Disk\r\nDESCRIPT.ION\r\n -- \r\nINFO.DIR\r\n -- \r\nMYRKZW~1.TXT\r\nCaf\x82 au lait\r\n");
+}
+
+TEST(DescribeEndToEnd, AFileWhoseAttributesMayNotChangeIsSkippedAlone) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may change the attributes of any file";
+    TempTree temp;
+    temp.File("work/a.txt", "a");
+    temp.File("work/locked.txt", "b", 0444);
+    temp.File("work/INFO.DIR", "Disk\r\nA.TXT\r\nFirst\r\nLOCKED.TXT\r\nSecond\r\n");
+    if (Shell("setfattr -n user.probe -v 1 '" + temp.Path("work/a.txt") + "'").Status != 0) {
+        GTEST_SKIP() << "the temporary directory's file system keeps no user attributes (or setfattr is missing)";
+    }
+    const ShellRun run = Shell(Exchange(temp, "--export xattr '" + temp.Path("work") + "'"));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Output,
+              "A.TXT (a.txt): First\n"
+              "LOCKED.TXT (locked.txt): skipped, you may not change its attributes\n"
+              "Changed 1 file, skipped 1.\n");
+    EXPECT_EQ(
+        Shell("getfattr --absolute-names --only-values -n user.xdg.comment '" + temp.Path("work/a.txt") + "'").Output,
+        "First");
 }
 
 TEST(DescribeEndToEnd, ExchangeFailuresSayWhy) {
