@@ -105,7 +105,9 @@ std::string DescriptionOfEntry(const DescriptIonLine& line, DescriptIonEncoding 
             text.replace(at, 2, " ");
         }
     }
-    if (encoding != DescriptIonEncoding::Cp437) text = Utf8ToCp437(text);
+    // A marked file, or an attribute, may still hold bytes that are no UTF-8:
+    // those are taken as code page 437 rather than dropped.
+    if (encoding != DescriptIonEncoding::Cp437) text = Cp437FromUtf8OrSelf(text);
     // INFO.DIR keeps a description on one line: no control code may end it.
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';

@@ -143,8 +143,7 @@ std::string DescriptionOfComment(std::string_view utf8) {
     return DescriptionOfEntry(line, DescriptIonEncoding::Utf8);
 }
 
-Incoming IncomingFromAttributes(DescriptionHost& host, Listing& listing, std::vector<std::string>& report,
-                                Counts& counts) {
+Incoming IncomingFromAttributes(DescriptionHost& host, Listing& listing, const ExchangeReport& report, Counts& counts) {
     Incoming incoming;
     for (const Listed& listed : listing.Entries) {
         std::string comment;
@@ -152,14 +151,14 @@ Incoming IncomingFromAttributes(DescriptionHost& host, Listing& listing, std::ve
         if (result == AttributeResult::Done) {
             incoming[listed.Entry] = DescriptionOfComment(comment);
         } else if (result != AttributeResult::Absent) {
-            report.push_back(Label(listed) + ": skipped, " + AttributeProblem(result));
+            report(Label(listed) + ": skipped, " + AttributeProblem(result));
             ++counts.Skipped;
         }
     }
     return incoming;
 }
 
-void SaveListing(DosServices& dos, Listing& listing, std::vector<std::string>& report) {
+void SaveListing(DosServices& dos, Listing& listing, const ExchangeReport& report) {
     TextFile file;
     const int error = dos.CreateStamped(std::string(Directory) + InfoFileName, false, file, listing.Stamp);
     // A create that fails still takes the descriptions, to the recovery file.
@@ -167,11 +166,11 @@ void SaveListing(DosServices& dos, Listing& listing, std::vector<std::string>& r
     WriteInfoFile(listing.DiskName, listing.Files, listing.Form, file);
     file.Close();
     if (error) RunTimeError(error);
-    if (const std::string notice = KeptInfoFileNotice(listing.Stamp.Kept); !notice.empty()) report.push_back(notice);
+    if (const std::string notice = KeptInfoFileNotice(listing.Stamp.Kept); !notice.empty()) report(notice);
 }
 
 int Import(const ExchangeRequest& request, DosServices& dos, DescriptionHost& host, Listing& listing,
-           std::vector<std::string>& report) {
+           const ExchangeReport& report) {
     Counts counts;
     const Incoming incoming = request.Home == DescriptionHome::DescriptIon
                                   ? IncomingFromDescriptIon(dos, listing)
@@ -190,10 +189,10 @@ int Import(const ExchangeRequest& request, DosServices& dos, DescriptionHost& ho
         }
         description = text;
         ++counts.Changed;
-        report.push_back(Label(listed) + ": " + ShownCp437(text) + (cut ? "  [cut to 60 characters]" : ""));
+        report(Label(listed) + ": " + ShownCp437(text) + (cut ? "  [cut to 60 characters]" : ""));
     }
     if (counts.Changed && !request.DryRun) SaveListing(dos, listing, report);
-    report.push_back(Summary(request, counts));
+    report(Summary(request, counts));
     return 0;
 }
 
@@ -209,8 +208,7 @@ std::map<FileEntry*, std::vector<std::size_t>> LinesOfFiles(const DescriptIonFil
     return lines;
 }
 
-void SaveDescriptIon(DosServices& dos, DescriptionHost& host, DescriptIonOnDisk& read,
-                     std::vector<std::string>& report) {
+void SaveDescriptIon(DosServices& dos, DescriptionHost& host, DescriptIonOnDisk& read, const ExchangeReport& report) {
     if (!read.Present) {
         host.CreateDescriptIon();
         // Stamped again: the empty file made a moment ago is the one replaced.
@@ -227,18 +225,14 @@ void SaveDescriptIon(DosServices& dos, DescriptionHost& host, DescriptIonOnDisk&
     file.Close();
     if (error) RunTimeError(error);
     switch (read.Stamp.Kept) {
-        case FileStamp::Backup::Changed:
-            report.push_back("descript.ion changed since read: kept as DESCRIPT.BAK");
-            break;
-        case FileStamp::Backup::PassedOver:
-            report.push_back("descript.ion could not be read: kept as DESCRIPT.BAK");
-            break;
+        case FileStamp::Backup::Changed: report("descript.ion changed since read: kept as DESCRIPT.BAK"); break;
+        case FileStamp::Backup::PassedOver: report("descript.ion could not be read: kept as DESCRIPT.BAK"); break;
         case FileStamp::Backup::None: break;
     }
 }
 
 int ExportDescriptIon(const ExchangeRequest& request, DosServices& dos, DescriptionHost& host, Listing& listing,
-                      std::vector<std::string>& report) {
+                      const ExchangeReport& report) {
     Counts counts;
     DescriptIonOnDisk read = ReadDescriptIon(dos);
     DescriptIonFile& file = read.File;
@@ -252,7 +246,7 @@ int ExportDescriptIon(const ExchangeRequest& request, DosServices& dos, Descript
         if (description.empty()) {
             if (found == lines.end()) continue;
             removed.insert(removed.end(), found->second.begin(), found->second.end());
-            report.push_back(Label(listed) + ": " + Verb(request, "removed"));
+            report(Label(listed) + ": " + Verb(request, "removed"));
             ++counts.Changed;
             continue;
         }
@@ -267,7 +261,7 @@ int ExportDescriptIon(const ExchangeRequest& request, DosServices& dos, Descript
         std::string name;
         if (!EncodeForDescriptIon(description, file.Encoding, text) ||
             !EncodeNameForDescriptIon(listed.HostName, file.Encoding, name)) {
-            report.push_back(Label(listed) + ": skipped, descript.ion's code page cannot hold it");
+            report(Label(listed) + ": skipped, descript.ion's code page cannot hold it");
             ++counts.Skipped;
             continue;
         }
@@ -276,7 +270,7 @@ int ExportDescriptIon(const ExchangeRequest& request, DosServices& dos, Descript
         line.Name = name;
         line.Text = text;
         if (!RebuildEntry(line)) {
-            report.push_back(Label(listed) + ": skipped, its name cannot be written in descript.ion");
+            report(Label(listed) + ": skipped, its name cannot be written in descript.ion");
             ++counts.Skipped;
             continue;
         }
@@ -287,7 +281,7 @@ int ExportDescriptIon(const ExchangeRequest& request, DosServices& dos, Descript
             if (!file.Lines.empty() && file.Lines.back().LineEnd.empty()) file.Lines.back().LineEnd = file.LineEnd;
             file.Lines.push_back(line);
         }
-        report.push_back(Label(listed) + ": " + ShownCp437(description));
+        report(Label(listed) + ": " + ShownCp437(description));
         ++counts.Changed;
     }
     std::sort(removed.begin(), removed.end());
@@ -295,12 +289,12 @@ int ExportDescriptIon(const ExchangeRequest& request, DosServices& dos, Descript
         file.Lines.erase(file.Lines.begin() + static_cast<std::ptrdiff_t>(*at));
     }
     if (counts.Changed && !request.DryRun) SaveDescriptIon(dos, host, read, report);
-    report.push_back(Summary(request, counts));
+    report(Summary(request, counts));
     return 0;
 }
 
 int ExportAttributes(const ExchangeRequest& request, DescriptionHost& host, Listing& listing,
-                     std::vector<std::string>& report) {
+                     const ExchangeReport& report) {
     Counts counts;
     for (const Listed& listed : listing.Entries) {
         const std::string_view description = listed.Entry->Description.view();
@@ -311,7 +305,7 @@ int ExportAttributes(const ExchangeRequest& request, DescriptionHost& host, List
         if (result == AttributeResult::Absent) {
             comment.clear();
         } else if (result != AttributeResult::Done) {
-            report.push_back(Label(listed) + ": skipped, " + AttributeProblem(result));
+            report(Label(listed) + ": skipped, " + AttributeProblem(result));
             ++counts.Skipped;
             continue;
         }
@@ -325,15 +319,15 @@ int ExportAttributes(const ExchangeRequest& request, DescriptionHost& host, List
         if (!request.DryRun) {
             result = remove ? host.RemoveComment(dosName) : host.WriteComment(dosName, Cp437ToUtf8(description));
             if (result != AttributeResult::Done && !(remove && result == AttributeResult::Absent)) {
-                report.push_back(Label(listed) + ": skipped, " + AttributeProblem(result));
+                report(Label(listed) + ": skipped, " + AttributeProblem(result));
                 ++counts.Skipped;
                 continue;
             }
         }
-        report.push_back(Label(listed) + ": " + (remove ? Verb(request, "removed") : ShownCp437(description)));
+        report(Label(listed) + ": " + (remove ? Verb(request, "removed") : ShownCp437(description)));
         ++counts.Changed;
     }
-    report.push_back(Summary(request, counts));
+    report(Summary(request, counts));
     return 0;
 }
 
@@ -384,12 +378,9 @@ bool ParseExchangeRequest(const std::vector<std::string>& arguments, ExchangeReq
 }
 
 int RunDescriptionExchange(const ExchangeRequest& request, DosServices& dos, DescriptionHost& host,
-                           std::vector<std::string>& report) {
+                           const ExchangeReport& report) {
     Listing listing;
-    if (!ReadListing(dos, host, listing)) {
-        report.push_back("Cannot read directory");
-        return 1;
-    }
+    if (!ReadListing(dos, host, listing)) return 1;
     if (!request.Export) return Import(request, dos, host, listing, report);
     if (request.Home == DescriptionHome::DescriptIon) return ExportDescriptIon(request, dos, host, listing, report);
     return ExportAttributes(request, host, listing, report);

@@ -3,6 +3,7 @@
 // merged from, the two homes other tools read -- descript.ion and each
 // file's user.xdg.comment attribute. INFO.DIR and descript.ion are saved
 // as every describe save is; one line per file changed, then a summary.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,12 @@ public:
     virtual void CreateDescriptIon() = 0;
 };
 
+// Takes each line as it is due, so that what was done is told before a
+// failed save ends the program.
+using ExchangeReport = std::function<void(const std::string&)>;
+
 // Works on the directory that dos has as C:\. Returns the exit code: 0,
-// also when single files were skipped (each has its line); 1 when the
-// directory cannot be read.
+// also when single files were skipped (each has its line); 1, with no
+// line, when the directory cannot be read.
 int RunDescriptionExchange(const ExchangeRequest& request, DosServices& dos, DescriptionHost& host,
-                           std::vector<std::string>& report);
+                           const ExchangeReport& report);

@@ -118,9 +118,11 @@ int RunExchange(char** argv, const std::vector<std::string>& arguments) {
     config.StartDirectory = host;
     LinuxDos dos(std::move(config));
     HostOfDirectory hostOfDirectory(dos);
-    std::vector<std::string> report;
-    const int code = RunDescriptionExchange(request, dos, hostOfDirectory, report);
-    for (const std::string& line : report) PrintLine(code == 0 ? stdout : stderr, line);
+    const int code = RunDescriptionExchange(request, dos, hostOfDirectory, [](const std::string& line) {
+        PrintLine(stdout, line);
+        std::fflush(stdout);
+    });
+    if (code == 1) PrintLine(stderr, "Cannot read directory");
     return code;
 }
 

@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                              DescriptIonEncoding::Utf8WithMark, "caf\xC3\xA9.txt", "Caf\x82 cr\x8Ame"},
                     FormCase{"Utf8WithoutMarkLf", "caf\xC3\xA9.txt \xC3\xA9t\xC3\xA9\nlast.txt no end",
                              DescriptIonEncoding::Utf8, "caf\xC3\xA9.txt", "\x82t\x82"},
+                    // A mark does not make bytes UTF-8 that are not: they stay code page 437.
+                    FormCase{"MarkedButNotUtf8",
+                             "\xEF\xBB\xBF"
+                             "a.txt caf\x82\r\n",
+                             DescriptIonEncoding::Utf8WithMark, "a.txt", "caf\x82"},
                     FormCase{"CodePage437", "caf\x82.txt \x82t\x82\r\n", DescriptIonEncoding::Cp437, "caf\xC3\xA9.txt",
                              "\x82t\x82"},
                     // C2h after the 04h is no UTF-8 of the text: it must not make the file code page 437.

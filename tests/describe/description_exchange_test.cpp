@@ -76,7 +76,8 @@ protected:
         host.Unsupported = unsupported;
         host.Foreign = foreign;
         report.clear();
-        const int code = RunDescriptionExchange(request, dos, host, report);
+        const int code =
+            RunDescriptionExchange(request, dos, host, [this](const std::string& line) { report.push_back(line); });
         comments = host.Comments;
         changes = host.Changes;
         creates = host.Creates;
