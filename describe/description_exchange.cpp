@@ -63,8 +63,9 @@ bool ReadListing(DosServices& dos, DescriptionHost& host, Listing& listing) {
     return true;
 }
 
+// The DOS name, and the host name where it differs.
 std::string Label(const Listed& listed) {
-    const std::string dos(listed.Entry->Name.view());
+    const std::string dos = ShownCp437(listed.Entry->Name.view());
     if (listed.HostName.empty() || listed.HostName == dos) return dos;
     return dos + " (" + Shown(listed.HostName) + ")";
 }

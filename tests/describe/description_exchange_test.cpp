@@ -158,6 +158,8 @@ TEST_F(DescriptionExchange, RoundTripsKeepEveryDescription) {
         ASSERT_EQ(Run({"--import", home}), 0) << Report();
         EXPECT_EQ(ReadInfoDir(), original) << Report();
         EXPECT_EQ(report.back(), "Changed 4 files.");
+        // Names shown as the terminal shows text, not as code page bytes.
+        EXPECT_EQ(report.front(), "CAF\xC3\x89.TXT (caf\xC3\xA9.txt): Caf\xC3\xA9 cr\xC3\xA8me, 100% \"quoted\"");
     }
     // Nothing left to change: neither home is written again.
     const std::string written = tree.Read(DescriptIonName);
