@@ -27,21 +27,6 @@ void LoadInfoFile(DescribeProgram& program, DosServices& dos) {
     file.Close();
 }
 
-namespace {
-
-// What program.Notice says after a save that kept the file it replaced as
-// INFO.BAK; "" when the save kept nothing.
-std::string KeptInfoFileNotice(FileStamp::Backup kept) {
-    switch (kept) {
-        case FileStamp::Backup::PassedOver: return std::string(InfoFileName) + " could not be read: kept as INFO.BAK";
-        case FileStamp::Backup::Changed: return std::string(InfoFileName) + " changed since read: kept as INFO.BAK";
-        case FileStamp::Backup::None: break;
-    }
-    return {};
-}
-
-}  // namespace
-
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos) {
     TextFile file;
     if (const int error = dos.CreateStamped(program.ListPath.str() + InfoFileName, false, file, program.InfoFile)) {
@@ -56,6 +41,15 @@ void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos) 
     WriteInfoFile(program.DiskName, program.Files, program.InfoForm, file);
     file.Close();
     program.Notice = KeptInfoFileNotice(program.InfoFile.Kept);
+}
+
+std::string KeptInfoFileNotice(FileStamp::Backup kept) {
+    switch (kept) {
+        case FileStamp::Backup::PassedOver: return std::string(InfoFileName) + " could not be read: kept as INFO.BAK";
+        case FileStamp::Backup::Changed: return std::string(InfoFileName) + " changed since read: kept as INFO.BAK";
+        case FileStamp::Backup::None: break;
+    }
+    return {};
 }
 
 }  // namespace velmoria

@@ -19,5 +19,7 @@ void LoadInfoFile(DescribeProgram& program, DosServices& dos);
 // the descriptions were not read from (unreadable, or changed since) is
 // kept as INFO.BAK first, and program.Notice says so.
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos);
+// That notice; "" when the save kept nothing.
+std::string KeptInfoFileNotice(FileStamp::Backup kept);
 
 }  // namespace velmoria

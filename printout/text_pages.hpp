@@ -22,6 +22,8 @@ public:
 
     // False once a write has failed; nothing more is written then.
     bool Good() const { return good_; }
+    // True until a page has begun: the printer printed nothing.
+    bool Empty() const { return firstPage_; }
 
 private:
     void Write(std::string_view bytes);

@@ -79,6 +79,25 @@ void TextFile::ReadInItsForm() {
     }
 }
 
+std::string TextFile::ReadAllBytes() {
+    std::string bytes = buffer_.substr(position_);
+    buffer_.clear();
+    position_ = 0;
+    while (!ended_ && stream_ && error_ == 0) {
+        const std::size_t kept = bytes.size();
+        bytes.resize(kept + ChunkSize);
+        std::size_t got = 0;
+        if (int error = stream_->Read(bytes.data() + kept, ChunkSize, got)) {
+            bytes.resize(kept);
+            Fail(error);
+            break;
+        }
+        bytes.resize(kept + got);
+        ended_ = got == 0;
+    }
+    return bytes;
+}
+
 TextForm TextFile::TakeForm() {
     // Only the texts that some line cannot be given back by the rule for.
     std::erase_if(form_.Originals, [](const auto& entry) {

@@ -118,6 +118,10 @@ public:
     void ReadLineToMatch(std::string& line, std::size_t max);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
+    // Every byte left, Ctrl-Z and line ends included, as the file holds
+    // them: for a format that is written back byte for byte. Read before
+    // any line.
+    std::string ReadAllBytes();
 
     void Write(std::string_view text);
     void WriteLine(std::string_view text);
