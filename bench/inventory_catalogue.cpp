@@ -4,8 +4,10 @@
 // come from DOS_DRIVES and DOS_LPT1 as for the real program.
 #include "headless_console.hpp"
 #include "inventory_program.hpp"
-#include "linux_dos.hpp"
-#include "program_exit.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "machine/program_exit.hpp"
+
+using namespace velmoria;
 
 int main(int argc, char** argv) {
     const char drive = argc > 1 ? argv[1][0] : 'C';

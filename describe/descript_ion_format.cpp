@@ -1,6 +1,8 @@
 #include "descript_ion_format.hpp"
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -160,3 +162,5 @@ std::string FoldedName(std::string_view hostName) {
     for (char& c : folded) c = static_cast<char>(Cp437UpperCase(static_cast<uint8_t>(c)));
     return folded;
 }
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 inline constexpr const char* DescriptIonName = "descript.ion";
 
 enum class DescriptIonEncoding { Cp437, Utf8, Utf8WithMark };
@@ -56,3 +58,5 @@ bool RebuildEntry(DescriptIonLine& line);
 // Names compared as its writers do: in any letter case (code page 437's,
 // after UTF-8 names are converted).
 std::string FoldedName(std::string_view hostName);
+
+}  // namespace velmoria

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <map>
 
-#include "cp437.hpp"
 #include "descript_ion_format.hpp"
 #include "file_list.hpp"
 #include "file_scan.hpp"
 #include "info_file.hpp"
 #include "info_file_format.hpp"
-#include "runtime_error.hpp"
+#include "machine/cp437.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -386,3 +388,5 @@ int RunDescriptionExchange(const ExchangeRequest& request, DosServices& dos, Des
     if (request.Home == DescriptionHome::DescriptIon) return ExportDescriptIon(request, dos, host, listing, report);
     return ExportAttributes(request, host, listing, report);
 }
+
+}  // namespace velmoria

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 enum class DescriptionHome { DescriptIon, Attributes };
 
@@ -50,3 +52,5 @@ using ExchangeReport = std::function<void(const std::string&)>;
 // line, when the directory cannot be read.
 int RunDescriptionExchange(const ExchangeRequest& request, DosServices& dos, DescriptionHost& host,
                            const ExchangeReport& report);
+
+}  // namespace velmoria

@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "comment_attribute.hpp"
 #include "describe_program.hpp"
 #include "descript_ion_format.hpp"
 #include "description_exchange.hpp"
-#include "linux_dos.hpp"
-#include "program_exit.hpp"
-#include "run_on_terminal.hpp"
+#include "linux/dos/comment_attribute.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/run_on_terminal.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -128,7 +130,10 @@ int RunExchange(char** argv, const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (IsExchangeCommandLine(arguments)) ExitProgram(RunExchange(argv, arguments));
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"describe", Usage, Details, true}, RunDescribeProgram);

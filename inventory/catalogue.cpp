@@ -4,8 +4,10 @@
 
 #include "catalogue_frame.hpp"
 #include "catalogue_walk.hpp"
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 #include "volume_label.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -44,3 +46,5 @@ void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printe
     PrintLine(printer, BorderLine());
     CloseCatalogue(printer);
 }
+
+}  // namespace velmoria

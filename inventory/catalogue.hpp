@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "catalogue_printer.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 // Catalogues shorter than this many lines (both borders included) are
 // filled up with empty lines.
@@ -16,3 +18,5 @@ constexpr int ShortestCatalogue = 38;
 // The display is only asked, during the walk, whether to break.
 void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printer, char driveLetter, int driveNumber,
                     std::string_view title);
+
+}  // namespace velmoria

@@ -1,7 +1,9 @@
 #include <string_view>
 
 #include "inventory_program.hpp"
-#include "run_on_terminal.hpp"
+#include "linux/run_on_terminal.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -27,7 +29,10 @@ constexpr std::string_view Details =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage, Details, true},
                   [](Console& console, DosServices& dos, DosMemory&) { return RunInventoryProgram(console, dos); });
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace velmoria {
+
 namespace {
 
 // A new file not yet in place is removed when a signal ends the program:
@@ -163,3 +165,5 @@ bool IsSameRegularFile(int fd, int other) {
     return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && S_ISREG(a.st_mode) && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 class OutputFile {
 public:
     // path "" is standard output.
@@ -46,3 +48,5 @@ private:
 // destroy the input while it is read.
 bool IsSameRegularFile(int fd, const std::string& path);
 bool IsSameRegularFile(int fd, int other);
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 class PageGroupBlanker {
 public:
     explicit PageGroupBlanker(WriteBytes write) : write_(std::move(write)) {}
@@ -53,3 +55,5 @@ private:
     WriteBytes write_;
     std::string held_;
 };
+
+}  // namespace velmoria

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
+#include "machine/program_about.hpp"
 #include "pdf_page_groups.hpp"
-#include "program_about.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -356,3 +358,5 @@ bool PdfPages::Finish(std::string& error) {
     }
     return true;
 }
+
+}  // namespace velmoria

@@ -15,6 +15,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 class PdfPages : public PageSink {
 public:
     // Nullptr, and the reason in error, when no usable font is found.
@@ -37,3 +39,5 @@ private:
     explicit PdfPages(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+}  // namespace velmoria

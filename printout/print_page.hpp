@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 constexpr int32_t StepsPerInchAcross = 360;
 constexpr int32_t StepsPerInchDown = 216;
 
@@ -74,3 +76,5 @@ public:
 
 // Where a back end's bytes go; false when they could not be written.
 using WriteBytes = std::function<bool(std::string_view)>;
+
+}  // namespace velmoria

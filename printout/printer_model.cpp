@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace velmoria {
+
 namespace {
 
 constexpr int32_t SideMargin = PrintSideMargin;
@@ -376,3 +378,5 @@ void PrinterModel::Finish() {
     }
     blankPages_ = 0;
 }
+
+}  // namespace velmoria

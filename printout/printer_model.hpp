@@ -8,6 +8,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 // The page length the printer starts with: 11 inches, whatever sheets its
 // pages are printed on later.
 constexpr int32_t PowerOnPageLength = 11 * StepsPerInchDown;
@@ -88,3 +90,5 @@ private:
     int parametersNeeded_ = 0;
     uint64_t skip_ = 0;
 };
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace velmoria {
+
 namespace {
 
 // One side of the paper; false unless it is a plain positive number.
@@ -144,3 +146,5 @@ std::string PrintoutHelp() {
            "  DOS_LPT1='|printout | lp' inventory\n"
            "  printout --text LPT1.PRN | less\n";
 }
+
+}  // namespace velmoria

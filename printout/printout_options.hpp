@@ -5,6 +5,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 struct PrintoutOptions {
     enum class Action { Print, Help, Version, Usage };
     Action What = Action::Print;
@@ -38,3 +40,5 @@ bool SystemPaperSize(SheetSize& paper, std::string& problem);
 constexpr SheetSize LetterPaper{612, 792};
 
 std::string PrintoutHelp();
+
+}  // namespace velmoria

@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "machine/program_about.hpp"
 #include "output_file.hpp"
 #include "pdf_pages.hpp"
 #include "printer_model.hpp"
-#include "program_about.hpp"
 #include "text_pages.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -148,3 +150,5 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
     }
     return 0;
 }
+
+}  // namespace velmoria

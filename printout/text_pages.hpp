@@ -10,6 +10,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 class TextPages : public PageSink {
 public:
     explicit TextPages(WriteBytes write) : write_(std::move(write)) {}
@@ -34,3 +36,5 @@ private:
     std::u32string columns_;
     std::string text_;
 };
+
+}  // namespace velmoria

@@ -1,10 +1,12 @@
-#include "host_io.hpp"
+#include "linux/host_io.hpp"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+
+namespace velmoria {
 
 int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -44,3 +46,5 @@ std::string Shown(std::string_view text) {
     }
     return shown;
 }
+
+}  // namespace velmoria

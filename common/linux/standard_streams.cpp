@@ -1,4 +1,4 @@
-#include "standard_streams.hpp"
+#include "linux/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace velmoria {
 
 void FillStandardStreams() {
     // The lower descriptors are open when one is filled, so open gives it.
@@ -46,3 +48,5 @@ void RestoreDescriptorLimitInChild() {
     limit.rlim_cur = startSoftLimit;
     setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+}  // namespace velmoria

@@ -1,6 +1,8 @@
-#include "wait_stop.hpp"
+#include "linux/wait_stop.hpp"
 
 #include <vector>
+
+namespace velmoria {
 
 namespace {
 
@@ -29,3 +31,5 @@ int PollUnlessStopped(pollfd* fds, int count, int timeoutMs) {
     if (woken && source->Stopped()) return WaitStopped;
     return mine;
 }
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 // file. Without a source (no terminal) nothing cuts a wait short.
 #include <poll.h>
 
+namespace velmoria {
+
 class WaitStop {
 public:
     virtual ~WaitStop() = default;
@@ -26,3 +28,5 @@ constexpr int WaitStopped = -2;
 // stop's descriptors woke it for nothing), or WaitStopped when the program
 // is to end, before the wait or during it.
 int PollUnlessStopped(pollfd* fds, int count, int timeoutMs);
+
+}  // namespace velmoria

@@ -1,11 +1,13 @@
-#include "text_file.hpp"
+#include "machine/text_file.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "cp437.hpp"
-#include "runtime_error.hpp"
+#include "machine/cp437.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;
@@ -377,3 +379,5 @@ void TextFile::Close() {
 }
 
 std::string TextFile::Describe() const { return stream_ ? stream_->Describe() : std::string(); }
+
+}  // namespace velmoria

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 class Utf8Check;
 
 // What a DOS service implementation opens; error results are DOS error codes
@@ -179,3 +181,5 @@ private:
     LineEnds lineEnds_ = LineEnds::Dos;
     std::string pending_;
 };
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 
 #include "descript_ion_format.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct FormCase {

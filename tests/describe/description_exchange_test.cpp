@@ -10,8 +10,10 @@
 
 #include "descript_ion_format.hpp"
 #include "description_exchange.hpp"
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
 #include "temp_tree.hpp"
+
+using namespace velmoria;
 
 namespace {
 

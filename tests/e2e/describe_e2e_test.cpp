@@ -14,6 +14,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 bool Reddish(const VtColour& c) { return c.Red > 100 && c.Green < 60 && c.Blue < 60; }

@@ -6,6 +6,8 @@
 
 #include "descript_ion_format.hpp"
 
+using namespace velmoria;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     DescriptIonFile file = ParseDescriptIon(bytes);

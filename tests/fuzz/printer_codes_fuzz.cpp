@@ -7,6 +7,8 @@
 #include "printer_model.hpp"
 #include "text_pages.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 class CheckedPages : public PageSink {

@@ -21,6 +21,8 @@
 #include "program_harness.hpp"
 #include "test_dos.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace velmoria;
+
 namespace {
 
 TEST(PdfPageGroups, BlankedInPlaceWhereverThePiecesAreCut) {

@@ -8,6 +8,8 @@
 #include "printer_model.hpp"
 #include "text_pages.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::string Text(const std::string& bytes, int32_t sheetLength = 0) {

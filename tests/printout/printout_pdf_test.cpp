@@ -14,6 +14,8 @@
 #include "catalogue_frame.hpp"
 #include "temp_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const std::string Printout = std::string(SUITE_BINARY_DIR) + "/bin/printout";

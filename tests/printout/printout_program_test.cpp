@@ -10,6 +10,8 @@
 
 #include "temp_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct Streams {
