@@ -29,9 +29,15 @@ struct LinuxDosConfig {
 // or on PATH, when the environment has none).
 LinuxDosConfig ConfigFromProcess(int argc, char** argv);
 
-// Methods are virtual so a test can fix the clock or the free space.
+// Before ConfigFromProcess, for a program that is someone's whole session:
+// the start directory as the only drive, and programs it starts offer no
+// shell (SHELL names nologin, COMSPEC the suite's own interpreter),
+// whatever the environment said.
+void RestrictProcessEnvironment();
+
 struct SearchSetup;
 
+// Methods are virtual so a test can fix the clock or the free space.
 class LinuxDos : public DosServices {
 public:
     explicit LinuxDos(LinuxDosConfig config);
@@ -55,6 +61,7 @@ public:
     int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) override;
     std::vector<std::string> Environment() override;
     int Execute(std::string_view path, std::string_view tail) override;
+    int FindWritableOnTheWay(std::string_view path, std::string& writable) override;
 
     // The host path of an existing file or directory that a DOS path names
     // (through the 8.3 names, in any case). 0 when found, else 2, 3 or 15.
