@@ -3,6 +3,7 @@
 // the walk of the disk, filler lines and the closing codes.
 #include <string_view>
 
+#include "catalogue_keep.hpp"
 #include "catalogue_printer.hpp"
 #include "console.hpp"
 #include "dos_services.hpp"
@@ -12,6 +13,7 @@
 constexpr int ShortestCatalogue = 38;
 
 // driveNumber: 1 = A. title: at most 52 characters, already upper case.
-// The display is only asked, during the walk, whether to break.
+// The display is only asked, during the walk, whether to break, and told
+// when a catalogue to be kept could not be.
 void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printer, char driveLetter, int driveNumber,
-                    std::string_view title);
+                    std::string_view title, CatalogueKeeper* keeper = nullptr);

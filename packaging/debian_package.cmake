@@ -43,6 +43,10 @@ if(TARGET printout)
   string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 printout renders the printer's bytes as pages, as PDF or text.")
 endif()
+if(TARGET catalogue)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+catalogue lists, searches and exports the disk catalogues inventory keeps.")
+endif()
 # Directories made by the package are the usual 0755 whatever the umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,0 +1,168 @@
+#include "host_tree_walk.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "cp437.hpp"
+#include "dos_listing.hpp"
+#include "info_file_format.hpp"
+#include "memory_stream.hpp"
+
+namespace {
+
+// INFO.DIR files are a few kilobytes; a larger one is not read whole.
+constexpr off_t LargestInfoFile = 4 * 1024 * 1024;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+CatalogueFacts FactsOf(const struct stat& st) {
+    CatalogueFacts facts;
+    facts.Size = static_cast<uint64_t>(st.st_size);
+    facts.DiskSize = static_cast<uint64_t>(st.st_blocks) * 512;
+    facts.Inode = st.st_ino;
+    facts.Modified = st.st_mtime;
+    facts.Links = st.st_nlink;
+    facts.NotRegular = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    return facts;
+}
+
+using Descriptions = std::unordered_map<std::string, std::string>;
+
+// The descriptions INFO.DIR gives the entries of the listing, in UTF-8.
+Descriptions ReadDescriptions(int dirFd, const DirectoryListing& listing) {
+    Descriptions found;
+    long info = -1;
+    for (std::size_t i = 0; i < listing.Count(); ++i) {
+        if (listing.DosNameAt(i).View() == InfoFileName) info = static_cast<long>(i);
+    }
+    if (info < 0) return found;
+    Descriptor file(openat(dirFd, listing.NameOf(static_cast<std::size_t>(info)), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st {};
+    if (file.Get() < 0 || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > LargestInfoFile) {
+        return found;
+    }
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(file.Get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    FileList files;
+    for (uint32_t index : listing.ByDosName()) AppendFileEntry(files, listing.DosNameAt(index).View());
+    TextFile in = MemoryTextFile(text);
+    TextForm form;
+    ParseInfoFile(in, files, form);
+    for (const FileEntry* e = files.Head.get(); e; e = e->Next.get()) {
+        if (e->Description.view() != NoDescription) found[e->Name.str()] = Cp437ToUtf8(e->Description.view());
+    }
+    return found;
+}
+
+struct Walker {
+    CatalogueWriter& Writer;
+    const std::atomic<bool>& Stop;
+    dev_t Device = 0;
+
+    // The entries of the directory open at dirFd, read into listing;
+    // false when stopped.
+    bool Contents(int dirFd, const DirectoryListing& listing) {
+        if (Stop.load(std::memory_order_relaxed)) return false;
+        const Descriptions descriptions = ReadDescriptions(dirFd, listing);
+        // DOS-name order, then the names that have no DOS name.
+        std::vector<uint32_t> order(listing.ByDosName());
+        for (std::size_t i = 0; i < listing.Count(); ++i) {
+            if (listing.DosNameAt(i).Empty()) order.push_back(static_cast<uint32_t>(i));
+        }
+        struct Below {
+            uint32_t Index;
+            struct stat Stat;
+        };
+        std::vector<Below> directories;
+        for (uint32_t index : order) {
+            struct stat st {};
+            if (fstatat(dirFd, listing.NameOf(index), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                directories.push_back({index, st});
+                continue;
+            }
+            Writer.File(Facts(listing, index, st, descriptions));
+        }
+        for (const Below& below : directories) {
+            CatalogueFacts facts = Facts(listing, below.Index, below.Stat, descriptions);
+            if (below.Stat.st_dev != Device) {
+                facts.OtherFileSystem = true;
+                Writer.Enter(facts);
+                Writer.Leave();
+                continue;
+            }
+            Descriptor sub(openat(dirFd, listing.NameOf(below.Index),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+            DirectoryListing inside;
+            const bool readable = sub.Get() >= 0 && ReadListing(sub.Get(), inside) == 0;
+            facts.ReadError = !readable;
+            Writer.Enter(facts);
+            const bool going = !readable || Contents(sub.Get(), inside);
+            Writer.Leave();
+            if (!going) return false;
+        }
+        return true;
+    }
+
+    static CatalogueFacts Facts(const DirectoryListing& listing, uint32_t index, const struct stat& st,
+                                const Descriptions& descriptions) {
+        CatalogueFacts facts = FactsOf(st);
+        facts.Name = listing.At(index);
+        facts.DosName = listing.DosNameAt(index).View();
+        if (!descriptions.empty()) {
+            if (auto it = descriptions.find(std::string(facts.DosName)); it != descriptions.end()) {
+                facts.Description = it->second;
+            }
+        }
+        return facts;
+    }
+};
+
+}  // namespace
+
+bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::atomic<bool>& stop,
+                  std::string& error) {
+    Descriptor dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (dir.Get() < 0 || fstat(dir.Get(), &st) != 0) {
+        error = root + ": " + std::strerror(errno);
+        return false;
+    }
+    CatalogueFacts facts = FactsOf(st);
+    facts.Name = root;
+    facts.Device = st.st_dev;
+    DirectoryListing listing;
+    const bool readable = ReadListing(dir.Get(), listing) == 0;
+    facts.ReadError = !readable;
+    writer.Enter(facts);
+    Walker walker{writer, stop, st.st_dev};
+    const bool whole = !readable || walker.Contents(dir.Get(), listing);
+    writer.Leave();
+    error.clear();
+    return whole;
+}
