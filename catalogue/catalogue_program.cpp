@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -25,6 +26,40 @@
 #include "program_about.hpp"
 
 namespace {
+
+std::string Shown(std::string_view bytes, bool backslash) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            shown += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            shown += backslash ? "\\\\" : "\\";
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = c >= 0x80 ? DecodeUtf8(bytes, i, code) : 0;
+        if (length > 0 && !(code >= 0x80 && code < 0xA0)) {
+            shown.append(bytes.data() + i, length);
+            i += length;
+            continue;
+        }
+        shown += "\\x";
+        shown += Hex[c >> 4];
+        shown += Hex[c & 15];
+        ++i;
+    }
+    return shown;
+}
+
+// DOS paths: their backslashes are their own.
+std::string ShownDos(std::string_view path) { return Shown(path, false); }
 
 class Fd {
 public:
@@ -64,7 +99,9 @@ bool KeptFiles(const std::string& directory, std::vector<std::string>& files, st
     return true;
 }
 
+// "-" for no time at all: exports that leave the times out.
 std::string LocalTime(int64_t seconds, bool withSeconds) {
+    if (seconds == 0) return "-";
     const time_t t = static_cast<time_t>(seconds);
     std::tm local{};
     if (!localtime_r(&t, &local)) return "?";
@@ -275,7 +312,7 @@ struct Finder final : CatalogueVisitor {
         line += '\t';
         line += ShownName(Header.Label);
         line += '\t';
-        line += Trail.Dos(file);
+        line += ShownDos(Trail.Dos(file));
         line += '\t';
         line += ShownName(Trail.Host(file));
         line += '\t';
@@ -384,8 +421,8 @@ struct CsvExport final : CatalogueVisitor {
     }
 };
 
-std::string Html(std::string_view text) {
-    std::string shown = ShownName(text);
+std::string Html(std::string_view text, bool dosPath = false) {
+    std::string shown = dosPath ? ShownDos(text) : ShownName(text);
     std::string out;
     for (char c : shown) {
         switch (c) {
@@ -428,7 +465,7 @@ struct HtmlExport final : CatalogueVisitor {
     void Heading() {
         CloseTable();
         const std::string dos = Trail.Dos(nullptr);
-        Put(Out, "<h2>" + Html(Trail.Host(nullptr)) + (dos == "-" ? "" : " <small>" + Html(dos) + "</small>") + "</h2>\n");
+        Put(Out, "<h2>" + Html(Trail.Host(nullptr)) + (dos == "-" ? "" : " <small>" + Html(dos, true) + "</small>") + "</h2>\n");
         Headed = true;
     }
     void Enter(const CatalogueEntry& directory) override {
@@ -447,7 +484,7 @@ struct HtmlExport final : CatalogueVisitor {
                      "<th>Description</th></tr></thead>\n<tbody>\n");
             TableOpen = true;
         }
-        Put(Out, "<tr><td>" + Html(file.DosName) + "</td><td>" + Html(file.Name) + "</td><td class=\"size\">" +
+        Put(Out, "<tr><td>" + Html(file.DosName, true) + "</td><td>" + Html(file.Name) + "</td><td class=\"size\">" +
                      std::to_string(file.Size) + "</td><td>" + LocalTime(file.Modified, false) + "</td><td>" +
                      Html(file.Description) + "</td></tr>\n");
     }
@@ -507,6 +544,11 @@ int Add(const CatalogueOptions& options, const std::string& directory, const Cat
         Put(streams.Err, "catalogue: no directory to keep catalogues in: set INVENTORY_KEEP or give --dir\n");
         return 2;
     }
+    // A first catalogue made from cron finds no directory yet.
+    if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+        Put(streams.Err, "catalogue: " + directory + ": " + std::strerror(errno) + "\n");
+        return 2;
+    }
     char resolved[PATH_MAX];
     const std::string given = NormalHostPath(options.Path, streams.Start);
     if (!realpath(given.c_str(), resolved)) {
@@ -543,36 +585,8 @@ int Add(const CatalogueOptions& options, const std::string& directory, const Cat
 
 }  // namespace
 
-std::string ShownName(std::string_view bytes) {
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            shown += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        if (c == '\\') {
-            shown += "\\\\";
-            ++i;
-            continue;
-        }
-        char32_t code = 0;
-        const std::size_t length = c >= 0x80 ? DecodeUtf8(bytes, i, code) : 0;
-        if (length > 0 && !(code >= 0x80 && code < 0xA0)) {
-            shown.append(bytes.data() + i, length);
-            i += length;
-            continue;
-        }
-        shown += "\\x";
-        shown += Hex[c >> 4];
-        shown += Hex[c & 15];
-        ++i;
-    }
-    return shown;
-}
+std::string ShownName(std::string_view bytes) { return Shown(bytes, true); }
+
 
 int RunCatalogue(const CatalogueOptions& options, const CatalogueStreams& streams) {
     using Action = CatalogueOptions::Action;

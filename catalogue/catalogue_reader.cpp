@@ -124,9 +124,11 @@ private:
         return Fail(std::strerror(in_.ReadFailure()));
     }
 
-    bool Fail(std::string reason) {
+    bool Fail(std::string reason) { return FailFrom(in_.Offset(), std::move(reason)); }
+
+    bool FailFrom(uint64_t byte, std::string reason) {
         if (fault_.Reason.empty()) {
-            fault_.Byte = in_.Offset();
+            fault_.Byte = byte;
             fault_.Reason = in_.ReadFailure() != 0 ? std::strerror(in_.ReadFailure()) : std::move(reason);
         }
         return false;
@@ -230,6 +232,7 @@ private:
             }
             if (c < 0) return Fail("the file ends inside a string");
             if (c != '\\') return Fail("a control code inside a string");
+            const uint64_t escape = in_.Offset();
             in_.Skip();
             const int e = in_.Peek();
             in_.Skip();
@@ -260,7 +263,7 @@ private:
                     break;
                 }
                 case -1: return Fail("the file ends inside a string");
-                default: return Fail("an unknown escape in a string");
+                default: return FailFrom(escape, "an unknown escape in a string");
             }
         }
     }
@@ -366,7 +369,8 @@ private:
         }
     }
 
-    bool Entry(CatalogueEntry& entry) {
+    // start: where its "{" stood.
+    bool Entry(CatalogueEntry& entry, uint64_t start) {
         entry.Name.clear();
         entry.DosName.clear();
         entry.Description.clear();
@@ -375,7 +379,7 @@ private:
         entry.NotRegular = entry.OtherFileSystem = entry.ReadError = false;
         bool named = false;
         in_.Blanks();
-        if (in_.Peek() == '}') return Fail("an entry without a name");
+        if (in_.Peek() == '}') return FailFrom(start, "an entry without a name");
         for (;;) {
             if (!String(key_) || !Expect(':')) return false;
             bool ok = true;
@@ -402,7 +406,7 @@ private:
             const int c = in_.Peek();
             if (c == '}') {
                 in_.Skip();
-                return named || Fail("an entry without a name");
+                return named || FailFrom(start, "an entry without a name");
             }
             if (c != ',') return FailAt(c, "\",\" or \"}\"");
             in_.Skip();
@@ -418,12 +422,15 @@ private:
             int c = in_.Peek();
             if (c == '[') {
                 in_.Skip();
-                if (!Expect('{') || !Entry(entry)) return false;
+                in_.Blanks();
+                const uint64_t start = in_.Offset();
+                if (!Expect('{') || !Entry(entry, start)) return false;
                 if (++depth > DeepestEntry) return Fail("directories nested too deeply");
                 visitor.Enter(entry);
             } else if (c == '{') {
+                const uint64_t start = in_.Offset();
                 in_.Skip();
-                if (!Entry(entry)) return false;
+                if (!Entry(entry, start)) return false;
                 visitor.File(entry);
             } else {
                 return FailAt(c, depth == 0 ? "the root directory" : "an entry");

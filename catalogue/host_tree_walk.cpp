@@ -83,6 +83,7 @@ struct Walker {
     CatalogueWriter& Writer;
     const std::atomic<bool>& Stop;
     dev_t Device = 0;
+    std::string dosName;
 
     // The entries of the directory open at dirFd, read into listing;
     // false when stopped.
@@ -129,13 +130,16 @@ struct Walker {
         return true;
     }
 
-    static CatalogueFacts Facts(const DirectoryListing& listing, uint32_t index, const struct stat& st,
-                                const Descriptions& descriptions) {
+    // The facts point into dosName, which holds until the next call.
+    CatalogueFacts Facts(const DirectoryListing& listing, uint32_t index, const struct stat& st,
+                         const Descriptions& descriptions) {
         CatalogueFacts facts = FactsOf(st);
         facts.Name = listing.At(index);
-        facts.DosName = listing.DosNameAt(index).View();
+        // DOS names are code page 437; the file is UTF-8.
+        dosName = Cp437ToUtf8(listing.DosNameAt(index).View());
+        facts.DosName = dosName;
         if (!descriptions.empty()) {
-            if (auto it = descriptions.find(std::string(facts.DosName)); it != descriptions.end()) {
+            if (auto it = descriptions.find(std::string(listing.DosNameAt(index).View())); it != descriptions.end()) {
                 facts.Description = it->second;
             }
         }
@@ -160,7 +164,7 @@ bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::a
     const bool readable = ReadListing(dir.Get(), listing) == 0;
     facts.ReadError = !readable;
     writer.Enter(facts);
-    Walker walker{writer, stop, st.st_dev};
+    Walker walker{writer, stop, st.st_dev, {}};
     const bool whole = !readable || walker.Contents(dir.Get(), listing);
     writer.Leave();
     error.clear();
