@@ -21,6 +21,7 @@
 #include "catalogue_options.hpp"
 #include "catalogue_program.hpp"
 #include "golden_file.hpp"
+#include "program_exit.hpp"
 #include "program_harness.hpp"
 #include "test_dos.hpp"
 
@@ -416,18 +417,23 @@ TEST(InventoryKeep, KeepsEachCatalogueAsAddMakesIt) {
     EXPECT_EQ(WithoutTheMoment(ReadAll(made[0])), WithoutTheMoment(text));
 }
 
+// Ctrl-Break ends the program where it stands, without unwinding, while the
+// keep's walk is still going.
 TEST(InventoryKeep, ACatalogueStoppedByCtrlBreakLeavesNone) {
     TempDir temp;
     for (int d = 0; d < 50; ++d) {
         for (int f = 0; f < 40; ++f) MakeFile(temp.Path / "disk" / ("d" + std::to_string(d)) / ("f" + std::to_string(f)), 1);
     }
     fs::create_directories(temp.Path / "keep");
-    RunSetup setup;
-    setup.Drives = "C=disk";
-    setup.Keep = true;
-    KeyScript keys = Catalogue('c', "cut");
-    keys.Add(Break());
-    const ProgramRun run = RunInventory(temp, setup, keys);
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        DriveTable drives = ParseDrives("C=disk", temp.Path.string());
+        ResolveDriveRoots(drives);
+        std::unique_ptr<CatalogueKeeper> keeper = MakeCatalogueKeeper((temp.Path / "keep").string(), drives);
+        std::string problem;
+        std::unique_ptr<KeptCatalogue> kept = keeper->Start({"CUT", 'C', "", 0, {}}, problem);
+        if (!kept) return 99;
+        ExitProgram(255, "^C");
+    });
     EXPECT_EQ(run.ExitCode, 255);
     EXPECT_EQ(FilesIn(temp.Path / "keep"), std::vector<fs::path>{});
 }
