@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t PieceSize = 1024 * 1024;
 // Deeper than any real disk: a guard against a file of brackets alone.
 constexpr int DeepestEntry = 65536;
 constexpr int DeepestSkipped = 512;
@@ -19,13 +18,16 @@ constexpr int DeepestSkipped = 512;
 class Input {
 public:
     explicit Input(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
-    explicit Input(int fd) : fd_(fd), piece_(PieceSize) { p_ = end_ = piece_.data(); }
+    Input(int fd, std::size_t piece) : fd_(fd), piece_(piece == 0 ? 1 : piece) { p_ = end_ = piece_.data(); }
 
     int Peek() {
         if (p_ == end_ && !Refill()) return -1;
         return static_cast<unsigned char>(*p_);
     }
-    void Skip() { ++p_; }
+    // Past the byte Peek gave; nothing at the end.
+    void Skip() {
+        if (p_ < end_) ++p_;
+    }
     uint64_t Offset() const { return base_ + static_cast<uint64_t>(p_ - (fd_ >= 0 ? piece_.data() : start_)); }
     int ReadFailure() const { return readError_; }
 
@@ -465,13 +467,14 @@ bool ReadCatalogueText(std::string_view text, CatalogueVisitor& visitor, Catalog
     return Parser(in, fault).Catalogue(&visitor, meta);
 }
 
-bool ReadCatalogueFile(int fd, CatalogueVisitor& visitor, CatalogueFault& fault) {
-    Input in(fd);
+bool ReadCatalogueFile(int fd, CatalogueVisitor& visitor, CatalogueFault& fault, std::size_t piece) {
+    Input in(fd, piece);
     CatalogueMeta meta;
     return Parser(in, fault).Catalogue(&visitor, meta);
 }
 
 bool ReadCatalogueMeta(int fd, CatalogueMeta& meta, CatalogueFault& fault) {
-    Input in(fd);
+    // The header is near the start: a small piece reads no more than needed.
+    Input in(fd, 64 * 1024);
     return Parser(in, fault).Catalogue(nullptr, meta);
 }

@@ -45,7 +45,8 @@ struct CatalogueFault {
 
 // Reads text whole: false with fault set when it is not a catalogue.
 bool ReadCatalogueText(std::string_view text, CatalogueVisitor& visitor, CatalogueFault& fault);
-// The same from an open descriptor, read in pieces.
-bool ReadCatalogueFile(int fd, CatalogueVisitor& visitor, CatalogueFault& fault);
+// The same from an open descriptor, read in pieces of piece bytes.
+inline constexpr std::size_t CataloguePiece = 1024 * 1024;
+bool ReadCatalogueFile(int fd, CatalogueVisitor& visitor, CatalogueFault& fault, std::size_t piece = CataloguePiece);
 // Only the header: stops after it.
 bool ReadCatalogueMeta(int fd, CatalogueMeta& meta, CatalogueFault& fault);

@@ -61,6 +61,8 @@ TEST(CatalogueReader, BrokenFilesStopAtTheByteWhereTheyBreak) {
         {head + "[{\"name\":\"x\\q\"}]]", 19, "an unknown escape in a string"},
         {head + "[{\"name\":\"a\tb\"}]]", 19, "a control code inside a string"},
         {head + "[{\"name\":\"x\"}]] junk", 24, "text after the end of the catalogue"},
+        {"[1,2,{\"timestamp\":17", 20, "the file ends where \",\" or \"}\" should follow"},
+        {head + "[{\"name\":\"x\\", 20, "the file ends inside a string"},
         {head + std::string(70000, '['), 9, "expected \"{\""},
         {head + "[{\"name\":\"x\",\"other\":" + std::string(600, '[') + "}]]", 541, "nested too deeply"},
     };
