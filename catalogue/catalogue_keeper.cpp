@@ -57,7 +57,8 @@ private:
 
 class HostKeeper final : public CatalogueKeeper {
 public:
-    HostKeeper(std::string directory, DriveTable drives) : directory_(std::move(directory)), drives_(std::move(drives)) {}
+    HostKeeper(std::string directory, DriveTable drives)
+        : directory_(std::move(directory)), drives_(std::move(drives)) {}
 
     std::unique_ptr<KeptCatalogue> Start(const KeepRequest& request, std::string& problem) override {
         const int drive = request.DriveLetter - 'A';

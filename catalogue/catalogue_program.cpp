@@ -448,15 +448,15 @@ struct HtmlExport final : CatalogueVisitor {
         Header = meta;
         std::string title = meta.Title.empty() ? "Catalogue" : meta.Title;
         if (!meta.Label.empty()) title += " (" + meta.Label + ")";
-        Put(Out,
-            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + Html(title) +
-                "</title>\n<style>\nbody{font-family:sans-serif;margin:1em}\n"
-                "table{border-collapse:collapse;margin-bottom:1em}\n"
-                "th,td{border:1px solid #999;padding:0.1em 0.4em;text-align:left}\n"
-                "td.size{text-align:right}\nh2{font-size:1.1em;margin:1em 0 0.3em;break-after:avoid}\n"
-                "tr{break-inside:avoid}\n</style>\n</head>\n<body>\n<h1>" +
-                Html(title) + "</h1>\n<p>Made " + Html(MadeOn(meta)) + (meta.Drive.empty() ? "" : ", drive " + Html(meta.Drive) + ":") +
-                (meta.FreeBytes >= 0 ? ", " + std::to_string(meta.FreeBytes) + " bytes free" : "") + ".</p>\n");
+        Put(Out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + Html(title) +
+                     "</title>\n<style>\nbody{font-family:sans-serif;margin:1em}\n"
+                     "table{border-collapse:collapse;margin-bottom:1em}\n"
+                     "th,td{border:1px solid #999;padding:0.1em 0.4em;text-align:left}\n"
+                     "td.size{text-align:right}\nh2{font-size:1.1em;margin:1em 0 0.3em;break-after:avoid}\n"
+                     "tr{break-inside:avoid}\n</style>\n</head>\n<body>\n<h1>" +
+                     Html(title) + "</h1>\n<p>Made " + Html(MadeOn(meta)) +
+                     (meta.Drive.empty() ? "" : ", drive " + Html(meta.Drive) + ":") +
+                     (meta.FreeBytes >= 0 ? ", " + std::to_string(meta.FreeBytes) + " bytes free" : "") + ".</p>\n");
     }
     void CloseTable() {
         if (TableOpen) Put(Out, "</tbody>\n</table>\n");
@@ -465,7 +465,8 @@ struct HtmlExport final : CatalogueVisitor {
     void Heading() {
         CloseTable();
         const std::string dos = Trail.Dos(nullptr);
-        Put(Out, "<h2>" + Html(Trail.Host(nullptr)) + (dos == "-" ? "" : " <small>" + Html(dos, true) + "</small>") + "</h2>\n");
+        Put(Out, "<h2>" + Html(Trail.Host(nullptr)) + (dos == "-" ? "" : " <small>" + Html(dos, true) + "</small>") +
+                     "</h2>\n");
         Headed = true;
     }
     void Enter(const CatalogueEntry& directory) override {
@@ -480,8 +481,9 @@ struct HtmlExport final : CatalogueVisitor {
     void File(const CatalogueEntry& file) override {
         if (!Headed) Heading();
         if (!TableOpen) {
-            Put(Out, "<table>\n<thead><tr><th>DOS name</th><th>Name</th><th>Size</th><th>Date</th>"
-                     "<th>Description</th></tr></thead>\n<tbody>\n");
+            Put(Out,
+                "<table>\n<thead><tr><th>DOS name</th><th>Name</th><th>Size</th><th>Date</th>"
+                "<th>Description</th></tr></thead>\n<tbody>\n");
             TableOpen = true;
         }
         Put(Out, "<tr><td>" + Html(file.DosName, true) + "</td><td>" + Html(file.Name) + "</td><td class=\"size\">" +
@@ -587,15 +589,12 @@ int Add(const CatalogueOptions& options, const std::string& directory, const Cat
 
 std::string ShownName(std::string_view bytes) { return Shown(bytes, true); }
 
-
 int RunCatalogue(const CatalogueOptions& options, const CatalogueStreams& streams) {
     using Action = CatalogueOptions::Action;
     switch (options.What) {
         case Action::Help: Put(streams.Out, CatalogueHelp()); return 0;
         case Action::Version: Put(streams.Out, VersionText("catalogue") + "\n"); return 0;
-        case Action::Usage:
-            Put(streams.Err, "catalogue: " + options.Problem + "\n" + CatalogueHelp());
-            return 2;
+        case Action::Usage: Put(streams.Err, "catalogue: " + options.Problem + "\n" + CatalogueHelp()); return 2;
         default: break;
     }
     const std::string directory = KeepDirectory(options, streams);

@@ -82,7 +82,11 @@ enum class Key { Other, Name, Size, DiskSize, Modified, NotRegular, ReadError, E
 Key EntryKey(std::string_view key) {
     switch (key.size()) {
         case 4: return key == "name" ? Key::Name : Key::Other;
-        case 5: return key == "asize" ? Key::Size : key == "dsize" ? Key::DiskSize : key == "mtime" ? Key::Modified : Key::Other;
+        case 5:
+            return key == "asize"   ? Key::Size
+                   : key == "dsize" ? Key::DiskSize
+                   : key == "mtime" ? Key::Modified
+                                    : Key::Other;
         case 6: return key == "notreg" ? Key::NotRegular : Key::Other;
         case 7: return key == "dosname" ? Key::DosName : Key::Other;
         case 8: return key == "excluded" ? Key::Excluded : Key::Other;
@@ -256,8 +260,8 @@ private:
                         in_.Skip();
                         uint32_t low = 0;
                         if (!Hex4(low)) return false;
-                        code = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)
-                                                             : 0xFFFD;
+                        code =
+                            low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00) : 0xFFFD;
                     } else if (code >= 0xD800 && code < 0xE000) {
                         code = 0xFFFD;
                     }

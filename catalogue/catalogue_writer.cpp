@@ -240,6 +240,57 @@ bool CatalogueWriter::Finish(std::string& path, std::string& error) {
     return false;
 }
 
+bool CatalogueWriter::OpenPart(const std::string& directory, std::string& error) {
+    Abandon();
+    directory_ = directory;
+    fd_ = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        // A file system without unnamed files: a name, taken away at once.
+        std::string name = directory + "/.part.XXXXXX";
+        fd_ = mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ >= 0) unlink(name.c_str());
+    }
+    if (fd_ < 0) {
+        error = Reason(directory, errno);
+        return false;
+    }
+    written_ = 0;
+    files_ = directories_ = bytes_ = 0;
+    first_ = false;  // it follows entries of the whole
+    depth_ = 0;
+    error_ = 0;
+    return true;
+}
+
+bool CatalogueWriter::SettlePart() {
+    const bool done = Flush();
+    std::string().swap(buffer_);
+    return done;
+}
+
+bool CatalogueWriter::Append(CatalogueWriter& part) {
+    if (!part.Flush() || !Flush()) return false;
+    char block[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(part.fd_, block, sizeof block, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error_ = errno;
+            return false;
+        }
+        if (got == 0) break;
+        at += got;
+        buffer_.assign(block, static_cast<std::size_t>(got));
+        if (!Flush()) return false;
+    }
+    files_ += part.files_;
+    directories_ += part.directories_;
+    bytes_ += part.bytes_;
+    first_ = false;
+    part.Abandon();
+    return true;
+}
+
 void CatalogueWriter::Abandon() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;

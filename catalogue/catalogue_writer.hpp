@@ -62,6 +62,17 @@ public:
     // Removes the temporary file.
     void Abandon();
 
+    // A part of a catalogue written apart (a subtree walked on another
+    // thread), in a file without a name in directory that goes when it is
+    // closed, whatever ends the program. False with a message in error.
+    bool OpenPart(const std::string& directory, std::string& error);
+    // A part done: written out, holding no memory while it waits.
+    bool SettlePart();
+    // Takes a part in, in its place among the entries written so far. False
+    // when it cannot be read back or written.
+    bool Append(CatalogueWriter& part);
+
+    const std::string& Directory() const { return directory_; }
     uint64_t Files() const { return files_; }
     uint64_t Directories() const { return directories_; }
     uint64_t Bytes() const { return bytes_; }

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -79,27 +83,26 @@ Descriptions ReadDescriptions(int dirFd, const DirectoryListing& listing) {
     return found;
 }
 
+struct Below {
+    uint32_t Index;
+    struct stat Stat;
+};
+
 struct Walker {
     CatalogueWriter& Writer;
     const std::atomic<bool>& Stop;
     dev_t Device = 0;
     std::string dosName;
 
-    // The entries of the directory open at dirFd, read into listing;
-    // false when stopped.
-    bool Contents(int dirFd, const DirectoryListing& listing) {
-        if (Stop.load(std::memory_order_relaxed)) return false;
-        const Descriptions descriptions = ReadDescriptions(dirFd, listing);
+    // Writes the files of the directory open at dirFd, read into listing,
+    // and gives its subdirectories in the order they are to follow.
+    void Files(int dirFd, const DirectoryListing& listing, const Descriptions& descriptions,
+               std::vector<Below>& directories) {
         // DOS-name order, then the names that have no DOS name.
         std::vector<uint32_t> order(listing.ByDosName());
         for (std::size_t i = 0; i < listing.Count(); ++i) {
             if (listing.DosNameAt(i).Empty()) order.push_back(static_cast<uint32_t>(i));
         }
-        struct Below {
-            uint32_t Index;
-            struct stat Stat;
-        };
-        std::vector<Below> directories;
         for (uint32_t index : order) {
             struct stat st {};
             if (fstatat(dirFd, listing.NameOf(index), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -109,23 +112,38 @@ struct Walker {
             }
             Writer.File(Facts(listing, index, st, descriptions));
         }
-        for (const Below& below : directories) {
-            CatalogueFacts facts = Facts(listing, below.Index, below.Stat, descriptions);
-            if (below.Stat.st_dev != Device) {
-                facts.OtherFileSystem = true;
-                Writer.Enter(facts);
-                Writer.Leave();
-                continue;
-            }
-            Descriptor sub(openat(dirFd, listing.NameOf(below.Index),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-            DirectoryListing inside;
-            const bool readable = sub.Get() >= 0 && ReadListing(sub.Get(), inside) == 0;
-            facts.ReadError = !readable;
+    }
+
+    // One subdirectory with everything in it; false when stopped.
+    bool Subdirectory(int dirFd, const DirectoryListing& listing, const Below& below,
+                      const Descriptions& descriptions) {
+        CatalogueFacts facts = Facts(listing, below.Index, below.Stat, descriptions);
+        if (below.Stat.st_dev != Device) {
+            facts.OtherFileSystem = true;
             Writer.Enter(facts);
-            const bool going = !readable || Contents(sub.Get(), inside);
             Writer.Leave();
-            if (!going) return false;
+            return true;
+        }
+        Descriptor sub(
+            openat(dirFd, listing.NameOf(below.Index), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+        DirectoryListing inside;
+        const bool readable = sub.Get() >= 0 && ReadListing(sub.Get(), inside) == 0;
+        facts.ReadError = !readable;
+        Writer.Enter(facts);
+        const bool going = !readable || Contents(sub.Get(), inside);
+        Writer.Leave();
+        return going;
+    }
+
+    // The entries of the directory open at dirFd, read into listing;
+    // false when stopped.
+    bool Contents(int dirFd, const DirectoryListing& listing) {
+        if (Stop.load(std::memory_order_relaxed)) return false;
+        const Descriptions descriptions = ReadDescriptions(dirFd, listing);
+        std::vector<Below> directories;
+        Files(dirFd, listing, descriptions, directories);
+        for (const Below& below : directories) {
+            if (!Subdirectory(dirFd, listing, below, descriptions)) return false;
         }
         return true;
     }
@@ -147,10 +165,77 @@ struct Walker {
     }
 };
 
+// The root's subdirectories are walked side by side, each into a part of
+// its own, and taken in in order: the walk is bound by the stats of every
+// entry, which one thread makes one after another. A part written ahead
+// waits on disk, and only so many are ahead, so memory and descriptors
+// stay bounded.
+constexpr std::size_t PartsAhead = 64;
+
+bool SubdirectoriesSideBySide(Walker& main, int dirFd, const DirectoryListing& listing,
+                              const Descriptions& descriptions, const std::vector<Below>& directories,
+                              std::string& error) {
+    struct Part {
+        CatalogueWriter Writer;
+        bool Done = false, Whole = false;
+        std::string Error;
+    };
+    std::vector<Part> parts(directories.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, taken = 0;
+    bool quit = false;
+    auto work = [&] {
+        for (;;) {
+            std::size_t index;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return quit || next >= parts.size() || next < taken + PartsAhead; });
+                if (quit || next >= parts.size()) return;
+                index = next++;
+            }
+            Part& part = parts[index];
+            bool whole = part.Writer.OpenPart(main.Writer.Directory(), part.Error);
+            if (whole) {
+                Walker walker{part.Writer, main.Stop, main.Device, {}};
+                whole =
+                    walker.Subdirectory(dirFd, listing, directories[index], descriptions) && part.Writer.SettlePart();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            part.Done = true;
+            part.Whole = whole;
+            changed.notify_all();
+        }
+    };
+    const unsigned threads =
+        std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u), directories.size());
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    bool whole = true;
+    for (std::size_t index = 0; index < parts.size() && whole; ++index) {
+        Part& part = parts[index];
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return part.Done; });
+        }
+        whole = part.Whole && main.Writer.Append(part.Writer);
+        if (!whole) error = part.Error;
+        std::lock_guard<std::mutex> lock(mutex);
+        taken = index + 1;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : workers) t.join();
+    return whole;
+}
+
 }  // namespace
 
-bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::atomic<bool>& stop,
-                  std::string& error) {
+bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::atomic<bool>& stop, std::string& error) {
     Descriptor dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
     if (dir.Get() < 0 || fstat(dir.Get(), &st) != 0) {
@@ -164,9 +249,20 @@ bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::a
     const bool readable = ReadListing(dir.Get(), listing) == 0;
     facts.ReadError = !readable;
     writer.Enter(facts);
-    Walker walker{writer, stop, st.st_dev, {}};
-    const bool whole = !readable || walker.Contents(dir.Get(), listing);
-    writer.Leave();
     error.clear();
-    return whole;
+    Walker walker{writer, stop, st.st_dev, {}};
+    bool whole = true;
+    if (readable) {
+        const Descriptions descriptions = ReadDescriptions(dir.Get(), listing);
+        std::vector<Below> directories;
+        walker.Files(dir.Get(), listing, descriptions, directories);
+        if (directories.size() > 1) {
+            whole = SubdirectoriesSideBySide(walker, dir.Get(), listing, descriptions, directories, error);
+        } else {
+            for (const Below& below : directories)
+                whole = whole && walker.Subdirectory(dir.Get(), listing, below, descriptions);
+        }
+    }
+    writer.Leave();
+    return whole && !stop.load();
 }

@@ -11,5 +11,4 @@
 
 // Writes the root and everything below it. False, with a message in error,
 // when the root cannot be opened or stop was set (then error is empty).
-bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::atomic<bool>& stop,
-                  std::string& error);
+bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::atomic<bool>& stop, std::string& error);

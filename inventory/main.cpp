@@ -33,5 +33,7 @@ constexpr std::string_view Details =
 int main(int argc, char** argv) {
     const std::unique_ptr<CatalogueKeeper> keeper = CatalogueKeeperFromEnvironment();
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage, Details, true},
-                  [&](Console& console, DosServices& dos, DosMemory&) { return RunInventoryProgram(console, dos, keeper.get()); });
+                  [&](Console& console, DosServices& dos, DosMemory&) {
+                      return RunInventoryProgram(console, dos, keeper.get());
+                  });
 }

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,11 +40,13 @@ const char* const Foreign =
     "[{\"name\":\"src\"},{\"name\":\"main.cpp\",\"asize\":300}]]]\n";
 
 // Each hit as find prints it, one per line.
-const std::string TaxPdf = "2026-12-31 21:05\tBACKUP1\tD:\\TAXRET~1.PDF\t/media/usb/Tax Return 2019.pdf\t10\t"
-                           "2020-01-01 00:00\tthe 2019 return\n";
+const std::string TaxPdf =
+    "2026-12-31 21:05\tBACKUP1\tD:\\TAXRET~1.PDF\t/media/usb/Tax Return 2019.pdf\t10\t"
+    "2020-01-01 00:00\tthe 2019 return\n";
 const std::string Photos = "2026-12-31 21:05\tBACKUP1\tD:\\PHOTOS\t/media/usb/Photos\t<DIR>\t-\t\n";
-const std::string Cafe = "2026-12-31 21:05\tBACKUP1\tD:\\PHOTOS\\CAF~1.JPG\t/media/usb/Photos/caf\\xe9.jpg\t30\t"
-                         "2020-01-01 00:00\tInvoice, \"caf\xc3\xa9\"\n";
+const std::string Cafe =
+    "2026-12-31 21:05\tBACKUP1\tD:\\PHOTOS\\CAF~1.JPG\t/media/usb/Photos/caf\\xe9.jpg\t30\t"
+    "2020-01-01 00:00\tInvoice, \"caf\xc3\xa9\"\n";
 const std::string ForeignPdf = "2027-01-01 10:40\t\t-\t/home/ann/TAX.PDF\t7\t-\t\n";
 const std::string MainCpp = "2027-01-01 10:40\t\t-\t/home/ann/src/main.cpp\t300\t-\t\n";
 
@@ -93,14 +95,17 @@ TEST_F(TwoCatalogues, FindPatternsAndTheirHits) {
     };
     const std::vector<Case> cases = {
         {{"*.pdf"}, TaxPdf + ForeignPdf, 0},
-        {{"TAX*"}, TaxPdf + ForeignPdf, 0},            // any case, host or DOS name
-        {{"taxret~1.*"}, TaxPdf, 0},                   // the DOS name alone
-        {{"photos"}, Photos, 0},                       // a directory is a hit too
-        {{"caf?.jpg"}, Cafe, 0},                       // a byte that is not UTF-8 is one character
-        {{"*.[ch]pp", "notes.txt"}, "2026-12-31 21:05\tBACKUP1\tD:\\NOTES.TXT\t/media/usb/notes.txt\t20\t"
-                                    "2020-01-01 00:00\t\n" + MainCpp, 0},
+        {{"TAX*"}, TaxPdf + ForeignPdf, 0},  // any case, host or DOS name
+        {{"taxret~1.*"}, TaxPdf, 0},         // the DOS name alone
+        {{"photos"}, Photos, 0},             // a directory is a hit too
+        {{"caf?.jpg"}, Cafe, 0},             // a byte that is not UTF-8 is one character
+        {{"*.[ch]pp", "notes.txt"},
+         "2026-12-31 21:05\tBACKUP1\tD:\\NOTES.TXT\t/media/usb/notes.txt\t20\t"
+         "2020-01-01 00:00\t\n" +
+             MainCpp,
+         0},
         {{"[!t]*.pdf"}, "", 1},
-        {{"pdf"}, "", 1},                              // a pattern is the whole name
+        {{"pdf"}, "", 1},  // a pattern is the whole name
         {{"--regex", "^main\\.|RETURN"}, TaxPdf + MainCpp, 0},
         {{"--description", "INVOICE"}, Cafe, 0},
         {{"--description", "2019", "*.pdf"}, TaxPdf, 0},
@@ -125,15 +130,17 @@ TEST_F(TwoCatalogues, ABrokenCatalogueIsSkippedAndTheOthersSearched) {
     EXPECT_EQ(run.Out, TaxPdf + TaxPdf + ForeignPdf);
     EXPECT_EQ(run.Err, "catalogue: " + Keep() + "/2027-01-02T08-00-00 CUT.json: byte " + std::to_string(cut.size()) +
                            ": the file ends inside a string; skipped\n"
-                           "catalogue: " + Keep() + "/package.json: byte 0: expected \"[\"; skipped\n");
+                           "catalogue: " +
+                           Keep() + "/package.json: byte 0: expected \"[\"; skipped\n");
     EXPECT_EQ(run.Code, 0);
     EXPECT_EQ(RunCatalogueWith({"find", "*.none"}, Keep()).Code, 2) << "nothing found, and a catalogue was skipped";
 }
 
 TEST_F(TwoCatalogues, ListShowsOneLinePerCatalogueCountingForeignOnes) {
     const Output run = RunCatalogueWith({"list"}, Keep());
-    EXPECT_EQ(run.Out, "2026-12-31 21:05\tBACKUP1\tTAXES\t/media/usb\t3\t2\t60\n"
-                       "2027-01-01 10:40\t\t\t/home/ann\t2\t2\t307\n");
+    EXPECT_EQ(run.Out,
+              "2026-12-31 21:05\tBACKUP1\tTAXES\t/media/usb\t3\t2\t60\n"
+              "2027-01-01 10:40\t\t\t/home/ann\t2\t2\t307\n");
     EXPECT_EQ(run.Code, 0);
 }
 
@@ -157,7 +164,8 @@ TEST(CatalogueCommandLine, MistakesAreNamed) {
         EXPECT_EQ(options.What, CatalogueOptions::Action::Usage);
         EXPECT_EQ(options.Problem, c.Problem);
     }
-    EXPECT_EQ(RunCatalogueWith({"find", "x"}, "").Err, "catalogue: no directory of catalogues: set INVENTORY_KEEP or give --dir\n");
+    EXPECT_EQ(RunCatalogueWith({"find", "x"}, "").Err,
+              "catalogue: no directory of catalogues: set INVENTORY_KEEP or give --dir\n");
     EXPECT_EQ(RunCatalogueWith({"find", "--regex", "a("}, "/tmp").Code, 2);
 }
 
@@ -184,12 +192,19 @@ TEST_F(TwoCatalogues, CsvReadsBackWithPythonsCsvModule) {
     const std::string script =
         "import csv,sys\n"
         "rows=list(csv.reader(open(sys.argv[1],newline=\"\",encoding=\"latin-1\")))\n"
-        "want=[[\"catalogue\",\"label\",\"dos_path\",\"host_path\",\"type\",\"size\",\"disk_size\",\"modified\",\"description\"],\n"
+        "want=[[\"catalogue\",\"label\",\"dos_path\",\"host_path\",\"type\",\"size\",\"disk_size\",\"modified\","
+        "\"description\"],\n"
         "[\"2026-12-31 21:05\",\"BACKUP1\",\"D:\",\"/media/usb\",\"directory\",\"4096\",\"4096\",\"-\",\"\"],\n"
-        "[\"2026-12-31 21:05\",\"BACKUP1\",\"D:\\\\TAXRET~1.PDF\",\"/media/usb/Tax Return 2019.pdf\",\"file\",\"10\",\"4096\",\"2020-01-01 00:00:00\",\"the 2019 return\"],\n"
-        "[\"2026-12-31 21:05\",\"BACKUP1\",\"D:\\\\NOTES.TXT\",\"/media/usb/notes.txt\",\"file\",\"20\",\"0\",\"2020-01-01 00:00:00\",\"\"],\n"
-        "[\"2026-12-31 21:05\",\"BACKUP1\",\"D:\\\\PHOTOS\",\"/media/usb/Photos\",\"directory\",\"4096\",\"0\",\"-\",\"\"],\n"
-        "[\"2026-12-31 21:05\",\"BACKUP1\",\"D:\\\\PHOTOS\\\\CAF~1.JPG\",\"/media/usb/Photos/caf\\xe9.jpg\",\"file\",\"30\",\"0\",\"2020-01-01 00:00:00\",\"Invoice, \\\"caf\\xc3\\xa9\\\"\"]]\n"
+        "[\"2026-12-31 21:05\",\"BACKUP1\",\"D:\\\\TAXRET~1.PDF\",\"/media/usb/Tax Return "
+        "2019.pdf\",\"file\",\"10\",\"4096\",\"2020-01-01 00:00:00\",\"the 2019 return\"],\n"
+        "[\"2026-12-31 "
+        "21:05\",\"BACKUP1\",\"D:\\\\NOTES.TXT\",\"/media/usb/notes.txt\",\"file\",\"20\",\"0\",\"2020-01-01 "
+        "00:00:00\",\"\"],\n"
+        "[\"2026-12-31 "
+        "21:05\",\"BACKUP1\",\"D:\\\\PHOTOS\",\"/media/usb/Photos\",\"directory\",\"4096\",\"0\",\"-\",\"\"],\n"
+        "[\"2026-12-31 "
+        "21:05\",\"BACKUP1\",\"D:\\\\PHOTOS\\\\CAF~1.JPG\",\"/media/usb/Photos/"
+        "caf\\xe9.jpg\",\"file\",\"30\",\"0\",\"2020-01-01 00:00:00\",\"Invoice, \\\"caf\\xc3\\xa9\\\"\"]]\n"
         "sys.exit(0 if rows==want else print(rows) or 1)\n";
     EXPECT_EQ(Python(script, tree.Path("out.csv")), 0);
 }

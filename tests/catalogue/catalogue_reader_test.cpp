@@ -22,8 +22,8 @@ struct Recorder final : CatalogueVisitor {
     void Leave() override { Events.push_back("leave"); }
     void File(const CatalogueEntry& f) override {
         Events.push_back("file " + f.Name + " " + f.DosName + " " + std::to_string(f.Size) + " " +
-                         std::to_string(f.DiskSize) + " " + std::to_string(f.Modified) + (f.NotRegular ? " notreg" : "") +
-                         (f.Description.empty() ? "" : " [" + f.Description + "]"));
+                         std::to_string(f.DiskSize) + " " + std::to_string(f.Modified) +
+                         (f.NotRegular ? " notreg" : "") + (f.Description.empty() ? "" : " [" + f.Description + "]"));
     }
 };
 
@@ -38,7 +38,7 @@ TEST(CatalogueReader, ForeignExportIsReadAsATree) {
     CatalogueFault fault;
     ASSERT_TRUE(ReadCatalogueText(Small, r, fault)) << fault.Reason;
     EXPECT_EQ(r.Events, (std::vector<std::string>{"meta ncdu   -1", "enter /srv ", "file a  5 4096 0", "enter d ",
-                                                 "file b  0 0 0 notreg", "leave", "leave"}));
+                                                  "file b  0 0 0 notreg", "leave", "leave"}));
 }
 
 TEST(CatalogueReader, BrokenFilesStopAtTheByteWhereTheyBreak) {
@@ -82,8 +82,8 @@ TEST(CatalogueReader, UnknownFieldsAndLaterElementsArePassedOver) {
     Recorder r;
     CatalogueFault fault;
     ASSERT_TRUE(ReadCatalogueText(text, r, fault)) << fault.Reason << " at " << fault.Byte;
-    EXPECT_EQ(r.Events, (std::vector<std::string>{"meta  T  -1", "enter r ", "file \xc3\xa9\xf0\x9f\x98\x80/  0 0 0",
-                                                 "leave"}));
+    EXPECT_EQ(r.Events,
+              (std::vector<std::string>{"meta  T  -1", "enter r ", "file \xc3\xa9\xf0\x9f\x98\x80/  0 0 0", "leave"}));
 }
 
 TEST(CatalogueWriter, WhatIsWrittenReadsBackWithNamesAsBytes) {
@@ -123,9 +123,10 @@ TEST(CatalogueWriter, WhatIsWrittenReadsBackWithNamesAsBytes) {
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(ReadCatalogueFile(fileno(file), r, fault)) << fault.Reason << " at " << fault.Byte;
     fclose(file);
-    EXPECT_EQ(r.Events, (std::vector<std::string>{"meta inventory BACKUP \"ONE\" DISK 1 1", "enter /media/disk ",
-                                                 "file caf\xe9\x01\"\\.txt CAF~1.TXT 12 4096 1700000000 [the caf\xc3\xa9 bill]",
-                                                 "enter sub SUB", "leave", "leave"}));
+    EXPECT_EQ(r.Events,
+              (std::vector<std::string>{"meta inventory BACKUP \"ONE\" DISK 1 1", "enter /media/disk ",
+                                        "file caf\xe9\x01\"\\.txt CAF~1.TXT 12 4096 1700000000 [the caf\xc3\xa9 bill]",
+                                        "enter sub SUB", "leave", "leave"}));
     unlink(path.c_str());
     rmdir(dir.c_str());
 }

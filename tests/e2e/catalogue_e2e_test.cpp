@@ -62,9 +62,10 @@ TEST(CatalogueEndToEnd, AKeptCatalogueOpensInTheBrowserAndIsFound) {
     term.SendText("q");
     EXPECT_TRUE(term.WaitExit());
 
-    const std::string hits = Shell("INVENTORY_KEEP='" + temp.Path("keep") + "' " + ProgramPath("catalogue") +
-                                   " find 'chess.*'");
-    EXPECT_NE(hits.find("\tD:\\GAMES\\CHESS.EXE\t" + temp.Path("disk") + "/games/chess.exe\t30000\t"), std::string::npos)
+    const std::string hits =
+        Shell("INVENTORY_KEEP='" + temp.Path("keep") + "' " + ProgramPath("catalogue") + " find 'chess.*'");
+    EXPECT_NE(hits.find("\tD:\\GAMES\\CHESS.EXE\t" + temp.Path("disk") + "/games/chess.exe\t30000\t"),
+              std::string::npos)
         << hits;
 }
 

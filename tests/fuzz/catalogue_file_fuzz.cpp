@@ -26,7 +26,8 @@ struct Events final : CatalogueVisitor {
         Seen.push_back("l");
     }
     void File(const CatalogueEntry& f) override {
-        Seen.push_back("f" + f.Name + "\n" + f.Description + "\n" + std::to_string(f.Size) + std::to_string(f.Modified));
+        Seen.push_back("f" + f.Name + "\n" + f.Description + "\n" + std::to_string(f.Size) +
+                       std::to_string(f.Modified));
     }
 };
 

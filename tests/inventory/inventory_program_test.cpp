@@ -422,7 +422,8 @@ TEST(InventoryKeep, KeepsEachCatalogueAsAddMakesIt) {
 TEST(InventoryKeep, ACatalogueStoppedByCtrlBreakLeavesNone) {
     TempDir temp;
     for (int d = 0; d < 50; ++d) {
-        for (int f = 0; f < 40; ++f) MakeFile(temp.Path / "disk" / ("d" + std::to_string(d)) / ("f" + std::to_string(f)), 1);
+        for (int f = 0; f < 40; ++f)
+            MakeFile(temp.Path / "disk" / ("d" + std::to_string(d)) / ("f" + std::to_string(f)), 1);
     }
     fs::create_directories(temp.Path / "keep");
     const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
