@@ -42,7 +42,8 @@ public:
 private:
     void Stop() {
         stop_ = true;
-        if (walk_.joinable()) walk_.join();
+        // The walk itself may end the program (its heap exhausted).
+        if (walk_.joinable() && walk_.get_id() != std::this_thread::get_id()) walk_.join();
         writer_->Abandon();
     }
 

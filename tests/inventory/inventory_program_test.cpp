@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -449,8 +450,10 @@ TEST(InventoryKeep, AKeepThatCannotBeginIsToldAndThePrintingGoesOn) {
     keys.Add(Esc());
     const ProgramRun run = RunInventory(temp, setup, keys);
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_NE(ScreenText(run.Final).find("Catalogue not kept: " + (temp.Path / "keep").string() +
-                                         ": No such file or directory"),
+    // The rows run on into each other: a long path wraps.
+    std::string shown = ScreenText(run.Final);
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_NE(shown.find("Catalogue not kept: " + (temp.Path / "keep").string() + ": No such file or directory"),
               std::string::npos)
         << ScreenText(run.Final);
     EXPECT_NE(ReadAll(temp.Path / "printer.prn").find("ABCDEFGH.TXT"), std::string::npos);
