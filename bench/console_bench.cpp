@@ -9,6 +9,8 @@
 
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct PaintBytes {

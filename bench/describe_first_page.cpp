@@ -7,9 +7,11 @@
 
 #include "describe_program.hpp"
 #include "headless_console.hpp"
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
-#include "program_exit.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/dos/linux_memory.hpp"
+#include "machine/program_exit.hpp"
+
+using namespace velmoria;
 
 int main(int argc, char** argv) {
     KeyScript keys{Key('C')};

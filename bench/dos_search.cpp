@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
+
+using namespace velmoria;
 
 namespace {
 

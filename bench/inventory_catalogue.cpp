@@ -6,8 +6,10 @@
 #include "catalogue_keeper.hpp"
 #include "headless_console.hpp"
 #include "inventory_program.hpp"
-#include "linux_dos.hpp"
-#include "program_exit.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "machine/program_exit.hpp"
+
+using namespace velmoria;
 
 int main(int argc, char** argv) {
     const char drive = argc > 1 ? argv[1][0] : 'C';

@@ -25,6 +25,8 @@
 
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "host_tree_walk.hpp"
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -131,3 +133,5 @@ std::unique_ptr<CatalogueKeeper> CatalogueKeeperFromEnvironment() {
     ResolveDriveRoots(table);
     return MakeCatalogueKeeper(NormalHostPath(keep, start), std::move(table));
 }
+
+}  // namespace velmoria

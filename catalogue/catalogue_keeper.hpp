@@ -7,7 +7,9 @@
 
 #include "catalogue_keep.hpp"
 #include "catalogue_writer.hpp"
-#include "dos_drives.hpp"
+#include "linux/dos/dos_drives.hpp"
+
+namespace velmoria {
 
 // "2026-12-31T21:05:07".
 std::string CatalogueDate(const DosDateTime& when);
@@ -21,3 +23,5 @@ std::unique_ptr<CatalogueKeeper> MakeCatalogueKeeper(std::string directory, Driv
 
 // From INVENTORY_KEEP and DOS_DRIVES; null when INVENTORY_KEEP is unset or empty.
 std::unique_ptr<CatalogueKeeper> CatalogueKeeperFromEnvironment();
+
+}  // namespace velmoria

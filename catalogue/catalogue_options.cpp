@@ -1,5 +1,7 @@
 #include "catalogue_options.hpp"
 
+namespace velmoria {
+
 namespace {
 
 CatalogueOptions Wrong(std::string problem) {
@@ -110,3 +112,5 @@ std::string CatalogueHelp() {
            "  INVENTORY_KEEP  the directory of kept catalogues (--dir names another)\n"
            "  DOS_DRIVES      host directories of the drive letters (default C=/)\n";
 }
+
+}  // namespace velmoria

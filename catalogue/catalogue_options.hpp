@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace velmoria {
+
 struct CatalogueOptions {
     enum class Action { List, Find, Export, Add, Help, Version, Usage };
     Action What = Action::Usage;
@@ -23,3 +25,5 @@ struct CatalogueOptions {
 CatalogueOptions ParseCatalogueOptions(const std::vector<std::string>& arguments);
 
 std::string CatalogueHelp();
+
+}  // namespace velmoria

@@ -20,10 +20,12 @@
 #include "catalogue_keeper.hpp"
 #include "catalogue_reader.hpp"
 #include "catalogue_search.hpp"
-#include "cp437.hpp"
-#include "dos_drives.hpp"
+#include "machine/cp437.hpp"
+#include "linux/dos/dos_drives.hpp"
 #include "host_tree_walk.hpp"
-#include "program_about.hpp"
+#include "machine/program_about.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -613,3 +615,5 @@ int RunCatalogue(const CatalogueOptions& options, const CatalogueStreams& stream
     if (options.What == Action::List) return List(files, streams);
     return Find(options, files, streams);
 }
+
+}  // namespace velmoria

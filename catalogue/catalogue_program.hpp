@@ -6,6 +6,8 @@
 
 #include "catalogue_options.hpp"
 
+namespace velmoria {
+
 struct CatalogueStreams {
     std::FILE* Out = stdout;
     std::FILE* Err = stderr;
@@ -19,3 +21,5 @@ int RunCatalogue(const CatalogueOptions& options, const CatalogueStreams& stream
 // A name as a terminal shows it safely: valid UTF-8 as it is, every other
 // byte, control codes and the backslash itself as \xNN (\\).
 std::string ShownName(std::string_view bytes);
+
+}  // namespace velmoria

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -482,3 +484,5 @@ bool ReadCatalogueMeta(int fd, CatalogueMeta& meta, CatalogueFault& fault) {
     Input in(fd, 64 * 1024);
     return Parser(in, fault).Catalogue(nullptr, meta);
 }
+
+}  // namespace velmoria

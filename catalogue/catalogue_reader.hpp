@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 struct CatalogueMeta {
     std::string Program, Title, Drive, Root, Label, Date;
     int64_t FreeBytes = -1;
@@ -50,3 +52,5 @@ inline constexpr std::size_t CataloguePiece = 1024 * 1024;
 bool ReadCatalogueFile(int fd, CatalogueVisitor& visitor, CatalogueFault& fault, std::size_t piece = CataloguePiece);
 // Only the header: stops after it.
 bool ReadCatalogueMeta(int fd, CatalogueMeta& meta, CatalogueFault& fault);
+
+}  // namespace velmoria

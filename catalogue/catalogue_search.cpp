@@ -1,5 +1,7 @@
 #include "catalogue_search.hpp"
 
+namespace velmoria {
+
 namespace {
 
 unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
@@ -121,3 +123,5 @@ bool NameMatcher::Matches(const std::string& name) const {
     }
     return false;
 }
+
+}  // namespace velmoria

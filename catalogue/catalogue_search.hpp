@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 // A shell pattern (*, ?, [...] with ! or ^ and ranges, \ quoting) against a
 // whole name; ASCII letters match in any case, other bytes themselves.
 bool GlobMatches(std::string_view pattern, std::string_view name);
@@ -32,3 +34,5 @@ private:
     std::vector<std::string> globs_;
     std::vector<regex_t> regexes_;
 };
+
+}  // namespace velmoria

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace velmoria {
+
 namespace {
 
 constexpr std::size_t FlushAt = 256 * 1024;
@@ -298,3 +300,5 @@ void CatalogueWriter::Abandon() {
     temporary_.clear();
     buffer_.clear();
 }
+
+}  // namespace velmoria

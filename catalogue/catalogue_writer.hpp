@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 struct CatalogueHeader {
     std::string Program;  // the program that wrote it
     std::string Title;
@@ -94,3 +96,5 @@ private:
     int depth_ = 0;
     int error_ = 0;
 };
+
+}  // namespace velmoria

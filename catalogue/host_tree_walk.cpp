@@ -13,15 +13,42 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cp437.hpp"
-#include "dos_listing.hpp"
+#include "machine/cp437.hpp"
+#include "linux/dos/dos_listing.hpp"
 #include "info_file_format.hpp"
-#include "memory_stream.hpp"
+
+namespace velmoria {
 
 namespace {
 
 // INFO.DIR files are a few kilobytes; a larger one is not read whole.
 constexpr off_t LargestInfoFile = 4 * 1024 * 1024;
+
+// 0 or an errno.
+int ReadListing(int dirFd, DirectoryListing& listing) {
+    if (int error = listing.ReadHostNames(dirFd)) return error;
+    listing.AssignDosNames();
+    return 0;
+}
+
+// INFO.DIR as read, handed to its parser.
+class HeldBytes final : public ByteStream {
+public:
+    explicit HeldBytes(std::string text) : text_(std::move(text)) {}
+    int Read(char* buffer, std::size_t size, std::size_t& got) override {
+        got = std::min(size, text_.size() - at_);
+        std::memcpy(buffer, text_.data() + at_, got);
+        at_ += got;
+        return 0;
+    }
+    int Write(const char*, std::size_t) override { return 5; }
+    int Commit() override { return 0; }
+    std::string Describe() const override { return InfoFileName; }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
 
 class Descriptor {
 public:
@@ -74,7 +101,7 @@ Descriptions ReadDescriptions(int dirFd, const DirectoryListing& listing) {
     text.resize(got);
     FileList files;
     for (uint32_t index : listing.ByDosName()) AppendFileEntry(files, listing.DosNameAt(index).View());
-    TextFile in = MemoryTextFile(text);
+    TextFile in(std::make_unique<HeldBytes>(std::move(text)), true);
     TextForm form;
     ParseInfoFile(in, files, form);
     for (const FileEntry* e = files.Head.get(); e; e = e->Next.get()) {
@@ -266,3 +293,5 @@ bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::a
     writer.Leave();
     return whole && !stop.load();
 }
+
+}  // namespace velmoria

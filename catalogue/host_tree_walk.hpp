@@ -9,6 +9,10 @@
 
 #include "catalogue_writer.hpp"
 
+namespace velmoria {
+
 // Writes the root and everything below it. False, with a message in error,
 // when the root cannot be opened or stop was set (then error is empty).
 bool WalkHostTree(const std::string& root, CatalogueWriter& writer, const std::atomic<bool>& stop, std::string& error);
+
+}  // namespace velmoria

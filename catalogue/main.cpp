@@ -8,6 +8,7 @@
 #include "catalogue_program.hpp"
 
 int main(int argc, char** argv) {
+    using namespace velmoria;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     CatalogueStreams streams;
     if (const char* keep = std::getenv("INVENTORY_KEEP")) streams.Keep = keep;

@@ -5,8 +5,10 @@
 #include "file_list_screen.hpp"
 #include "file_scan.hpp"
 #include "info_file.hpp"
-#include "runtime_error.hpp"
-#include "screen_options.hpp"
+#include "machine/runtime_error.hpp"
+#include "screen/screen_options.hpp"
+
+namespace velmoria {
 
 int RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
     EndProgramOnHeapOverflow();
@@ -29,3 +31,5 @@ int RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory) {
     FileListLoop(program, console, dos);
     return 0;
 }
+
+}  // namespace velmoria

@@ -1,9 +1,13 @@
 #pragma once
 // describe's start-up and its run to the end.
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 // The whole program: start-up, the prompts, the scan and the list screen;
 // the exit code when the user leaves it.
 int RunDescribeProgram(Console& console, DosServices& dos, DosMemory& memory);
+
+}  // namespace velmoria

@@ -1,13 +1,15 @@
 #pragma once
 // The state of one describe run: what the prompts chose, the listed files
 // with their descriptions, and the page shown.
-#include "bounded_string.hpp"
-#include "colour_set.hpp"
-#include "command_runner.hpp"
-#include "dos_services.hpp"
-#include "field_editor.hpp"
 #include "file_list.hpp"
 #include "info_file_format.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/dos_services.hpp"
+#include "screen/colour_set.hpp"
+#include "screen/command_runner.hpp"
+#include "screen/field_editor.hpp"
+
+namespace velmoria {
 
 struct DescribeProgram {
     ColourSet Colours = DefaultColours();
@@ -35,3 +37,5 @@ inline EditOptions DescribeEditOptions(const ColourSet& colours) {
     options.EditColour = colours.EditColour;
     return options;
 }
+
+}  // namespace velmoria

@@ -5,14 +5,15 @@
 
 #include "describe_state.hpp"
 
+namespace velmoria {
+
 namespace {
 
 constexpr int MaxDrives = 26;
 
 char UpperCase(uint8_t key) { return static_cast<char>(key >= 'a' && key <= 'z' ? key - 0x20 : key); }
 
-}  // namespace
-
+// ListPath for a drive letter and the answer to the directory prompt.
 std::string MakeListPath(char driveLetter, std::string_view answer) {
     answer = answer.substr(0, 60);
     const auto start = answer.find_first_not_of(" \\");
@@ -26,6 +27,8 @@ std::string MakeListPath(char driveLetter, std::string_view answer) {
     }
     return path.str();
 }
+
+}  // namespace
 
 void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos) {
     // A drive count beyond Z would offer letters that name no drive.
@@ -48,3 +51,5 @@ void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos) 
     program.ListPath = MakeListPath(letter, console.ReadLine());
     program.SearchPattern = program.ListPath.str() + "*.*";
 }
+
+}  // namespace velmoria

@@ -2,12 +2,14 @@
 // The drive and directory prompts that choose the listed directory.
 #include <string_view>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct DescribeProgram;
 
 // Sets the drive letter, ListPath and SearchPattern.
 void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos);
-// ListPath for a drive letter and the answer to the directory prompt.
-std::string MakeListPath(char driveLetter, std::string_view answer);
+
+}  // namespace velmoria

@@ -1,5 +1,7 @@
 #include "file_list.hpp"
 
+namespace velmoria {
+
 FileList::~FileList() {
     while (Head) Head = std::move(Head->Next);
 }
@@ -24,3 +26,5 @@ FileEntry* FileEntryAt(const FileList& list, int number) {
     for (int i = 1; entry && i < number; ++i) entry = entry->Next.get();
     return entry;
 }
+
+}  // namespace velmoria

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "bounded_string.hpp"
+#include "machine/bounded_string.hpp"
+
+namespace velmoria {
 
 inline constexpr std::string_view NoDescription = " -- ";
 
@@ -31,3 +33,5 @@ struct FileList {
 FileEntry& AppendFileEntry(FileList& list, std::string_view name);
 // The entry numbered from 1 in list order, walking from the head; null past the end.
 FileEntry* FileEntryAt(const FileList& list, int number);
+
+}  // namespace velmoria

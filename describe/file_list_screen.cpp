@@ -4,13 +4,15 @@
 #include <string>
 
 #include "describe_state.hpp"
-#include "description_page.hpp"
-#include "field_editor.hpp"
 #include "info_file.hpp"
-#include "number_field.hpp"
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
 #include "run_file.hpp"
-#include "screen_writer.hpp"
+#include "screen/description_page.hpp"
+#include "screen/field_editor.hpp"
+#include "screen/number_field.hpp"
+#include "screen/screen_writer.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -101,6 +103,10 @@ bool ShowNotice(DescribeProgram& program, Console& console) {
 
 int PageCount(const DescribeProgram& program) { return (program.Files.Count + DescribedEntriesPerPage - 1) / DescribedEntriesPerPage; }
 
+namespace {
+
+// Draws the page of the current page number. Each colour is made TextColour
+// before its text and stays so, so the next clear uses the last one set.
 void DrawFilePage(const DescribeProgram& program, Console& console) {
     const ColourSet& colours = program.Colours;
     int shown = 0;
@@ -123,6 +129,8 @@ void DrawFilePage(const DescribeProgram& program, Console& console) {
     }
     DrawPageLegend(console, colours, shown, program.PageNumber, PageCount(program));
 }
+
+}  // namespace
 
 void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) {
     program.PageNumber = 1;
@@ -148,3 +156,5 @@ void FileListLoop(DescribeProgram& program, Console& console, DosServices& dos) 
         DrawFilePage(program, console);
     }
 }
+
+}  // namespace velmoria

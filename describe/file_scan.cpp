@@ -1,7 +1,9 @@
 #include "file_scan.hpp"
 
 #include "describe_state.hpp"
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
     const int64_t freeBytes = dos.FreeSpace(program.DriveLetter - 'A' + 1);
@@ -21,3 +23,5 @@ void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
         code = dos.FindNext(record);
     }
 }
+
+}  // namespace velmoria

@@ -1,7 +1,9 @@
 #pragma once
 // The scan of the listed directory that builds describe's file list.
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 // Ordinary, read-only, hidden and archive files; no directories, system
 // files or volume label.
@@ -11,3 +13,5 @@ struct DescribeProgram;
 // Builds the file list and the free kilobytes; a directory DOS cannot find
 // or read ends the program with "Cannot read directory".
 void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos);
+
+}  // namespace velmoria

@@ -2,7 +2,9 @@
 
 #include "describe_state.hpp"
 #include "info_file_format.hpp"
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -49,3 +51,5 @@ std::string KeptInfoFileNotice(FileStamp::Backup kept) {
     }
     return {};
 }
+
+}  // namespace velmoria

@@ -3,8 +3,10 @@
 // the user asks.
 #include <string>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct DescribeProgram;
 
@@ -19,3 +21,5 @@ void LoadInfoFile(DescribeProgram& program, DosServices& dos);
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos);
 // That notice; "" when the save kept nothing.
 std::string KeptInfoFileNotice(FileStamp::Backup kept);
+
+}  // namespace velmoria

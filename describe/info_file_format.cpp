@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace velmoria {
+
 namespace {
 
 // Names in one directory are unique, so looking a name up in the whole list
@@ -45,3 +47,5 @@ void WriteInfoFile(std::string_view diskName, const FileList& files, const TextF
         file.WriteLine(entry->Description);
     }
 }
+
+}  // namespace velmoria

@@ -4,9 +4,11 @@
 // asking for the disk name are the callers' part.
 #include <string_view>
 
-#include "bounded_string.hpp"
 #include "file_list.hpp"
-#include "text_file.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/text_file.hpp"
+
+namespace velmoria {
 
 inline constexpr const char* InfoFileName = "INFO.DIR";
 
@@ -22,3 +24,5 @@ BoundedString<60> ParseInfoFile(TextFile& file, FileList& files, TextForm& form)
 // The disk name, then the name and description of every listed file in
 // list order, in form. Closing (and so committing) the file is the caller's.
 void WriteInfoFile(std::string_view diskName, const FileList& files, const TextForm& form, TextFile& file);
+
+}  // namespace velmoria

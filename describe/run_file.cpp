@@ -4,6 +4,8 @@
 
 #include "describe_state.hpp"
 
+namespace velmoria {
+
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
@@ -57,3 +59,5 @@ void RunFileEntry(DescribeProgram& program, Console& console, DosServices& dos, 
     const int result = RunCommand(program.Runner, console, dos, command);
     ShowRunFailure(console, result);
 }
+
+}  // namespace velmoria

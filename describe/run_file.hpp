@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct DescribeProgram;
 struct FileEntry;
@@ -21,3 +23,5 @@ std::string ListedFilePath(std::string_view listPath, std::string_view name, int
 // Asks for parameters on row 25 and runs "path parameters" through the
 // command interpreter; a failure to run shows its message and waits for a key.
 void RunFileEntry(DescribeProgram& program, Console& console, DosServices& dos, const FileEntry& entry);
+
+}  // namespace velmoria

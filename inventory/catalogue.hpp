@@ -1,12 +1,15 @@
 #pragma once
 // One complete catalogue of a drive on the printer: codes, frame, header,
-// the walk of the disk, filler lines and the closing codes.
+// the walk of the disk, filler lines and the closing codes, as one printer
+// job (another program's catalogue into the same printer file waits for it).
 #include <string_view>
 
 #include "catalogue_keep.hpp"
 #include "catalogue_printer.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 // Catalogues shorter than this many lines (both borders included) are
 // filled up with empty lines.
@@ -17,3 +20,5 @@ constexpr int ShortestCatalogue = 38;
 // when a catalogue to be kept could not be.
 void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printer, char driveLetter, int driveNumber,
                     std::string_view title, CatalogueKeeper* keeper = nullptr);
+
+}  // namespace velmoria

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "number_field.hpp"
+#include "screen/number_field.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -70,3 +72,5 @@ void AppendFileCell(std::string& row, std::string_view name, uint64_t size) {
 }
 
 void AppendEmptyCell(std::string& row) { row.append(21, ' '); }
+
+}  // namespace velmoria

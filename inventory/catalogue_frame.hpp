@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 // Dot-matrix printer codes, each sent as one line: condensed print and 1/8-inch spacing
 // before a catalogue; a form feed after it, then normal print and 1/6 inch.
@@ -33,3 +35,5 @@ constexpr std::string_view FileRowStart = "|   ";
 constexpr std::string_view FileRowEnd = "|";
 void AppendFileCell(std::string& row, std::string_view name, uint64_t size);
 void AppendEmptyCell(std::string& row);
+
+}  // namespace velmoria

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct KeepRequest {
     std::string Title;
@@ -32,3 +34,5 @@ public:
     // Null, with why in problem, when it cannot even begin.
     virtual std::unique_ptr<KeptCatalogue> Start(const KeepRequest& request, std::string& problem) = 0;
 };
+
+}  // namespace velmoria

@@ -1,5 +1,7 @@
 #include "catalogue_printer.hpp"
 
+namespace velmoria {
+
 namespace {
 
 // Lines go to the printer in batches of about this many bytes: a write per
@@ -23,3 +25,5 @@ void FlushPrinter(CataloguePrinter& printer) {
     printer.Device.Write(printer.Pending);
     printer.Pending.clear();
 }
+
+}  // namespace velmoria

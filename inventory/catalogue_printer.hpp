@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "text_file.hpp"
+#include "machine/text_file.hpp"
+
+namespace velmoria {
 
 struct CataloguePrinter {
     // Opened once at start and kept for the whole run; unchecked, so a
@@ -25,3 +27,5 @@ void PrintLine(CataloguePrinter& printer, std::string_view line);
 void PrintFrameLine(CataloguePrinter& printer, std::string_view line);
 // Sends every pending line to the device.
 void FlushPrinter(CataloguePrinter& printer);
+
+}  // namespace velmoria

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "catalogue_frame.hpp"
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -25,7 +27,7 @@ void FileNode::SetName(std::string_view name) {
     std::copy_n(name.begin(), NameLength, NameBytes.begin());
 }
 
-void SortFileList(FileList& files) {
+void SortFileList(FileNodeList& files) {
     std::sort(files.begin(), files.end(), [](const FileNode& a, const FileNode& b) {
         if (NameBefore(a.Name(), b.Name())) return true;
         if (NameBefore(b.Name(), a.Name())) return false;
@@ -33,6 +35,9 @@ void SortFileList(FileList& files) {
     });
 }
 
+namespace {
+
+// A directory that cannot be searched has no contents.
 void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents) {
     SearchRecord record;
     try {
@@ -53,7 +58,9 @@ void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents&
     }
 }
 
-void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
+// Sorts and prints the files, four to a row (nothing for none), and
+// releases them, so the walk goes on holding no file of this directory.
+void PrintDirectoryFiles(CataloguePrinter& printer, FileNodeList& files) {
     SortFileList(files);
     // Columns read top to bottom: column c starts rows * c names down the list.
     const std::size_t rows = (files.size() + FilesPerRow - 1) / FilesPerRow;
@@ -71,8 +78,10 @@ void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files) {
         line += FileRowEnd;
         PrintFrameLine(printer, line);
     }
-    FileList().swap(files);
+    FileNodeList().swap(files);
 }
+
+}  // namespace
 
 void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path) {
     // A console operation, so that Ctrl-Break (or a signal to end) typed
@@ -87,3 +96,5 @@ void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer
         if (below.Walked) WalkDirectory(dos, display, printer, subdirectory);
     }
 }
+
+}  // namespace velmoria

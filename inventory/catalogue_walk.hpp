@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "catalogue_printer.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 // The name is held inline, not on the heap: a directory may hold a
 // hundred thousand files, and only their names and sizes are needed.
@@ -26,7 +28,7 @@ struct FileNode {
 };
 
 // Chunked, so a large directory's list grows without being copied.
-using FileList = std::deque<FileNode>;
+using FileNodeList = std::deque<FileNode>;
 
 struct Subdirectory {
     std::string Name;
@@ -37,7 +39,7 @@ struct Subdirectory {
 // archive and hidden, never system) and its subdirectories (neither
 // hidden nor system) in the order the search returns them.
 struct DirectoryContents {
-    FileList Files;
+    FileNodeList Files;
     std::vector<Subdirectory> Subdirectories;
 };
 
@@ -47,15 +49,11 @@ bool NameBefore(std::string_view a, std::string_view b);
 // Ascending by name; equal names end up latest found first, just as an
 // insertion before the first name not less than the new one leaves them,
 // but in O(n log n).
-void SortFileList(FileList& files);
-
-// A directory that cannot be searched has no contents.
-void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents& contents);
+void SortFileList(FileNodeList& files);
 
 // The file rows of the directory at path, then each subdirectory with its
 // heading line and its own walk (none for one on another file system). The display is asked before each search,
 // so that a break is seen during a long walk.
 void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path);
-// Sorts and prints the files, four to a row (nothing for none), and
-// releases them, so the walk goes on holding no file of this directory.
-void PrintDirectoryFiles(CataloguePrinter& printer, FileList& files);
+
+}  // namespace velmoria

@@ -2,12 +2,14 @@
 
 #include <string>
 
-#include "bounded_string.hpp"
 #include "catalogue.hpp"
 #include "catalogue_frame.hpp"
-#include "pc_keys.hpp"
-#include "runtime_error.hpp"
-#include "screen_options.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/pc_keys.hpp"
+#include "machine/runtime_error.hpp"
+#include "screen/screen_options.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -79,3 +81,5 @@ int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* kee
         ReportPrinterFailure(program);
     }
 }
+
+}  // namespace velmoria

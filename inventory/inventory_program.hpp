@@ -4,9 +4,11 @@
 
 #include "catalogue_keep.hpp"
 #include "catalogue_printer.hpp"
-#include "colour_set.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+#include "screen/colour_set.hpp"
+
+namespace velmoria {
 
 struct InventoryProgram {
     InventoryProgram(Console& display, DosServices& dos) : Display(display), Dos(dos) {}
@@ -22,3 +24,5 @@ struct InventoryProgram {
 
 // Start-up, then catalogues drive after drive until ESC; the exit code.
 int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* keeper = nullptr);
+
+}  // namespace velmoria

@@ -2,7 +2,9 @@
 
 #include "catalogue_keeper.hpp"
 #include "inventory_program.hpp"
-#include "run_on_terminal.hpp"
+#include "linux/run_on_terminal.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr std::string_view Details =
     "\n"
     "Keys:\n"
     "  a drive letter  at \"Enter Drive:\"; ESC ends\n"
-    "  Ctrl-C          stop a catalogue\n"
+    "  Ctrl-C          end the program, also during a catalogue\n"
     "\n"
     "Environment:\n"
     "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
@@ -30,7 +32,10 @@ constexpr std::string_view Details =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     const std::unique_ptr<CatalogueKeeper> keeper = CatalogueKeeperFromEnvironment();
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage, Details, true},
                   [&](Console& console, DosServices& dos, DosMemory&) {

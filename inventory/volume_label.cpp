@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace velmoria {
+
 BoundedString<12> ReadVolumeLabel(DosServices& dos, char driveLetter) {
     SearchRecord record;
     std::string pattern(1, driveLetter);
@@ -15,3 +17,5 @@ BoundedString<12> ReadVolumeLabel(DosServices& dos, char driveLetter) {
     }
     return BoundedString<12>(name);
 }
+
+}  // namespace velmoria

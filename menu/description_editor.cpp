@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "description_page.hpp"
 #include "directory_scan.hpp"
-#include "field_editor.hpp"
+#include "machine/pc_keys.hpp"
 #include "menu_file.hpp"
 #include "menu_state.hpp"
-#include "number_field.hpp"
-#include "pc_keys.hpp"
-#include "screen_writer.hpp"
+#include "screen/description_page.hpp"
+#include "screen/field_editor.hpp"
+#include "screen/number_field.hpp"
+#include "screen/screen_writer.hpp"
 #include "status_corner.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -159,3 +161,5 @@ void EditDescriptions(MenuProgram& program) {
         }
     }
 }
+
+}  // namespace velmoria

@@ -2,6 +2,11 @@
 // F4 (and F3 after the rescan): the entries ten to a page, where the
 // description, label and parameters of each are edited or the entry is
 // deleted, and the list is saved to MENU.SYS.
+
+namespace velmoria {
+
 struct MenuProgram;
 
 void EditDescriptions(MenuProgram& program);
+
+}  // namespace velmoria

@@ -5,13 +5,21 @@
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 
+namespace velmoria {
+
+namespace {
+
+// Reads the list of the directory now current, selects its first cell and
+// draws the menu screen.
 void ReloadDirectory(MenuProgram& program) {
     ReadMenuFile(program);
     SelectFirstCell(program);
     DrawMenuScreen(program);
 }
+
+}  // namespace
 
 bool GoToParentDirectory(MenuProgram& program) {
     if (program.Dos.ChangeDirectory("..") != 0) return false;
@@ -48,3 +56,5 @@ void ChangeDrive(MenuProgram& program) {
     }
     ReloadDirectory(program);
 }
+
+}  // namespace velmoria

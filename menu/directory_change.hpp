@@ -3,11 +3,10 @@
 // subdirectory (Enter) and to the root of another drive (F8).
 #include <string_view>
 
+namespace velmoria {
+
 struct MenuProgram;
 
-// Reads the list of the directory now current, selects its first cell and
-// draws the menu screen.
-void ReloadDirectory(MenuProgram& program);
 // False, with nothing changed, when there is no parent to go to.
 bool GoToParentDirectory(MenuProgram& program);
 // False, with nothing changed but the notice that says why, when the
@@ -16,3 +15,5 @@ bool EnterDirectory(MenuProgram& program, std::string_view name);
 // Asks for a drive letter and goes to that drive's root; a drive not found
 // is said, and the menu then shows whatever directory is current.
 void ChangeDrive(MenuProgram& program);
+
+}  // namespace velmoria

@@ -2,6 +2,8 @@
 
 #include "menu_state.hpp"
 
+namespace velmoria {
+
 namespace {
 // Archive, directory and hidden: system files and the volume label stay out.
 constexpr uint8_t ScanAttributes = 0x32;
@@ -71,3 +73,5 @@ void ScanDirectory(MenuProgram& program) {
     }
     ComputeGridLayout(model.EntryCount, model.Layout);
 }
+
+}  // namespace velmoria

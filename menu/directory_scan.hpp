@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct MenuProgram;
 
@@ -19,3 +21,5 @@ int64_t MeasureFreeKilobytes(DosServices& dos);
 // Always leaves at least one entry (the placeholder when the directory has
 // none, or cannot be read) and lays out the grid.
 void ScanDirectory(MenuProgram& program);
+
+}  // namespace velmoria

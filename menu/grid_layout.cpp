@@ -1,6 +1,8 @@
 #include "grid_layout.hpp"
 
-#include "description_page.hpp"
+#include "screen/description_page.hpp"
+
+namespace velmoria {
 
 namespace {
 int DivideRoundingUp(int n, int d) { return n / d + (n % d != 0 ? 1 : 0); }
@@ -23,3 +25,5 @@ ScreenPosition CellScreenPosition(const GridLayout& layout, int column, int row)
     const int start = (column - 1) * layout.ColumnWidth + 3;
     return ScreenPosition{spare < 0 ? start : start + spare / 2, row + 3};
 }
+
+}  // namespace velmoria

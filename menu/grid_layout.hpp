@@ -3,6 +3,8 @@
 // top to bottom, and the ten-entry pages of the description editor.
 #include <cstdint>
 
+namespace velmoria {
+
 struct GridLayout {
     int ColumnCount = 1;
     int ColumnWidth = 80;
@@ -23,3 +25,5 @@ struct ScreenPosition {
 
 // The screen cell where the cell of grid position (column, row) starts.
 ScreenPosition CellScreenPosition(const GridLayout& layout, int column, int row);
+
+}  // namespace velmoria

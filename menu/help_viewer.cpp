@@ -2,23 +2,20 @@
 
 #include <string>
 
-#include "cp437_glyphs.hpp"
+#include "machine/cp437_glyphs.hpp"
+#include "machine/pc_keys.hpp"
+#include "machine/text_file.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 #include "status_corner.hpp"
-#include "text_file.hpp"
+
+namespace velmoria {
 
 namespace {
 constexpr int PageLines = 22;
 constexpr int ShownWidth = 78;
 constexpr char ArrowMark = Glyph::CapitalUUmlaut;
 constexpr char RightArrow = Glyph::RightArrow;
-}  // namespace
-
-void ShowHelp(MenuProgram& program) {
-    ShowTextFile(program, program.HomeDirectory + HelpFileName);
-}
 
 void ShowTextFile(MenuProgram& program, std::string_view fileName) {
     Console& console = program.Con;
@@ -48,3 +45,10 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
     }
     file.Close();
 }
+}  // namespace
+
+void ShowHelp(MenuProgram& program) {
+    ShowTextFile(program, program.HomeDirectory + HelpFileName);
+}
+
+}  // namespace velmoria

@@ -3,9 +3,12 @@
 // inside the menu frame.
 #include <string_view>
 
+namespace velmoria {
+
 struct MenuProgram;
 
 inline constexpr const char* HelpFileName = "@dir.hlp";
 
 void ShowHelp(MenuProgram& program);
-void ShowTextFile(MenuProgram& program, std::string_view fileName);
+
+}  // namespace velmoria

@@ -1,7 +1,9 @@
 #include <string_view>
 
+#include "linux/run_on_terminal.hpp"
 #include "menu_program.hpp"
-#include "run_on_terminal.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -35,6 +37,9 @@ constexpr std::string_view Details =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"menu", Usage, Details, true}, RunMenuProgram);
 }

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "directory_scan.hpp"
-#include "field_editor.hpp"
+#include "machine/runtime_error.hpp"
+#include "machine/text_file.hpp"
 #include "menu_file_format.hpp"
 #include "menu_state.hpp"
-#include "runtime_error.hpp"
-#include "text_file.hpp"
+#include "screen/field_editor.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -30,13 +32,15 @@ void AskForDiskName(MenuProgram& program) {
     EditField(console, program.Model.DiskName.raw(), 25, MenuFieldOptions(program, 60));
 }
 
-}  // namespace
-
+// What row 25 says when a read passed MENU.SYS over; "" for a file that
+// was simply not there.
 std::string IgnoredMenuFileNotice(DistrustReason reason) {
     if (reason == DistrustReason::None) return {};
     return std::string(MenuFileName) + " ignored: " + DistrustText(reason);
 }
 
+// What row 25 says after a save that kept the file it replaced as MENU.BAK;
+// "" when it kept none.
 std::string KeptMenuFileNotice(FileStamp::Backup kept) {
     switch (kept) {
         case FileStamp::Backup::PassedOver: return std::string(MenuFileName) + " ignored: kept as MENU.BAK";
@@ -45,6 +49,8 @@ std::string KeptMenuFileNotice(FileStamp::Backup kept) {
     }
     return {};
 }
+
+}  // namespace
 
 void ReadMenuFile(MenuProgram& program) {
     MenuModel& model = program.Model;
@@ -99,3 +105,5 @@ void SaveMenuFile(MenuProgram& program) {
     file.Close();
     program.View.Notice = KeptMenuFileNotice(stamp.Kept);
 }
+
+}  // namespace velmoria

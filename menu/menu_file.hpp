@@ -4,18 +4,13 @@
 // none. The lines themselves are menu_file_format's.
 #include <string>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct MenuProgram;
 
 inline constexpr const char* MenuFileName = "MENU.SYS";
-
-// What row 25 says when a read passed MENU.SYS over; "" for a file that
-// was simply not there.
-std::string IgnoredMenuFileNotice(DistrustReason reason);
-// What row 25 says after a save that kept the file it replaced as MENU.BAK;
-// "" when it kept none.
-std::string KeptMenuFileNotice(FileStamp::Backup kept);
 
 // A new model for the current directory from its MENU.SYS, or from the
 // directory itself when the file cannot be opened or is not trusted
@@ -30,3 +25,5 @@ void MergeMenuFile(MenuProgram& program);
 // not read from (passed over, or changed since) is kept as MENU.BAK first,
 // and program.View.Notice says so.
 void SaveMenuFile(MenuProgram& program);
+
+}  // namespace velmoria

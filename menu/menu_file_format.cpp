@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace velmoria {
+
 namespace {
 
 // The first character of the line; the end of the file reads as Ctrl-Z and
@@ -76,3 +78,5 @@ void WriteMenuFile(const MenuModel& model, TextFile& file) {
         file.WriteLine(entry->Prompt);
     }
 }
+
+}  // namespace velmoria

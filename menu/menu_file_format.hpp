@@ -3,8 +3,10 @@
 // entry, each entry's name, kind, description, parameters and label. These
 // read and write an open file only; where it lies and who trusts it is
 // menu_file's business.
+#include "machine/text_file.hpp"
 #include "menu_model.hpp"
-#include "text_file.hpp"
+
+namespace velmoria {
 
 // The file is read in its own form (TextFile::ReadInItsForm), which the
 // model keeps and a write uses.
@@ -19,3 +21,5 @@ void MergeMenuFileTexts(TextFile& file, MenuModel& model);
 // The disk name and every entry of model, in the model's form; the caller
 // closes the file.
 void WriteMenuFile(const MenuModel& model, TextFile& file);
+
+}  // namespace velmoria

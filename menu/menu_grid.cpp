@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "cp437_glyphs.hpp"
 #include "directory_scan.hpp"
+#include "machine/cp437_glyphs.hpp"
 #include "menu_state.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
+
+namespace velmoria {
 
 namespace {
 std::string FrameLine(char left, char right) { return left + std::string(78, Glyph::BoxHorizontal) + right; }
-}  // namespace
 
 void DrawFrame(MenuProgram& program) {
     Console& console = program.Con;
@@ -25,6 +26,7 @@ void DrawFrame(MenuProgram& program) {
     const std::string legend = "ESC:Ret  F1:Help  F3:Verify  F4:Edit  F8:Log Disk F10:exit to DOS ";
     WriteAt(console, legend, colour, (1 + 78 - static_cast<int>(legend.size())) / 2 + 2, 24);
 }
+}  // namespace
 
 void DrawMenuScreen(MenuProgram& program) {
     Console& console = program.Con;
@@ -60,3 +62,5 @@ void DrawMenuCell(MenuProgram& program, int column, int row, const MenuEntry& en
         WriteAt(console, line, program.Colours.InfoColour, 1, 25);
     }
 }
+
+}  // namespace velmoria

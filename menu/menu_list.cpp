@@ -1,5 +1,7 @@
 #include "menu_list.hpp"
 
+namespace velmoria {
+
 MenuEntry::~MenuEntry() {
     std::unique_ptr<MenuEntry> rest = std::move(Next);
     while (rest) rest = std::move(rest->Next);
@@ -24,3 +26,5 @@ MenuEntry* EntryAt(const MenuList& list, int k) {
     for (int i = 1; entry != nullptr && i < k; ++i) entry = entry->Next.get();
     return k < 1 ? nullptr : entry;
 }
+
+}  // namespace velmoria

@@ -3,7 +3,9 @@
 // its records.
 #include <memory>
 
-#include "bounded_string.hpp"
+#include "machine/bounded_string.hpp"
+
+namespace velmoria {
 
 struct MenuEntry {
     BoundedString<12> Name;
@@ -33,3 +35,5 @@ MenuEntry& AppendEntry(std::unique_ptr<MenuEntry>*& tail);
 
 // The k-th entry from the head (k from 1), or none past the end.
 MenuEntry* EntryAt(const MenuList& list, int k);
+
+}  // namespace velmoria

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace velmoria {
+
 const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row) {
     const GridLayout& layout = model.Layout;
     if (column < 1 || row <= layout.TopMargin || row > layout.TopMargin + layout.RowsPerColumn) return nullptr;
@@ -22,3 +24,5 @@ void DeleteEntry(MenuModel& model, MenuEntry& entry) {
     }
     ComputeGridLayout(model.EntryCount, model.Layout);
 }
+
+}  // namespace velmoria

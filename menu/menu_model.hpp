@@ -4,11 +4,13 @@
 // and the keys change it; it knows neither.
 #include <cstdint>
 
-#include "bounded_string.hpp"
-#include "dos_services.hpp"
 #include "grid_layout.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/dos_services.hpp"
+#include "machine/text_file.hpp"
 #include "menu_list.hpp"
-#include "text_file.hpp"
+
+namespace velmoria {
 
 struct MenuModel {
     // Never empty once read: the placeholder stands in for no entries.
@@ -34,3 +36,5 @@ const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row);
 // Unlinks and releases entry; a list left empty gets the placeholder. The
 // grid is laid out again.
 void DeleteEntry(MenuModel& model, MenuEntry& entry);
+
+}  // namespace velmoria

@@ -4,16 +4,18 @@
 #include "directory_change.hpp"
 #include "directory_scan.hpp"
 #include "help_viewer.hpp"
+#include "machine/pc_keys.hpp"
+#include "machine/runtime_error.hpp"
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
 #include "run_entry.hpp"
-#include "runtime_error.hpp"
-#include "screen_options.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_options.hpp"
+#include "screen/screen_writer.hpp"
 #include "selection_movement.hpp"
 #include "status_corner.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -81,8 +83,8 @@ void RedrawSelectionCells(MenuProgram& program, GridPosition previous) {
         DrawMenuCell(program, program.View.Selected.Column, program.View.Selected.Row, *entry);
 }
 
-}  // namespace
-
+// The main loop; returns when the program is to end (F10, or ESC where the
+// parent directory cannot be entered).
 void RunMenu(MenuProgram& program) {
     Console& console = program.Con;
     console.SetTextColour(program.Colours.GridColour);
@@ -119,6 +121,8 @@ void RunMenu(MenuProgram& program) {
     }
 }
 
+}  // namespace
+
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     MenuProgram program(console, dos);
     InitCommandRunner(program.Runner, memory);
@@ -145,3 +149,5 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
     program.Model.List.reset();
     return 0;
 }
+
+}  // namespace velmoria

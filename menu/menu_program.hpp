@@ -1,14 +1,14 @@
 #pragma once
 // The menu program: start-up, its main loop and the end.
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct MenuProgram;
 
 // The whole program: start-up, the main loop and the end (exit code 0).
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory);
 
-// The main loop; returns when the program is to end (F10, or ESC where the
-// parent directory cannot be entered).
-void RunMenu(MenuProgram& program);
+}  // namespace velmoria

@@ -1,5 +1,7 @@
 #include "menu_state.hpp"
 
+namespace velmoria {
+
 const MenuEntry* SelectedEntry(const MenuProgram& program) {
     return EntryAtPosition(program.Model, program.View.Selected.Column, program.View.Selected.Row);
 }
@@ -16,3 +18,5 @@ EditOptions MenuFieldOptions(const MenuProgram& program, int limit) {
     options.EditColour = program.Colours.EditColour;
     return options;
 }
+
+}  // namespace velmoria

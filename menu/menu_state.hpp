@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "bounded_string.hpp"
-#include "colour_set.hpp"
-#include "command_runner.hpp"
-#include "console.hpp"
-#include "dos_services.hpp"
-#include "field_editor.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 #include "menu_model.hpp"
+#include "screen/colour_set.hpp"
+#include "screen/command_runner.hpp"
+#include "screen/field_editor.hpp"
+
+namespace velmoria {
 
 // A cell of the grid: column from 1, row as the grid layout counts it.
 struct GridPosition {
@@ -57,3 +59,5 @@ void SelectFirstCell(MenuProgram& program);
 // The field editor as the menu uses it: the normal cursor while editing,
 // at most limit characters typed.
 EditOptions MenuFieldOptions(const MenuProgram& program, int limit);
+
+}  // namespace velmoria

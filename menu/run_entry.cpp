@@ -2,12 +2,14 @@
 
 #include <string>
 
-#include "command_runner.hpp"
 #include "directory_change.hpp"
-#include "field_editor.hpp"
+#include "machine/pc_keys.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
+#include "screen/command_runner.hpp"
+#include "screen/field_editor.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -48,3 +50,5 @@ bool RunSelectedEntry(MenuProgram& program) {
     }
     return false;
 }
+
+}  // namespace velmoria

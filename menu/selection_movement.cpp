@@ -1,6 +1,8 @@
 #include "selection_movement.hpp"
 
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
+
+namespace velmoria {
 
 void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int& row) {
     const int top = layout.TopMargin;
@@ -59,3 +61,5 @@ void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int&
             break;
     }
 }
+
+}  // namespace velmoria

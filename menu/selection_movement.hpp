@@ -5,5 +5,9 @@
 
 #include "grid_layout.hpp"
 
+namespace velmoria {
+
 // Moves (column, row) for the scan code; other scan codes change nothing.
 void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int& row);
+
+}  // namespace velmoria

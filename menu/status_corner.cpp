@@ -1,9 +1,11 @@
 #include "status_corner.hpp"
 
-#include "cp437_glyphs.hpp"
+#include "machine/cp437_glyphs.hpp"
+#include "machine/pc_keys.hpp"
 #include "menu_state.hpp"
-#include "pc_keys.hpp"
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
+
+namespace velmoria {
 
 namespace {
 // The number in two places at least, led by filler when it has one digit.
@@ -54,3 +56,5 @@ void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardF
     }
     DrawLockKeys(program, keyboardFlags);
 }
+
+}  // namespace velmoria

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "dos_services.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct MenuProgram;
 
@@ -16,3 +18,5 @@ void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags);
 std::string FormatTime(const DosTime& time);
 // "DD/MM/YYYY" with blanks, not zeros, before one-digit days and months.
 std::string FormatDate(const DosDate& date);
+
+}  // namespace velmoria

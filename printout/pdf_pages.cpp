@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "cp437.hpp"
-#include "program_about.hpp"
+#include "machine/cp437.hpp"
+#include "machine/program_about.hpp"
+#include "pdf_page_groups.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -24,6 +27,8 @@ constexpr double EmPoints = 9.6;
 constexpr double BaselinePoints = 7.0;
 constexpr double UnderlineOffset = 1.2;
 constexpr double UnderlineThickness = 0.5;
+// Kept free of ink on every side of a sheet scaled to fit.
+constexpr double SheetMarginPoints = 0.2 * 72;
 
 double AcrossToPoints(int32_t steps) { return steps * 72.0 / StepsPerInchAcross; }
 double DownToPoints(int32_t steps) { return steps * 72.0 / StepsPerInchDown; }
@@ -65,21 +70,51 @@ PatternPtr MatchFont(int weight, int slant) {
 }
 
 cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
-    const auto& write = *static_cast<const WriteBytes*>(closure);
-    return write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
-                                                                               : CAIRO_STATUS_WRITE_ERROR;
+    auto& out = *static_cast<PageGroupBlanker*>(closure);
+    return out.Write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
+                                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
+
+// How far the ink of any character reaches past the printer's page: above
+// the top of the head and below its height, and to either side of its cell.
+struct InkReach {
+    double Above = 0;
+    double Below = 0;
+    double Left = 0;
+    double Right = 0;
+};
+
+// The pitches a cell is struck at, in steps: 10 and 12 characters an inch,
+// condensed, and each of them doubled.
+struct Pitch {
+    int32_t Width;
+    bool Doubled;
+};
+constexpr Pitch Pitches[] = {{36, false}, {30, false}, {21, false}, {18, false},
+                             {72, true},  {60, true},  {42, true},  {36, true}};
 
 }  // namespace
 
 struct PdfPages::State {
-    WriteBytes Write;
+    explicit State(WriteBytes write) : Out(std::move(write)) {}
+
+    PageGroupBlanker Out;
+    SheetSize Sheet;
+    bool ExactSize = false;
+    InkReach Reach;
+    double PageScale = 1;
     struct Face {
         PatternPtr Pattern;
         FacePtr CairoFace;
         // Per code page 437 byte: the font's glyph and its advance at 1 point.
         std::array<unsigned long, 256> Glyph{};
         std::array<double, 256> Advance{};
+        // Its ink at 1 point across: left and right of the glyph's origin, and
+        // at the font's size, above and below the baseline.
+        std::array<double, 256> InkLeft{};
+        std::array<double, 256> InkRight{};
+        std::array<double, 256> InkTop{};
+        std::array<double, 256> InkBottom{};
     };
     std::array<Face, VariantCount> Faces;
     // Scaled fonts by variant and horizontal scale (a few pitches each).
@@ -115,10 +150,10 @@ struct PdfPages::State {
         auto found = Scaled.find(key);
         if (found != Scaled.end()) return found->second.get();
         cairo_matrix_t font;
-        cairo_matrix_t identity;
+        cairo_matrix_t device;
         cairo_matrix_init(&font, xScale, 0, 0, EmPoints, 0, 0);
-        cairo_matrix_init_identity(&identity);
-        ScaledPtr scaled(cairo_scaled_font_create(Faces[variant].CairoFace.get(), &font, &identity, Options));
+        cairo_matrix_init_scale(&device, PageScale, PageScale);
+        ScaledPtr scaled(cairo_scaled_font_create(Faces[variant].CairoFace.get(), &font, &device, Options));
         cairo_scaled_font_t* raw = scaled.get();
         Scaled.emplace(key, std::move(scaled));
         return raw;
@@ -149,10 +184,68 @@ struct PdfPages::State {
                 cairo_text_extents_t extents;
                 cairo_scaled_font_glyph_extents(unit, glyphs, 1, &extents);
                 face.Advance[byte] = extents.x_advance;
+                if (extents.width > 0 && extents.height > 0) {
+                    face.InkLeft[byte] = extents.x_bearing;
+                    face.InkRight[byte] = extents.x_bearing + extents.width;
+                    face.InkTop[byte] = extents.y_bearing;
+                    face.InkBottom[byte] = extents.y_bearing + extents.height;
+                }
             }
             cairo_glyph_free(glyphs);
         }
         return true;
+    }
+
+    // Narrowed to fit its cell, never widened; double width is the
+    // single-width character stretched to twice its width.
+    static double XScale(const Face& face, double cellPoints, bool doubleWidth) {
+        const double single = doubleWidth ? cellPoints / 2 : cellPoints;
+        const double natural = face.Advance['M'] * EmPoints;
+        const double xScale = natural > single ? EmPoints * single / natural : EmPoints;
+        return doubleWidth ? 2 * xScale : xScale;
+    }
+
+    void MeasureInkReach() {
+        for (const Face& face : Faces) {
+            for (int byte = 0x21; byte < 0x100; ++byte) {
+                Reach.Above = std::max(Reach.Above, -(BaselinePoints + face.InkTop[byte]));
+                Reach.Below =
+                    std::max(Reach.Below, BaselinePoints + face.InkBottom[byte] - DownToPoints(PrintHeadHeight));
+                for (const Pitch& pitch : Pitches) {
+                    const double cell = AcrossToPoints(pitch.Width);
+                    const double xScale = XScale(face, cell, pitch.Doubled);
+                    const double origin = (cell - face.Advance[byte] * xScale) / 2;
+                    Reach.Left = std::max(Reach.Left, -(origin + face.InkLeft[byte] * xScale));
+                    Reach.Right = std::max(Reach.Right, origin + face.InkRight[byte] * xScale - cell);
+                }
+            }
+        }
+    }
+
+    // Where the printer's page of this length goes on the sheet.
+    void PlacePage(int32_t length) {
+        double scale = 1;
+        double left;
+        double top;
+        if (ExactSize) {
+            left = (Sheet.Width - AcrossToPoints(PrintLineWidth)) / 2 - AcrossToPoints(PrintSideMargin);
+            top = 0;
+        } else {
+            const double inkLeft = AcrossToPoints(PrintSideMargin) - Reach.Left;
+            const double inkWidth = AcrossToPoints(PrintLineWidth) + Reach.Left + Reach.Right;
+            const double inkHeight = Reach.Above + DownToPoints(std::max(length, PrintHeadHeight)) + Reach.Below;
+            scale = std::min({1.0, (Sheet.Width - 2 * SheetMarginPoints) / inkWidth,
+                              (Sheet.Height - 2 * SheetMarginPoints) / inkHeight});
+            left = (Sheet.Width - scale * inkWidth) / 2 - scale * inkLeft;
+            top = SheetMarginPoints + scale * Reach.Above;
+        }
+        if (scale != PageScale) {
+            Scaled.clear();
+            PageScale = scale;
+        }
+        cairo_identity_matrix(Cairo);
+        cairo_translate(Cairo, left, top);
+        cairo_scale(Cairo, scale, scale);
     }
 
     // One run of cells of the same style and pitch, as one piece of text.
@@ -161,12 +254,7 @@ struct PdfPages::State {
         const Variant variant = VariantOf(style);
         const Face& face = Faces[variant];
         const double cellPoints = AcrossToPoints(cells[0].Width);
-        // Narrowed to fit its cell, never widened; double width is the
-        // single-width character stretched to twice its width.
-        const double single = style.DoubleWidth ? cellPoints / 2 : cellPoints;
-        const double natural = face.Advance['M'] * EmPoints;
-        double xScale = natural > single ? EmPoints * single / natural : EmPoints;
-        if (style.DoubleWidth) xScale *= 2;
+        const double xScale = XScale(face, cellPoints, style.DoubleWidth);
         cairo_scaled_font_t* scaled = ScaledFont(variant, xScale);
 
         Glyphs.clear();
@@ -199,13 +287,14 @@ PdfPages::PdfPages(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 PdfPages::~PdfPages() = default;
 
-std::unique_ptr<PdfPages> PdfPages::Open(WriteBytes write, std::string& error) {
+std::unique_ptr<PdfPages> PdfPages::Open(WriteBytes write, SheetSize sheet, bool exactSize, std::string& error) {
     if (!FcInit()) {
         error = "fontconfig could not be started";
         return nullptr;
     }
-    auto state = std::make_unique<State>();
-    state->Write = std::move(write);
+    auto state = std::make_unique<State>(std::move(write));
+    state->Sheet = sheet;
+    state->ExactSize = exactSize;
     state->Options = cairo_font_options_create();
     // Outlines as the font has them: hinting would move glyphs off their cells.
     cairo_font_options_set_hint_style(state->Options, CAIRO_HINT_STYLE_NONE);
@@ -216,20 +305,18 @@ std::unique_ptr<PdfPages> PdfPages::Open(WriteBytes write, std::string& error) {
         !state->LoadFace(BoldItalic, FC_WEIGHT_BOLD, FC_SLANT_OBLIQUE, error)) {
         return nullptr;
     }
+    state->MeasureInkReach();
     return std::unique_ptr<PdfPages>(new PdfPages(std::move(state)));
 }
 
 void PdfPages::BeginPage(const PageSize& size) {
     State& s = *state_;
-    const double width = AcrossToPoints(size.Width);
-    const double height = DownToPoints(size.Height);
     if (!s.Surface) {
-        s.Surface = cairo_pdf_surface_create_for_stream(WriteToSink, &s.Write, width, height);
+        s.Surface = cairo_pdf_surface_create_for_stream(WriteToSink, &s.Out, s.Sheet.Width, s.Sheet.Height);
         cairo_pdf_surface_set_metadata(s.Surface, CAIRO_PDF_METADATA_CREATOR, VersionText("printout").c_str());
         s.Cairo = cairo_create(s.Surface);
-    } else {
-        cairo_pdf_surface_set_size(s.Surface, width, height);
     }
+    s.PlacePage(size.Height);
     cairo_set_source_rgb(s.Cairo, 0, 0, 0);
     s.PageOpen = true;
 }
@@ -264,9 +351,12 @@ bool PdfPages::Finish(std::string& error) {
     cairo_status_t status = cairo_status(s.Cairo);
     cairo_surface_finish(s.Surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(s.Surface);
+    if (!s.Out.Flush() && status == CAIRO_STATUS_SUCCESS) status = CAIRO_STATUS_WRITE_ERROR;
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
         return false;
     }
     return true;
 }
+
+}  // namespace velmoria

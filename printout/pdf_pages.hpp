@@ -4,15 +4,23 @@
 // one, as condensed print narrows it), so that columns line up exactly at
 // every pitch; the text stays selectable and searchable. Each page is
 // written out when it ends.
+//
+// Each page goes on one sheet. Scaled to fit, the printer's page (its
+// 8-inch line, the page length it was begun with) is placed inside a margin
+// of 0.2 inch, where office printers cannot print, and made smaller only as
+// far as that margin needs; at its exact size it starts at the sheet's top,
+// its line centred across the sheet.
 #include <memory>
 #include <string>
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 class PdfPages : public PageSink {
 public:
     // Nullptr, and the reason in error, when no usable font is found.
-    static std::unique_ptr<PdfPages> Open(WriteBytes write, std::string& error);
+    static std::unique_ptr<PdfPages> Open(WriteBytes write, SheetSize sheet, bool exactSize, std::string& error);
     ~PdfPages() override;
     PdfPages(const PdfPages&) = delete;
     PdfPages& operator=(const PdfPages&) = delete;
@@ -31,3 +39,5 @@ private:
     explicit PdfPages(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+}  // namespace velmoria

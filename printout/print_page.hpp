@@ -9,16 +9,34 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 constexpr int32_t StepsPerInchAcross = 360;
 constexpr int32_t StepsPerInchDown = 216;
 
-// The print head cannot reach the outer quarter inch of either side: an
-// 80-column printer prints 8 inches on 8.5-inch paper. Column 1 starts here.
+// The print head cannot reach the outer quarter inch of either side of the
+// printer's 8.5-inch paper: its line is 8 inches, 80 columns at 10 characters
+// an inch. Column 1 starts here, whatever sheet the page is printed on later.
 constexpr int32_t PrintSideMargin = StepsPerInchAcross / 4;
+constexpr int32_t PrintLineWidth = 8 * StepsPerInchAcross;
+constexpr int32_t PrinterPaperWidth = PrintLineWidth + 2 * PrintSideMargin;
 
+// The height of a struck line below the top of the head: nine pins 1/72
+// inch apart. A line whose head would reach past its page's end is struck
+// at the top of the next page instead, so that no line is ever cut.
+constexpr int32_t PrintHeadHeight = StepsPerInchDown / 8;
+
+// A form of the printer: its paper's width, and the page length in force
+// when the page was begun.
 struct PageSize {
     int32_t Width = 0;   // 1/360 inch
     int32_t Height = 0;  // 1/216 inch
+};
+
+// A sheet of today's paper, which a page is printed on: in points, 1/72 inch.
+struct SheetSize {
+    double Width = 0;
+    double Height = 0;
 };
 
 // The print modes a character was struck in.
@@ -58,3 +76,5 @@ public:
 
 // Where a back end's bytes go; false when they could not be written.
 using WriteBytes = std::function<bool(std::string_view)>;
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace velmoria {
+
 namespace {
 
 constexpr int32_t SideMargin = PrintSideMargin;
@@ -55,9 +57,8 @@ uint32_t Word(uint8_t low, uint8_t high) { return low + 256u * high; }
 
 }  // namespace
 
-PrinterModel::PrinterModel(PageSink& sink, PageSize paper)
-    : sink_(sink), paper_(paper), leftEdge_(SideMargin),
-      rightEdge_(std::max(paper.Width - SideMargin, SideMargin + 1)) {
+PrinterModel::PrinterModel(PageSink& sink, int32_t sheetLength)
+    : sink_(sink), sheetLength_(sheetLength), leftEdge_(SideMargin), rightEdge_(SideMargin + PrintLineWidth) {
     PowerOn();
     x_ = leftEdge_;
 }
@@ -67,7 +68,7 @@ void PrinterModel::PowerOn() {
     condensed_ = doubleWidth_ = lineDoubleWidth_ = false;
     bold_ = italic_ = underline_ = false;
     lineSpacing_ = StepsPerInchDown / 6;
-    pageLength_ = paper_.Height;
+    pageLength_ = PowerOnPageLength;
 }
 
 int32_t PrinterModel::CellWidth() const {
@@ -273,6 +274,7 @@ void PrinterModel::Print(uint8_t byte) {
         });
         if (same || cells.size() >= MaxCellsPerLine) return;
     }
+    if (line_.Cells.empty()) KeepLineOnOnePage();
     if (cellsOnPage_ >= MaxCellsPerPage) return;
     ++cellsOnPage_;
     if (line_.Cells.empty()) {
@@ -285,13 +287,29 @@ void PrinterModel::Print(uint8_t byte) {
 
 void PrinterModel::CarriageReturn() { x_ = leftEdge_; }
 
+int32_t PrinterModel::LengthInHand() const {
+    const int32_t length = pageOpen_ ? openLength_ : pageLength_;
+    return sheetLength_ > 0 ? std::min(length, sheetLength_) : length;
+}
+
+void PrinterModel::KeepLineOnOnePage() {
+    // Continuous paper would take the line across the page's end, and a
+    // sheet would cut it there: it goes whole onto the next page, and what
+    // follows goes on below it. At the top of a page too short for a line,
+    // the line stays.
+    if (y_ == 0 || y_ + PrintHeadHeight <= LengthInHand()) return;
+    EndPaper();
+    y_ = 0;
+    row_ = 0;
+}
+
 void PrinterModel::OpenPage() {
     if (pageOpen_) return;
     for (; blankPages_ > 0; --blankPages_) {
-        sink_.BeginPage(PageSize{paper_.Width, pageLength_});
+        sink_.BeginPage(PageSize{PrinterPaperWidth, pageLength_});
         sink_.EndPage();
     }
-    sink_.BeginPage(PageSize{paper_.Width, pageLength_});
+    sink_.BeginPage(PageSize{PrinterPaperWidth, pageLength_});
     pageOpen_ = true;
     openLength_ = pageLength_;
 }
@@ -360,3 +378,5 @@ void PrinterModel::Finish() {
     }
     blankPages_ = 0;
 }
+
+}  // namespace velmoria

@@ -8,14 +8,17 @@
 
 #include "print_page.hpp"
 
-// Letter: 8.5 x 11 inches.
-constexpr PageSize LetterPaper{8 * StepsPerInchAcross + StepsPerInchAcross / 2, 11 * StepsPerInchDown};
-// A4, 210 x 297 mm, to the nearest step.
-constexpr PageSize A4Paper{2976, 2526};
+namespace velmoria {
+
+// The page length the printer starts with: 11 inches, whatever sheets its
+// pages are printed on later.
+constexpr int32_t PowerOnPageLength = 11 * StepsPerInchDown;
 
 class PrinterModel {
 public:
-    PrinterModel(PageSink& sink, PageSize paper);
+    // sheetLength, when not 0, is the sheet a page is printed on at its exact
+    // size: a page then also ends where that sheet ends.
+    explicit PrinterModel(PageSink& sink, int32_t sheetLength = 0);
     PrinterModel(const PrinterModel&) = delete;
     PrinterModel& operator=(const PrinterModel&) = delete;
 
@@ -45,14 +48,15 @@ private:
     void NextPage();
     void SetPageLength(int32_t steps);
     void PassPageEnds();
-    int32_t LengthInHand() const { return pageOpen_ ? openLength_ : pageLength_; }
+    int32_t LengthInHand() const;
+    void KeepLineOnOnePage();
     void FlushLine();
     // Begins the page in hand, after the blank ones passed over, if not yet.
     void OpenPage();
     void EndPaper();
 
     PageSink& sink_;
-    PageSize paper_;
+    int32_t sheetLength_;
     int32_t leftEdge_;
     int32_t rightEdge_;
 
@@ -86,3 +90,5 @@ private:
     int parametersNeeded_ = 0;
     uint64_t skip_ = 0;
 };
+
+}  // namespace velmoria

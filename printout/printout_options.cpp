@@ -1,9 +1,12 @@
 #include "printout_options.hpp"
 
+#include <paper.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
-#include "printer_model.hpp"
+namespace velmoria {
 
 namespace {
 
@@ -22,18 +25,20 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// libpaper's table of paper names.
+bool NamedPaperSize(const std::string& name, SheetSize& paper) {
+    paperinit();
+    const struct paper* found = paperinfo(name.c_str());
+    if (found) paper = SheetSize{paperpswidth(found), paperpsheight(found)};
+    paperdone();
+    return found != nullptr;
+}
+
 }  // namespace
 
-bool ParsePaperSize(const std::string& given, PageSize& paper) {
+bool ParsePaperSize(const std::string& given, SheetSize& paper) {
+    if (NamedPaperSize(given, paper)) return true;
     std::string text = Lower(given);
-    if (text == "letter") {
-        paper = LetterPaper;
-        return true;
-    }
-    if (text == "a4") {
-        paper = A4Paper;
-        return true;
-    }
     double perInch = 1;
     if (text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0) {
         perInch = 25.4;
@@ -50,14 +55,27 @@ bool ParsePaperSize(const std::string& given, PageSize& paper) {
     height /= perInch;
     // From a label an inch wide to a roll 100 inches long.
     if (width < 1 || height < 1 || width > 100 || height > 100) return false;
-    paper.Width = static_cast<int32_t>(std::lround(width * StepsPerInchAcross));
-    paper.Height = static_cast<int32_t>(std::lround(height * StepsPerInchDown));
+    paper = SheetSize{width * 72, height * 72};
     return true;
+}
+
+bool SystemPaperSize(SheetSize& paper, std::string& problem) {
+    paperinit();
+    const std::unique_ptr<char, decltype(&std::free)> name(systempapername(), &std::free);
+    const char* file = systempapersizefile();
+    const std::string from = std::getenv("PAPERSIZE") ? "PAPERSIZE" : file ? file : "the paper file";
+    paperdone();
+    if (!name) {
+        paper = LetterPaper;
+        return true;
+    }
+    if (NamedPaperSize(name.get(), paper)) return true;
+    problem = "unknown paper size \"" + std::string(name.get()) + "\" in " + from + " (--paper chooses one)";
+    return false;
 }
 
 PrintoutOptions ParsePrintoutOptions(const std::vector<std::string>& arguments) {
     PrintoutOptions options;
-    options.Paper = LetterPaper;
     auto usage = [&](std::string problem) {
         options.What = PrintoutOptions::Action::Usage;
         options.Problem = std::move(problem);
@@ -81,11 +99,14 @@ PrintoutOptions ParsePrintoutOptions(const std::vector<std::string>& arguments) 
             return options;
         } else if (word == "--text") {
             options.Text = true;
+        } else if (word == "--actual-size") {
+            options.ExactSize = true;
         } else if (word == "-o" || word == "--output" || word == "--paper") {
             if (i + 1 == arguments.size()) return usage(word + " needs a value");
             const std::string& value = arguments[++i];
             if (word == "--paper") {
                 if (!ParsePaperSize(value, options.Paper)) return usage("unknown paper size: " + value);
+                options.PaperNamed = true;
             } else {
                 options.Output = value;
             }
@@ -95,6 +116,7 @@ PrintoutOptions ParsePrintoutOptions(const std::vector<std::string>& arguments) 
             options.Output = word.substr(9);
         } else if (word.rfind("--paper=", 0) == 0) {
             if (!ParsePaperSize(word.substr(8), options.Paper)) return usage("unknown paper size: " + word.substr(8));
+            options.PaperNamed = true;
         } else {
             return usage("unknown option: " + word);
         }
@@ -103,15 +125,18 @@ PrintoutOptions ParsePrintoutOptions(const std::vector<std::string>& arguments) 
 }
 
 std::string PrintoutHelp() {
-    return "Usage: printout [-o FILE.pdf] [--text] [--paper SIZE] [FILE]\n"
+    return "Usage: printout [-o FILE.pdf] [--text] [--paper SIZE] [--actual-size] [FILE]\n"
            "Prints what a program sent to its dot-matrix printer (LPT1) on today's\n"
            "paper: reads the printer's bytes from FILE or standard input and renders\n"
            "the pages as that printer would, as a PDF or as UTF-8 text.\n"
            "\n"
            "  -o FILE        write to FILE (\"-\" for standard output)\n"
            "  --text         write the pages as text, a form feed line between pages\n"
-           "  --paper SIZE   letter (the default), a4, or WIDTHxHEIGHT in inches\n"
-           "                 (8.5x11) or millimetres (210x297mm)\n"
+           "  --paper SIZE   a paper's name (letter, a4, legal, ...) or WIDTHxHEIGHT\n"
+           "                 in inches (8.5x11) or millimetres (210x297mm); by\n"
+           "                 default the system's (PAPERSIZE, PAPERCONF, /etc/papersize)\n"
+           "  --actual-size  pages at the printer's own size, not scaled down to fit\n"
+           "                 the sheet inside a margin of 0.2 inch\n"
            "  --help         show this help\n"
            "  --version      show the version\n"
            "\n"
@@ -121,3 +146,5 @@ std::string PrintoutHelp() {
            "  DOS_LPT1='|printout | lp' inventory\n"
            "  printout --text LPT1.PRN | less\n";
 }
+
+}  // namespace velmoria

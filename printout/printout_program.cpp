@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "machine/program_about.hpp"
+#include "output_file.hpp"
 #include "pdf_pages.hpp"
 #include "printer_model.hpp"
-#include "program_about.hpp"
 #include "text_pages.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -16,52 +19,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The output file is created with the first byte written, so that a run
-// that prints nothing leaves no empty document behind.
-class Output {
-public:
-    Output(const PrintoutOptions& options, std::FILE* standard)
-        : path_(options.Output.empty() || options.Output == "-" ? "" : options.Output), standard_(standard) {}
-
-    bool Write(std::string_view bytes) {
-        if (failed_) return false;
-        std::FILE* to = standard_;
-        if (!path_.empty()) {
-            if (!file_) {
-                file_.reset(std::fopen(path_.c_str(), "wb"));
-                if (!file_) return Fail();
-            }
-            to = file_.get();
-        }
-        if (std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size()) return Fail();
-        return true;
-    }
-
-    bool Close() {
-        if (failed_) return false;
-        std::FILE* to = path_.empty() ? standard_ : file_.get();
-        if (to && std::fflush(to) != 0) return Fail();
-        if (file_ && std::fclose(file_.release()) != 0) return Fail();
-        return true;
-    }
-
-    std::string Name() const { return path_.empty() ? "standard output" : path_; }
-    std::string Reason() const { return reason_; }
-
-private:
-    bool Fail() {
-        if (!failed_) reason_ = std::strerror(errno);
-        failed_ = true;
-        return false;
-    }
-
-    std::string path_;
-    std::FILE* standard_;
-    FilePtr file_;
-    bool failed_ = false;
-    std::string reason_;
-};
 
 // False, with the reason set, when the input could not be read to its end.
 bool Feed(std::FILE* in, PrinterModel& printer, std::string& reason) {
@@ -102,6 +59,24 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
         return 1;
     }
 
+    SheetSize paper = options.Paper;
+    std::string problem;
+    // Text pages need a sheet only to end where it does.
+    const bool sheetNeeded = !options.Text || options.ExactSize;
+    if (!options.PaperNamed && sheetNeeded && !SystemPaperSize(paper, problem)) {
+        std::fprintf(streams.Err, "printout: %s\n", problem.c_str());
+        return 1;
+    }
+    // Scaled to fit, any sheet takes the printer's line; at its own size,
+    // what does not fit across would be lost.
+    if (options.ExactSize && paper.Width < PrintLineWidth * 72.0 / StepsPerInchAcross) {
+        std::fprintf(streams.Err,
+                     "printout: at --actual-size the printer's 8-inch line does not fit across a sheet %.2f inches "
+                     "wide\n",
+                     paper.Width / 72);
+        return 1;
+    }
+
     const bool namedInput = !options.Input.empty() && options.Input != "-";
     const std::string inputName = namedInput ? options.Input : "standard input";
     FilePtr opened;
@@ -114,27 +89,37 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
         }
         in = opened.get();
     }
+    const bool namedOutput = !options.Output.empty() && options.Output != "-";
+    if (namedOutput ? IsSameRegularFile(fileno(in), options.Output)
+                    : IsSameRegularFile(fileno(in), fileno(streams.Out))) {
+        std::fprintf(streams.Err, "printout: %s is the input %s; the pages must go elsewhere\n",
+                     namedOutput ? options.Output.c_str() : "standard output", inputName.c_str());
+        return 1;
+    }
 
-    Output output(options, streams.Out);
+    OutputFile output(namedOutput ? options.Output : "", streams.Out);
     const WriteBytes write = [&output](std::string_view bytes) { return output.Write(bytes); };
+    // At the printer's own size a page also ends where its sheet does.
+    const int32_t sheetLength = options.ExactSize ? static_cast<int32_t>(paper.Height * StepsPerInchDown / 72) : 0;
     std::string reason;
     bool readOk = true;
     bool written = true;
     bool nothing = false;
     if (options.Text) {
         TextPages pages(write);
-        PrinterModel printer(pages, options.Paper);
+        PrinterModel printer(pages, sheetLength);
         readOk = Feed(in, printer, reason);
         printer.Finish();
         written = pages.Good();
+        nothing = pages.Empty();
     } else {
         std::string fontProblem;
-        auto pages = PdfPages::Open(write, fontProblem);
+        auto pages = PdfPages::Open(write, paper, options.ExactSize, fontProblem);
         if (!pages) {
             std::fprintf(streams.Err, "printout: %s\n", fontProblem.c_str());
             return 1;
         }
-        PrinterModel printer(*pages, options.Paper);
+        PrinterModel printer(*pages, sheetLength);
         readOk = Feed(in, printer, reason);
         printer.Finish();
         std::string pdfProblem;
@@ -146,12 +131,13 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
             }
         }
     }
-    written = output.Close() && written;
 
+    // A file is put in place only whole: after a read error it is dropped.
     if (!readOk) {
         std::fprintf(streams.Err, "printout: cannot read %s: %s\n", inputName.c_str(), reason.c_str());
         return 1;
     }
+    written = written && output.Complete();
     if (!written) {
         const std::string why = output.Reason().empty() ? "write error" : output.Reason();
         std::fprintf(streams.Err, "printout: cannot write %s: %s\n", output.Name().c_str(), why.c_str());
@@ -164,3 +150,5 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
     }
     return 0;
 }
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "printout_options.hpp"
 
+namespace velmoria {
+
 struct PrintoutStreams {
     std::FILE* In = stdin;
     std::FILE* Out = stdout;
@@ -15,3 +17,5 @@ struct PrintoutStreams {
 // input could not be read, the output not written, or a PDF would have no
 // page; 2 for a command line it does not understand.
 int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams);
+
+}  // namespace velmoria

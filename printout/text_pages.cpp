@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
+
+namespace velmoria {
 
 void TextPages::Write(std::string_view bytes) {
     if (good_ && !write_(bytes)) good_ = false;
@@ -50,3 +52,5 @@ void TextPages::Line(const PrintedLine& line) {
 }
 
 void TextPages::EndPage() {}
+
+}  // namespace velmoria

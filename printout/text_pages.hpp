@@ -10,6 +10,8 @@
 
 #include "print_page.hpp"
 
+namespace velmoria {
+
 class TextPages : public PageSink {
 public:
     explicit TextPages(WriteBytes write) : write_(std::move(write)) {}
@@ -20,6 +22,8 @@ public:
 
     // False once a write has failed; nothing more is written then.
     bool Good() const { return good_; }
+    // True until a page has begun: the printer printed nothing.
+    bool Empty() const { return firstPage_; }
 
 private:
     void Write(std::string_view bytes);
@@ -32,3 +36,5 @@ private:
     std::u32string columns_;
     std::string text_;
 };
+
+}  // namespace velmoria

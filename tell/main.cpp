@@ -1,7 +1,9 @@
 #include <string_view>
 
+#include "linux/run_on_terminal.hpp"
 #include "topic_printer.hpp"
-#include "run_on_terminal.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -21,7 +23,10 @@ constexpr std::string_view Usage =
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     RunOnTerminal(ConsoleMode::Line, argc, argv, {"tell", Usage},
                   [](Console& console, DosServices& dos, DosMemory&) { return RunTellProgram(console, dos); });
 }

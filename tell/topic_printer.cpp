@@ -1,7 +1,9 @@
 #include "topic_printer.hpp"
 
-#include "runtime_error.hpp"
-#include "screen_options.hpp"
+#include "machine/runtime_error.hpp"
+#include "screen/screen_options.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -74,3 +76,5 @@ int RunTellProgram(Console& console, DosServices& dos) {
     tell.TopicFile.Close();
     return 0;
 }
+
+}  // namespace velmoria

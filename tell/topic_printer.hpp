@@ -3,9 +3,11 @@
 // console's cursor. Every ordinary end, a missing file included, is exit code 0.
 #include <string>
 
-#include "console.hpp"
-#include "dos_services.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
 #include "topic_search.hpp"
+
+namespace velmoria {
 
 struct TellProgram {
     std::string TopicFileName;
@@ -18,3 +20,5 @@ struct TellProgram {
 
 // Returns the exit code.
 int RunTellProgram(Console& console, DosServices& dos);
+
+}  // namespace velmoria

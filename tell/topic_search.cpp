@@ -1,6 +1,8 @@
 #include "topic_search.hpp"
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
+
+namespace velmoria {
 
 std::string TopicFileName(const std::vector<std::string>& words) {
     return words.size() == 2 ? words[0] : std::string(DefaultTopicFile);
@@ -23,3 +25,5 @@ bool FindTopic(TextFile& file, TextLine& line, std::string_view key) {
         file.ReadLine(line, TopicLineMax);
     }
 }
+
+}  // namespace velmoria

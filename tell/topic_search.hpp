@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bounded_string.hpp"
-#include "text_file.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/text_file.hpp"
+
+namespace velmoria {
 
 constexpr std::size_t TopicLineMax = 255;
 using TopicText = BoundedString<TopicLineMax>;
@@ -33,3 +35,5 @@ inline bool BeginsTopic(std::string_view line, std::string_view key) {
 // Reads on from line (already read) until a line begins with key; false when
 // the file ends first. The line that reaches the end is still examined.
 bool FindTopic(TextFile& file, TextLine& line, std::string_view key);
+
+}  // namespace velmoria

@@ -1,5 +1,7 @@
 #include "command_line.hpp"
 
+namespace velmoria {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -89,3 +91,5 @@ bool ParseCommandLine(std::string_view text, Pipeline& pipeline) {
     pipeline.Programs.push_back(std::move(call));
     return true;
 }
+
+}  // namespace velmoria

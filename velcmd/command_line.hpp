@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 struct ProgramCall {
     std::vector<std::string> Words;  // the program word, then its parameters
     std::string Input;               // DOS name after "<"; empty: none
@@ -23,3 +25,5 @@ std::string_view CommandFromTail(std::string_view tail);
 // "<", ">", ">>" and "|" stand on their own outside quotes. False for a
 // redirection without a file name or a "|" without a program on each side.
 bool ParseCommandLine(std::string_view text, Pipeline& pipeline);
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 class DosNames {
 public:
     virtual ~DosNames() = default;
@@ -16,3 +18,5 @@ public:
     // opened, else the DOS error.
     virtual int OpenPrinter(int& fd) = 0;
 };
+
+}  // namespace velmoria

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "dos_printer_stream.hpp"
-#include "dos_short_names.hpp"
+#include "linux/dos/dos_printer_stream.hpp"
+#include "linux/dos/dos_short_names.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -35,3 +37,5 @@ std::string LinuxDosNames::FileToWrite(std::string_view dosPath) {
 int LinuxDosNames::OpenPrinter(int& fd) {
     return OpenPrinterDescriptor(dos_.Config().Printer, dos_.Config().StartDirectory, fd);
 }
+
+}  // namespace velmoria

@@ -2,7 +2,9 @@
 // The DOS names of the Linux DOS services: drive letters, 8.3 short names
 // and any case, from the current directory.
 #include "dos_names.hpp"
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
+
+namespace velmoria {
 
 class LinuxDosNames : public DosNames {
 public:
@@ -14,3 +16,5 @@ public:
 private:
     LinuxDos& dos_;
 };
+
+}  // namespace velmoria

@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "command_line.hpp"
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/standard_streams.hpp"
 #include "linux_dos_names.hpp"
+#include "machine/program_about.hpp"
 #include "pipeline_run.hpp"
-#include "program_about.hpp"
-#include "standard_streams.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -38,9 +40,11 @@ std::string HostSearchPath() {
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     FillStandardStreams();
-    RaiseDescriptorLimit();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) tail += ' ';

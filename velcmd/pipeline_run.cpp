@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "dos_printer_stream.hpp"
+#include "linux/dos/dos_printer_stream.hpp"
 #include "program_lookup.hpp"
 #include "redirection.hpp"
 
 extern char** environ;
+
+namespace velmoria {
 
 namespace {
 
@@ -177,3 +179,5 @@ int RunPipeline(const Pipeline& pipeline, DosNames& names, std::string_view sear
     WaitForPrinterCommands();
     return code;
 }
+
+}  // namespace velmoria

@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+namespace velmoria {
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -65,3 +67,5 @@ std::string FindProgram(std::string_view word, DosNames& names, std::string_view
     if (lower == typed) return {};
     return SearchHostPath(lower, searchPath);
 }
+
+}  // namespace velmoria

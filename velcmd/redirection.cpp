@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dos_short_names.hpp"
+#include "linux/dos/dos_short_names.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -112,3 +114,5 @@ bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, H
     }
     return true;
 }
+
+}  // namespace velmoria

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "command_line.hpp"
-#include "dos_host_fd.hpp"
 #include "dos_names.hpp"
+#include "linux/host_fd.hpp"
+
+namespace velmoria {
 
 // Opens the call's input and output files (close-on-exec); false with the
 // message to show when one cannot be opened. LPT1 and PRN are the printer
@@ -14,3 +16,5 @@
 // other DOS devices are not ready. Nothing is created for a device name.
 bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output,
                       std::string& message);
+
+}  // namespace velmoria

@@ -1,10 +1,12 @@
-#include "host_io.hpp"
+#include "linux/host_io.hpp"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+
+namespace velmoria {
 
 int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -35,3 +37,14 @@ int WriteAllToHost(int fd, const char* data, std::size_t size) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return error;
 }
+
+std::string Shown(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+}  // namespace velmoria

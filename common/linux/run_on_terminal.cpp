@@ -1,10 +1,12 @@
-#include "run_on_terminal.hpp"
+#include "linux/run_on_terminal.hpp"
 
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
-#include "program_exit.hpp"
-#include "standard_streams.hpp"
-#include "terminal_console.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/dos/linux_memory.hpp"
+#include "linux/standard_streams.hpp"
+#include "linux/terminal/terminal_console.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& about, const ProgramMain& program) {
     RaiseDescriptorLimit();
@@ -15,3 +17,5 @@ void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& 
     LinuxMemory memory;
     ExitProgram(program(console, dos, memory));
 }
+
+}  // namespace velmoria

@@ -6,12 +6,16 @@
 // code on a normal end; every end goes through ExitProgram.
 #include <functional>
 
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
-#include "program_about.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
+#include "machine/program_about.hpp"
+
+namespace velmoria {
 
 using ProgramMain = std::function<int(Console&, DosServices&, DosMemory&)>;
 
 [[noreturn]] void RunOnTerminal(ConsoleMode mode, int argc, char** argv, const ProgramAbout& about,
                                 const ProgramMain& program);
+
+}  // namespace velmoria

@@ -1,4 +1,4 @@
-#include "standard_streams.hpp"
+#include "linux/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace velmoria {
+
 void FillStandardStreams() {
     // The lower descriptors are open when one is filled, so open gives it.
     for (int fd = 0; fd <= 2; ++fd) {
@@ -14,9 +16,19 @@ void FillStandardStreams() {
     }
 }
 
+namespace {
+
+// The soft limit the program was started with, while it is raised.
+rlim_t startSoftLimit = RLIM_INFINITY;
+bool limitRaised = false;
+
+}  // namespace
+
 void RaiseDescriptorLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    startSoftLimit = limit.rlim_cur;
+    limitRaised = true;
     limit.rlim_cur = limit.rlim_max;
     if (setrlimit(RLIMIT_NOFILE, &limit) == 0 || limit.rlim_max != RLIM_INFINITY) return;
     // No process may have more than nr_open, whatever its hard limit says.
@@ -29,3 +41,12 @@ void RaiseDescriptorLimit() {
     limit.rlim_cur = most;
     setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+void RestoreDescriptorLimitInChild() {
+    rlimit limit{};
+    if (!limitRaised || getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = startSoftLimit;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace velmoria

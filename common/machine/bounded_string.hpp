@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 template <std::size_t N>
 class BoundedString {
 public:
@@ -33,3 +35,5 @@ public:
 private:
     std::string text_;
 };
+
+}  // namespace velmoria

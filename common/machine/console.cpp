@@ -1,10 +1,12 @@
-#include "console.hpp"
+#include "machine/console.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "pc_keys.hpp"
-#include "program_exit.hpp"
+#include "machine/pc_keys.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 namespace {
 // How long a key test may wait for input: short enough that a polling loop
@@ -222,3 +224,5 @@ void Console::EndChildSession() {
     backend_.EndChildSession();
     Flush();
 }
+
+}  // namespace velmoria

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "console_backend.hpp"
+#include "machine/console_backend.hpp"
+
+namespace velmoria {
 
 enum class ConsoleMode {
     FullScreen,  // the program owns the screen (menu, describe, inventory)
@@ -109,3 +111,5 @@ private:
     uint8_t statusPhase_ = 0;
     int exitHook_ = 0;
 };
+
+}  // namespace velmoria

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace velmoria {
+
 struct Cell {
     uint8_t Character = ' ';
     uint8_t Attribute = 0x07;
@@ -60,3 +62,5 @@ public:
     virtual void BeginChildSession() = 0;
     virtual void EndChildSession() = 0;
 };
+
+}  // namespace velmoria

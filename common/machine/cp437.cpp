@@ -1,7 +1,9 @@
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 #include <array>
 #include <cstring>
+
+namespace velmoria {
 
 namespace {
 
@@ -271,3 +273,5 @@ std::string Cp437FromUtf8OrSelf(std::string_view text) {
     check.Feed(text);
     return check.Valid() ? Utf8ToCp437(text) : std::string(text);
 }
+
+}  // namespace velmoria

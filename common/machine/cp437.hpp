@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 struct Cp437Glyph {
     char32_t Unicode;  // the glyph's code point
     // Where a terminal cannot show Unicode: the character of the terminal's
@@ -72,3 +74,5 @@ std::size_t Utf8ToCp437(std::string_view utf8, std::size_t max, std::string& out
 // text as code page 437 when it is valid UTF-8 holding a multi-byte
 // character, otherwise text as it is.
 std::string Cp437FromUtf8OrSelf(std::string_view text);
+
+}  // namespace velmoria

@@ -1,5 +1,8 @@
 #pragma once
 // The code page 437 glyphs the screens draw, by name.
+
+namespace velmoria {
+
 namespace Glyph {
 // Single-line box drawing.
 constexpr char BoxTopLeft = '\xDA';
@@ -19,3 +22,5 @@ constexpr char RightArrow = '\x1A';
 constexpr char CapitalUUmlaut = '\x9A';  // the help viewer's mark of a cut line
 constexpr char CapitalNTilde = '\xA5';   // the status corner's Num Lock sign
 }  // namespace Glyph
+
+}  // namespace velmoria

@@ -1,6 +1,9 @@
 #pragma once
 // DOS error codes, and 150 plus a critical error number for a failed disk
 // or printer operation: what every failing DOS service returns.
+
+namespace velmoria {
+
 enum DosError : int {
     DosFileNotFound = 2,
     DosPathNotFound = 3,
@@ -15,3 +18,5 @@ enum DosError : int {
     DosReadFault = 161,
     DosGeneralFailure = 162,
 };
+
+}  // namespace velmoria

@@ -5,6 +5,8 @@
 // to normalise one itself.
 #include <cstdint>
 
+namespace velmoria {
+
 constexpr uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
     return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;
 }
@@ -37,3 +39,5 @@ public:
 
     virtual void Copy(uint32_t destination, uint32_t source, uint16_t count) = 0;
 };
+
+}  // namespace velmoria

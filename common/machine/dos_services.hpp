@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dos_error_codes.hpp"
-#include "text_file.hpp"
+#include "machine/dos_error_codes.hpp"
+#include "machine/text_file.hpp"
+
+namespace velmoria {
 
 constexpr uint8_t AttrReadOnly = 0x01;
 constexpr uint8_t AttrHidden = 0x02;
@@ -17,7 +19,6 @@ constexpr uint8_t AttrSystem = 0x04;
 constexpr uint8_t AttrVolume = 0x08;
 constexpr uint8_t AttrDirectory = 0x10;
 constexpr uint8_t AttrArchive = 0x20;
-
 
 // The state an implementation keeps between Find First and Find Next.
 class SearchState {
@@ -132,3 +133,5 @@ public:
     // else the DOS error code (2 when the path names no program).
     virtual int Execute(std::string_view path, std::string_view tail) = 0;
 };
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 // these scan codes; an ordinary key as its ASCII code.
 #include <cstdint>
 
+namespace velmoria {
+
 namespace PcScan {
 constexpr uint8_t Esc = 0x01;
 constexpr uint8_t Backspace = 0x0E;
@@ -63,3 +65,5 @@ constexpr uint8_t Enter = 0x0D;
 constexpr uint8_t Esc = 0x1B;
 constexpr uint8_t Space = 0x20;
 }  // namespace PcAscii
+
+}  // namespace velmoria

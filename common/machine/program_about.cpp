@@ -1,8 +1,10 @@
-#include "program_about.hpp"
+#include "machine/program_about.hpp"
 
 #include <cstdio>
 
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION comes from the build (the project's version)"
@@ -37,3 +39,5 @@ void AnswerAboutQuestions(int argc, const char* const* argv, const ProgramAbout&
     std::fwrite(answer.data(), 1, answer.size(), stdout);
     ExitProgram(0);
 }
+
+}  // namespace velmoria

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 struct ProgramAbout {
     std::string_view Name;   // as the user runs it: "menu"
     std::string_view Usage;  // the --help text, ending in a line end
@@ -21,3 +23,5 @@ std::string VersionText(std::string_view name);
 
 // Returns unless the arguments are exactly one of the two questions.
 void AnswerAboutQuestions(int argc, const char* const* argv, const ProgramAbout& about);
+
+}  // namespace velmoria

@@ -1,10 +1,12 @@
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace velmoria {
 
 namespace {
 
@@ -65,3 +67,5 @@ void ExitProgram(int code, std::string_view lastWords) {
     std::fflush(nullptr);
     std::exit(code);
 }
+
+}  // namespace velmoria

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string_view>
 
+namespace velmoria {
+
 using ExitHook = std::function<void(int code, std::string_view lastWords)>;
 
 // Returns a token for RemoveExitHook.
@@ -35,3 +37,5 @@ public:
 private:
     int token_;
 };
+
+}  // namespace velmoria

@@ -1,10 +1,12 @@
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
 
 #include <cstdio>
 #include <new>
 #include <utility>
 
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -59,3 +61,5 @@ void ExtendFailureExplanation(int error, std::string_view more) {
 void EndProgramOnHeapOverflow() {
     std::set_new_handler([] { RunTimeError(HeapOverflowError); });
 }
+
+}  // namespace velmoria

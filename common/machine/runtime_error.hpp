@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmoria {
+
 constexpr int HeapOverflowError = 203;
 
 // The report line for an error number at a code location.
@@ -28,3 +30,5 @@ void ExtendFailureExplanation(int error, std::string_view more);
 // From the call on, an allocation that finds the heap exhausted ends the
 // program with run-time error 203 instead of throwing.
 void EndProgramOnHeapOverflow();
+
+}  // namespace velmoria

@@ -1,11 +1,13 @@
-#include "text_file.hpp"
+#include "machine/text_file.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "cp437.hpp"
-#include "runtime_error.hpp"
+#include "machine/cp437.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;
@@ -75,6 +77,25 @@ void TextFile::ReadInItsForm() {
         // UTF-8 for what is added.
         form_.Utf8 = form_.ByteOrderMark || form_.LfLineEnds;
     }
+}
+
+std::string TextFile::ReadAllBytes() {
+    std::string bytes = buffer_.substr(position_);
+    buffer_.clear();
+    position_ = 0;
+    while (!ended_ && stream_ && error_ == 0) {
+        const std::size_t kept = bytes.size();
+        bytes.resize(kept + ChunkSize);
+        std::size_t got = 0;
+        if (int error = stream_->Read(bytes.data() + kept, ChunkSize, got)) {
+            bytes.resize(kept);
+            Fail(error);
+            break;
+        }
+        bytes.resize(kept + got);
+        ended_ = got == 0;
+    }
+    return bytes;
 }
 
 TextForm TextFile::TakeForm() {
@@ -333,6 +354,20 @@ void TextFile::WriteLine(std::string_view text) {
     Write(line);
 }
 
+void TextFile::BeginJob() {
+    FlushWrites();
+    if (!stream_ || error_ != 0) return;
+    if (int error = stream_->BeginJob()) Fail(error);
+}
+
+void TextFile::EndJob() {
+    FlushWrites();
+    if (!stream_) return;
+    // Ended after a failure too: what the job holds is let go.
+    const int error = stream_->EndJob();
+    if (error != 0 && error_ == 0) Fail(error);
+}
+
 void TextFile::Close() {
     if (!stream_) return;
     if (writeForm_ && writeForm_->EndsWithCtrlZ) Write(std::string_view(&CtrlZ, 1));
@@ -344,3 +379,5 @@ void TextFile::Close() {
 }
 
 std::string TextFile::Describe() const { return stream_ ? stream_->Describe() : std::string(); }
+
+}  // namespace velmoria

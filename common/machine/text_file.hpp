@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmoria {
+
 class Utf8Check;
 
 // What a DOS service implementation opens; error results are DOS error codes
@@ -35,6 +37,11 @@ public:
     virtual int Commit() = 0;
     // Shown when an unchecked stream reports its failure ("the printer").
     virtual std::string Describe() const = 0;
+    // A printer's job (a catalogue) begins and ends: what is written
+    // between them reaches the printer whole, never mixed with another
+    // program's. Nothing to do for any other stream.
+    virtual int BeginJob() { return 0; }
+    virtual int EndJob() { return 0; }
 };
 
 constexpr char CtrlZ = 0x1A;
@@ -111,11 +118,21 @@ public:
     void ReadLineToMatch(std::string& line, std::size_t max);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
+    // Every byte left, Ctrl-Z and line ends included, as the file holds
+    // them: for a format that is written back byte for byte. Read before
+    // any line.
+    std::string ReadAllBytes();
 
     void Write(std::string_view text);
     void WriteLine(std::string_view text);
     // Writes out, commits and closes; a failure of a checked file is fatal.
     void Close();
+
+    // The stream's job begins and ends (everything written before goes out
+    // first; a job ends even after a failure); a failure is kept as a
+    // write's is.
+    void BeginJob();
+    void EndJob();
 
     // The first error of an unchecked file, 0 while none.
     int Error() const { return error_; }
@@ -164,3 +181,5 @@ private:
     LineEnds lineEnds_ = LineEnds::Dos;
     std::string pending_;
 };
+
+}  // namespace velmoria

@@ -1,4 +1,6 @@
-#include "colour_set.hpp"
+#include "screen/colour_set.hpp"
+
+namespace velmoria {
 
 ColourSet DefaultColours() { return ColourSet{}; }
 
@@ -20,3 +22,5 @@ ColourSet MonochromeColours() {
     colours.InfoColour = 0x7F;
     return colours;
 }
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 // fourteen; describe uses the first ten with the same values and roles.
 #include <cstdint>
 
+namespace velmoria {
+
 struct ColourSet {
     uint8_t EditColour = 0x2F;
     uint8_t PromptColour = 0x1C;
@@ -27,3 +29,5 @@ ColourSet MonochromeColours();
 
 constexpr uint8_t InventoryScreenColour = 0x1C;
 constexpr uint8_t InventoryMonochromeColour = 0x07;
+
+}  // namespace velmoria

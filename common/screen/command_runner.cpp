@@ -1,6 +1,8 @@
-#include "command_runner.hpp"
+#include "screen/command_runner.hpp"
 
-#include "runtime_error.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -148,3 +150,5 @@ std::string GetEnvironmentValue(const std::vector<std::string>& environment, std
     }
     return {};
 }
+
+}  // namespace velmoria

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bounded_string.hpp"
-#include "console.hpp"
-#include "dos_memory.hpp"
-#include "dos_services.hpp"
+#include "machine/bounded_string.hpp"
+#include "machine/console.hpp"
+#include "machine/dos_memory.hpp"
+#include "machine/dos_services.hpp"
+
+namespace velmoria {
 
 struct CommandRunner {
     DosMemory* Memory = nullptr;
@@ -44,3 +46,5 @@ void EndIfHeapLost(int result);
 void ShowRunFailure(Console& console, int result);
 // Exact, case-sensitive, first match of NAME=; empty when none.
 std::string GetEnvironmentValue(const std::vector<std::string>& environment, std::string_view name);
+
+}  // namespace velmoria

@@ -1,9 +1,11 @@
-#include "description_page.hpp"
+#include "screen/description_page.hpp"
 
 #include <string>
 
-#include "cp437_glyphs.hpp"
-#include "screen_writer.hpp"
+#include "machine/cp437_glyphs.hpp"
+#include "screen/screen_writer.hpp"
+
+namespace velmoria {
 
 void WriteSeparatorLine(Console& console) {
     static const std::string line(78, Glyph::DoubleHorizontal);
@@ -45,3 +47,5 @@ void DrawPageLegend(Console& console, const ColourSet& colours, int shown, int p
     console.WriteNumber(pageCount);
     console.LineEnd();
 }
+
+}  // namespace velmoria

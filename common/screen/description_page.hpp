@@ -6,8 +6,10 @@
 // so the next clear of the screen uses the last one set.
 #include <string_view>
 
-#include "colour_set.hpp"
-#include "console.hpp"
+#include "machine/console.hpp"
+#include "screen/colour_set.hpp"
+
+namespace velmoria {
 
 // Ten entries a page; entry k (1-10) stands on row 2k+2, its separator
 // line below it.
@@ -27,3 +29,5 @@ void DrawDescribedEntry(Console& console, const ColourSet& colours, int k, std::
 // "Page#n of m" on row 24, which leaves the cursor at row 25, column 1 in
 // LegendColour.
 void DrawPageLegend(Console& console, const ColourSet& colours, int shown, int page, int pageCount);
+
+}  // namespace velmoria

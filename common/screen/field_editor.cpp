@@ -1,8 +1,10 @@
-#include "field_editor.hpp"
+#include "screen/field_editor.hpp"
 
 #include <algorithm>
 
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -116,3 +118,5 @@ int EditField(Console& console, std::string& text, int row, const EditOptions& o
     if (showsCursor) console.SetCursorShape(HiddenCursorShape);
     return key;
 }
+
+}  // namespace velmoria

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console.hpp"
+#include "machine/console.hpp"
+
+namespace velmoria {
 
 constexpr int FieldColumn = 19;
 constexpr int FieldWidth = 60;
@@ -27,3 +29,5 @@ struct EditOptions {
 // while editing and in the caller's TextColour after; the cursor is left on
 // column 79 of the row.
 int EditField(Console& console, std::string& text, int row, const EditOptions& options);
+
+}  // namespace velmoria

@@ -1,6 +1,8 @@
-#include "number_field.hpp"
+#include "screen/number_field.hpp"
 
 #include <string_view>
+
+namespace velmoria {
 
 namespace {
 
@@ -22,3 +24,5 @@ std::string NumberInField(uint64_t value, std::size_t width, char unit) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;
 }
+
+}  // namespace velmoria

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velmoria {
+
 // value right-aligned in exactly width columns. unit is what value counts:
 // 0 for a plain count (bytes), which has no letter while it fits; 'K' for
 // kilobytes, whose field always ends in its letter ("999999K"). Digits that
@@ -12,3 +14,5 @@
 // G, T, each 1,024 of the one before), rounded down, the unit's letter in
 // the last column: 10,000,000 bytes in 7 columns are "  9765K".
 std::string NumberInField(uint64_t value, std::size_t width, char unit = 0);
+
+}  // namespace velmoria

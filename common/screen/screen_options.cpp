@@ -1,4 +1,6 @@
-#include "screen_options.hpp"
+#include "screen/screen_options.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -77,3 +79,5 @@ void ParseTellOptions(std::string_view optionsLine, ScreenSettings& settings) {
     if (Holds(optionsLine, "/G")) settings.DirectWrites = false;
     if (Holds(optionsLine, "/R")) settings.SnowCheck = true;
 }
+
+}  // namespace velmoria

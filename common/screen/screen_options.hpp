@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "colour_set.hpp"
-#include "console.hpp"
+#include "machine/console.hpp"
+#include "screen/colour_set.hpp"
+
+namespace velmoria {
 
 // videoMode 7 (a monochrome screen) gives the monochrome colours and B000h.
 void ParseMenuOptions(const std::vector<std::string>& words, int videoMode, ColourSet& colours,
@@ -16,3 +18,5 @@ void ParseDescribeOptions(const std::vector<std::string>& words, ColourSet& colo
 void ParseInventoryOptions(const std::vector<std::string>& words, uint8_t& screenColour, ScreenSettings& settings);
 // tell reads its options from the first line of its topic file.
 void ParseTellOptions(std::string_view optionsLine, ScreenSettings& settings);
+
+}  // namespace velmoria

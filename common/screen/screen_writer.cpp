@@ -1,7 +1,9 @@
-#include "screen_writer.hpp"
+#include "screen/screen_writer.hpp"
 
 #include <algorithm>
 #include <string>
+
+namespace velmoria {
 
 namespace {
 
@@ -23,8 +25,7 @@ void WaitForRetrace(Console& console) {
     while (!(status & HorizontalRetrace)) status = console.ReadStatusPort();
 }
 
-}  // namespace
-
+// The video-memory path: byte 255 starts a run (count, character).
 void WriteDirect(Console& console, std::string_view text, int row, int column, uint8_t attribute) {
     text = text.substr(0, std::min(text.size(), MaxText));
     const bool snowCheck = console.Settings().SnowCheck;
@@ -48,6 +49,8 @@ void WriteDirect(Console& console, std::string_view text, int row, int column, u
         i += 2;
     }
 }
+
+}  // namespace
 
 void WriteAt(Console& console, std::string_view text, uint8_t attribute, int column, int row) {
     if (console.Settings().DirectWrites) {
@@ -80,3 +83,5 @@ void WriteGlyphsRight(Console& console, std::string_view text, int width) {
     if (width > static_cast<int>(text.size())) console.Write(std::string(width - text.size(), ' '));
     WriteGlyphs(console, text);
 }
+
+}  // namespace velmoria

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console.hpp"
+#include "machine/console.hpp"
+
+namespace velmoria {
 
 // Text read from a file at the cursor in TextColour, one glyph per byte: a
 // control byte shows as its glyph rather than beeping, moving the cursor or
@@ -18,5 +20,5 @@ void WriteGlyphsRight(Console& console, std::string_view text, int width);
 
 // Column 1-80, row 1-25. Takes the direct path while DirectWrites holds.
 void WriteAt(Console& console, std::string_view text, uint8_t attribute, int column, int row);
-// The video-memory path: byte 255 starts a run (count, character).
-void WriteDirect(Console& console, std::string_view text, int row, int column, uint8_t attribute);
+
+}  // namespace velmoria

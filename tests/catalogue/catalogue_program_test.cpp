@@ -19,6 +19,8 @@
 #include "catalogue_reader.hpp"
 #include "temp_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const char* const Kept =

@@ -9,6 +9,8 @@
 
 #include "catalogue_writer.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // Every event of a reading as one line.

@@ -11,11 +11,13 @@
 
 #include "describe_program.hpp"
 #include "describe_state.hpp"
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/dos/linux_memory.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"
 #include "test_dos.hpp"
+
+namespace velmoria {
 
 using DosTweaks = DosSteering;
 
@@ -44,3 +46,5 @@ inline ProgramRun RunDescribe(const TempTree& drive, std::string_view answer, co
         return RunDescribeProgram(console, dos, memory);
     });
 }
+
+}  // namespace velmoria

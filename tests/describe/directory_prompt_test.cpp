@@ -5,6 +5,8 @@
 #include "describe_fixture.hpp"
 #include "headless_console.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct AnswerCase {

@@ -8,6 +8,8 @@
 #include "describe_fixture.hpp"
 #include "headless_console.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const ColourSet Colours = DefaultColours();

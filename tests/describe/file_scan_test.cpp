@@ -9,6 +9,8 @@
 #include "file_list.hpp"
 #include "headless_console.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // The list holds the directory's files as DOS names them, each still

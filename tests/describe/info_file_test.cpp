@@ -9,6 +9,8 @@
 #include "info_file_format.hpp"
 #include "memory_stream.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const char* const Names[] = {"A.TXT", "B.TXT", "LONGNAME.TXT"};

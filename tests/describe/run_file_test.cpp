@@ -6,6 +6,8 @@
 
 #include "describe_fixture.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(ListedFilePath, ThePathNeverTheNameAlone) {

@@ -12,6 +12,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::string Shell(const std::string& command) {

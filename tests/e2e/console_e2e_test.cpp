@@ -12,9 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "cp437.hpp"
 #include "e2e_paths.hpp"
+#include "machine/cp437.hpp"
 #include "vterm_terminal.hpp"
+
+using namespace velmoria;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 SpawnOptions Shell(const std::string& script) { return {.Path = "/bin/sh", .Args = {"-c", script}}; }

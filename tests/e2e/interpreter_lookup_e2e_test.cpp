@@ -10,6 +10,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 void CopyProgram(const std::string& from, const std::string& to) {

@@ -15,6 +15,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // Drive C on the host, and the menu started on it.

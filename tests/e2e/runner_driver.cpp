@@ -4,12 +4,14 @@
 //   runner_driver "HELLO.BAT a b > OUT.TXT"
 #include <string>
 
-#include "command_runner.hpp"
-#include "console.hpp"
-#include "linux_dos.hpp"
-#include "linux_memory.hpp"
-#include "program_exit.hpp"
-#include "terminal_console.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "linux/dos/linux_memory.hpp"
+#include "linux/terminal/terminal_console.hpp"
+#include "machine/console.hpp"
+#include "machine/program_exit.hpp"
+#include "screen/command_runner.hpp"
+
+using namespace velmoria;
 
 int main(int argc, char** argv) {
     LinuxMemory memory;

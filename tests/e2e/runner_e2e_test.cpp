@@ -10,6 +10,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // The first row (1-based) that contains text, 0 when none.

@@ -6,6 +6,8 @@
 
 #include "vterm_terminal.hpp"
 
+namespace velmoria {
+
 // From the child's closing prompt: a key brings the driver back with the
 // command's result, and one more ends the driver normally.
 inline void ExpectBackWithResult(VtermTerminal& term, int result) {
@@ -16,3 +18,5 @@ inline void ExpectBackWithResult(VtermTerminal& term, int result) {
     ASSERT_TRUE(end) << term.ScreenText();
     EXPECT_EQ(Describe(*end), "exit 0");
 }
+
+}  // namespace velmoria

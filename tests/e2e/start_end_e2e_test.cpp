@@ -13,6 +13,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 // A program, the text that shows it is waiting for keys, and a normal end.

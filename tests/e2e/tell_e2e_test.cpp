@@ -9,6 +9,8 @@
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 class TellEndToEnd : public testing::Test {

@@ -11,6 +11,8 @@
 #include "catalogue_reader.hpp"
 #include "fuzz_input.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct Events final : CatalogueVisitor {

@@ -5,6 +5,8 @@
 #include "command_line.hpp"
 #include "fuzz_input.hpp"
 
+using namespace velmoria;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CommandFromTail(text);

@@ -2,8 +2,10 @@
 // of at most 11 characters, and locating a directory on them terminates.
 #include <cstdlib>
 
-#include "dos_drives.hpp"
 #include "fuzz_input.hpp"
+#include "linux/dos/dos_drives.hpp"
+
+using namespace velmoria;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,6 +9,8 @@
 
 #include "memory_stream.hpp"
 
+namespace velmoria {
+
 class FuzzInput {
 public:
     FuzzInput(const uint8_t* data, std::size_t size) : text_(reinterpret_cast<const char*>(data), size) {}
@@ -24,3 +26,5 @@ public:
 private:
     std::string_view text_;
 };
+
+}  // namespace velmoria

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cp437.hpp"
 #include "fuzz_input.hpp"
 #include "info_file_format.hpp"
+#include "machine/cp437.hpp"
+
+using namespace velmoria;
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "fuzz_input.hpp"
-#include "pc_keys.hpp"
-#include "terminal_keys.hpp"
+#include "linux/terminal/terminal_keys.hpp"
+#include "machine/pc_keys.hpp"
+
+using namespace velmoria;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);

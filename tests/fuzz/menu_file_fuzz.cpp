@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cp437.hpp"
 #include "fuzz_input.hpp"
+#include "machine/cp437.hpp"
 #include "menu_file_format.hpp"
+
+using namespace velmoria;
 
 namespace {
 

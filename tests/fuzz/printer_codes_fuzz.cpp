@@ -7,6 +7,8 @@
 #include "printer_model.hpp"
 #include "text_pages.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 class CheckedPages : public PageSink {
@@ -19,7 +21,8 @@ public:
         next_.BeginPage(size);
     }
     void Line(const PrintedLine& line) override {
-        if (!open_ || line.Top < 0 || line.Top >= size_.Height) std::abort();
+        // No line reaches past its page's end, but at the top of a page too short for one.
+        if (!open_ || line.Top < 0 || (line.Top > 0 && line.Top + PrintHeadHeight > size_.Height)) std::abort();
         for (const PrintedCell& cell : line.Cells) {
             if (cell.Byte < 0x20 || cell.Width <= 0 || cell.Left < 0) std::abort();
         }
@@ -46,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TextPages text([](std::string_view) { return true; });
     CheckedPages pages(text);
     {
-        PrinterModel printer(pages, (input.Choice() & 1) != 0 ? LetterPaper : A4Paper);
+        // Pages scaled to fit their sheets, or ending where a sheet of up to 14 inches does.
+        const int32_t sheet = (input.Choice() & 1) != 0 ? 0 : 27 * (1 + input.Choice() % 112);
+        PrinterModel printer(pages, sheet);
         std::string_view bytes = input.Rest();
         while (!bytes.empty()) {
             const std::size_t n = std::min(piece, bytes.size());

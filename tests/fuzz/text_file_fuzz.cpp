@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cp437.hpp"
 #include "fuzz_input.hpp"
+#include "machine/cp437.hpp"
+
+using namespace velmoria;
 
 namespace {
 

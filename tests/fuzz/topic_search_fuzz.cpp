@@ -8,6 +8,8 @@
 #include "fuzz_input.hpp"
 #include "topic_search.hpp"
 
+using namespace velmoria;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::size_t wordBytes = input.Choice() % 64;

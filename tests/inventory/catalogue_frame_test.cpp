@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace velmoria;
+
 namespace {
 
 // Every line is 89 columns: a number too wide for its field is written in

@@ -5,6 +5,8 @@
 
 #include "catalogue_walk.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(FileOrder, NameComparison) {
@@ -29,7 +31,7 @@ TEST(FileOrder, NameComparison) {
 TEST(FileOrder, SortGivesTheInsertionOrder) {
     // Equal names: each new one goes in front of those already listed.
     const char* found[] = {"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"};
-    FileList files;
+    FileNodeList files;
     for (const char* name : found) {
         FileNode node;
         node.SetName(name);

@@ -22,9 +22,11 @@
 #include "catalogue_options.hpp"
 #include "catalogue_program.hpp"
 #include "golden_file.hpp"
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
 #include "program_harness.hpp"
 #include "test_dos.hpp"
+
+using namespace velmoria;
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include <iterator>
 #include <vector>
 
+#include "machine/runtime_error.hpp"
 #include "menu_test_support.hpp"
-#include "runtime_error.hpp"
+
+using namespace velmoria;
 
 namespace {
 

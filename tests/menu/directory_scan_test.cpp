@@ -8,6 +8,8 @@
 
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(DirectoryScan, DeepDirectoryListsItselfNotItsParent) {

@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "pc_keys.hpp"
+#include "machine/pc_keys.hpp"
 #include "selection_movement.hpp"
+
+using namespace velmoria;
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 const std::string HelpPrompt = "Press ESC to end or any key to continue";

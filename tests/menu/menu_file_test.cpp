@@ -10,6 +10,8 @@
 #include "menu_file_format.hpp"
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 std::string Repeat(const std::string& text, int times) {

@@ -15,6 +15,8 @@
 #include "menu_file.hpp"
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 constexpr uint8_t Info = 0x3E, Prompt = 0x1C;

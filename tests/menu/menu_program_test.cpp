@@ -13,6 +13,8 @@
 
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 constexpr uint8_t Grid = 0x1A, Frame = 0x1E, Highlight = 0x7B, Info = 0x3E, Prompt = 0x1C;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "headless_console.hpp"
-#include "linux_memory.hpp"
+#include "linux/dos/linux_memory.hpp"
 #include "menu_program.hpp"
 #include "menu_state.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"
 #include "test_dos.hpp"
+
+namespace velmoria {
 
 // The log of program starts lies beside the drive, out of its listings.
 inline std::string StartLogPath(const TempTree& drive) { return drive.Root() + ".starts"; }
@@ -104,13 +106,13 @@ inline std::vector<std::string> Entries(const MenuModel& model) {
 using Lines = std::vector<std::string>;
 
 // Five MENU.SYS lines per entry: name, kind, description, parameters, prompt.
-struct FileEntry {
+struct MenuFileEntry {
     std::string Name;
     char Kind = 'p';
     std::string Description, Parameters, Prompt;
 };
 
-inline std::string MenuFile(const std::string& diskName, const std::vector<FileEntry>& entries) {
+inline std::string MenuFile(const std::string& diskName, const std::vector<MenuFileEntry>& entries) {
     std::string text = diskName + "\r\n";
     for (const auto& e : entries)
         text += e.Name + "\r\n" + e.Kind + "\r\n" + e.Description + "\r\n" + e.Parameters + "\r\n" + e.Prompt + "\r\n";
@@ -118,8 +120,8 @@ inline std::string MenuFile(const std::string& diskName, const std::vector<FileE
 }
 
 // P01.BAT, P02.BAT, ... described as "Program P01.BAT" and so on.
-inline std::vector<FileEntry> Programs(int count) {
-    std::vector<FileEntry> entries;
+inline std::vector<MenuFileEntry> Programs(int count) {
+    std::vector<MenuFileEntry> entries;
     for (int i = 1; i <= count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "P%02d.BAT", i);
@@ -134,3 +136,5 @@ inline std::string Starts(const TempDrive& drive) {
 }
 
 inline Cell CellOf(const Screen& screen, int column, int row) { return screen[(row - 1) * ScreenColumns + (column - 1)]; }
+
+}  // namespace velmoria

@@ -4,6 +4,8 @@
 
 #include "menu_test_support.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 TEST(RunEntry, StoredParametersRunAtOnce) {

@@ -8,15 +8,17 @@
 #include "printer_model.hpp"
 #include "text_pages.hpp"
 
+using namespace velmoria;
+
 namespace {
 
-std::string Text(const std::string& bytes, PageSize paper = LetterPaper) {
+std::string Text(const std::string& bytes, int32_t sheetLength = 0) {
     std::string out;
     TextPages pages([&out](std::string_view b) {
         out += b;
         return true;
     });
-    PrinterModel printer(pages, paper);
+    PrinterModel printer(pages, sheetLength);
     // In two pieces, so that sequences cut between blocks are covered too.
     printer.Feed(std::string_view(bytes).substr(0, bytes.size() / 2));
     printer.Feed(std::string_view(bytes).substr(bytes.size() / 2));
@@ -95,7 +97,7 @@ TEST(PrinterText, LineSpacingDecidesWherePagesBreak) {
     const Spacing spacings[] = {
         {"", 66},                          // 1/6 inch at power-on
         {"\x1B\x30", 88},                 // 1/8 inch
-        {"\x1B\x31", 114},                // 7/72 inch: the last line starts just above the end
+        {"\x1B\x31", 112},                // 7/72 inch: one more would reach past the end
         {"\x1B\x33\x36", 44},             // 54/216 inch
         {"\x1B\x41\x0C", 66},             // 12/72 inch
         {"\x1B\x30\x1B\x32", 66},         // 1/8, then back to 1/6
@@ -105,10 +107,33 @@ TEST(PrinterText, LineSpacingDecidesWherePagesBreak) {
         for (int i = 0; i < s.LinesPerPage; ++i) expected += "x\n";
         EXPECT_EQ(Text(s.Code + Lines("x", s.LinesPerPage) + "y"), expected + "\f\ny\n") << s.LinesPerPage;
     }
-    // Continuous paper: A4 is longer, so the same lines run further down it.
-    std::string a4;
-    for (int i = 0; i < 70; ++i) a4 += "x\n";
-    EXPECT_EQ(Text(Lines("x", 70), A4Paper), a4);
+}
+
+// A line is never cut at a page's end: one the head would strike across it
+// goes whole onto the next page, and the lines after it follow below it.
+TEST(PrinterText, ALineAcrossThePageEndGoesWholeOntoTheNextPage) {
+    struct Break {
+        const char* Name;
+        std::string Bytes;
+        int32_t SheetLength;
+        std::string Expected;
+    };
+    std::string x84;
+    for (int i = 0; i < 84; ++i) x84 += "x\n";
+    std::string x20;
+    for (int i = 0; i < 20; ++i) x20 += "x\n";
+    const Break breaks[] = {
+        // A second catalogue of a run starts 90/216 inch down its page.
+        {"RowsOffTheLineSpacing", "\x1B\x33\x5A\n\x1B\x30" + Lines("x", 84) + "y\r\nz", 0, "\n" + x84 + "\f\ny\nz\n"},
+        // Two inches of sheet at 7/72 inch: twenty lines, the next one would cross its end.
+        {"AtTheSheetsEnd", "\x1B\x31" + Lines("x", 20) + "y\r\nz", 2 * 216, x20 + "\f\ny\nz\n"},
+        // A page shorter than a line still takes one, at its top.
+        {"PageShorterThanALine",
+         "\x1B\x33\x0A\x1B\x43\x01"
+         "1\n2",
+         0, "1\n\f\n2\n"},
+    };
+    for (const Break& b : breaks) EXPECT_EQ(Text(b.Bytes, b.SheetLength), b.Expected) << b.Name;
 }
 
 // Striking the same places again and again changes nothing on paper, and
@@ -127,7 +152,7 @@ TEST(PrinterText, StrikingOneSpotForeverKeepsThePageBounded) {
         }
         void EndPage() override { ++Pages; }
     } counter;
-    PrinterModel printer(counter, LetterPaper);
+    PrinterModel printer(counter);
     printer.Feed("\x1B\x33" + std::string(1, '\0'));  // line spacing 0
     const std::string line = std::string(80, 'x') + "\r\n";
     for (int i = 0; i < 20000; ++i) printer.Feed(line);

@@ -31,10 +31,12 @@
 #include <cstring>
 #include <string>
 
-#include "console.hpp"
-#include "program_exit.hpp"
-#include "runtime_error.hpp"
-#include "terminal_console.hpp"
+#include "linux/terminal/terminal_console.hpp"
+#include "machine/console.hpp"
+#include "machine/program_exit.hpp"
+#include "machine/runtime_error.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -181,7 +183,10 @@ void Idle(Console& console, int seconds) {
 
 }  // namespace
 
+}  // namespace velmoria
+
 int main(int argc, char** argv) {
+    using namespace velmoria;
     const std::string mode = argc > 1 ? argv[1] : "";
     const char* argument = argc > 2 ? argv[2] : "";
     const bool line = mode == "line" || mode == "line-key";

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace velmoria {
+
 namespace {
 
 bool Rewriting() {
@@ -40,3 +42,5 @@ void ExpectGoldenFile(const std::string& path, const std::string& actual) {
     EXPECT_EQ(actual, expected) << "differs from the golden file " << path
                                 << " (SUITE_REWRITE_GOLDEN=1 rewrites it with the actual bytes)";
 }
+
+}  // namespace velmoria

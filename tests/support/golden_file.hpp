@@ -5,5 +5,9 @@
 // of output made on purpose, to be read in the diff before it is committed.
 #include <string>
 
+namespace velmoria {
+
 // The test fails (non-fatally) when the file does not hold exactly actual.
 void ExpectGoldenFile(const std::string& path, const std::string& actual);
+
+}  // namespace velmoria

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
+
+namespace velmoria {
 
 std::vector<ScriptStep> Text(std::string_view text) {
     std::vector<ScriptStep> steps;
@@ -125,3 +127,5 @@ std::string ScreenText(const Screen& screen, bool withAttributes) {
     }
     return text;
 }
+
+}  // namespace velmoria

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console_backend.hpp"
-#include "pc_keys.hpp"
+#include "machine/console_backend.hpp"
+#include "machine/pc_keys.hpp"
+
+namespace velmoria {
 
 // One step of a keyboard script.
 struct ScriptStep {
@@ -104,3 +106,5 @@ private:
 std::string ScreenText(const Screen& screen, bool withAttributes = false);
 // Row text (1-based) from a column, length characters.
 std::string RowText(const Screen& screen, int row, int column = 1, int length = ScreenColumns);
+
+}  // namespace velmoria

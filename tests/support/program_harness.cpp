@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "program_exit.hpp"
+#include "machine/program_exit.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -132,3 +134,5 @@ ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOpt
     }
     return run;
 }
+
+}  // namespace velmoria

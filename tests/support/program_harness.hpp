@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console.hpp"
 #include "headless_console.hpp"
+#include "machine/console.hpp"
+
+namespace velmoria {
 
 struct ProgramRun {
     int ExitCode = -1;          // -1 when the child was killed by a signal
@@ -33,3 +35,5 @@ struct HarnessOptions {
 using ProgramBody = std::function<int(Console&, HeadlessBackend&)>;
 
 ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOptions options = {});
+
+}  // namespace velmoria

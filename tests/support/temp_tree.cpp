@@ -11,7 +11,9 @@
 #include <iterator>
 #include <utility>
 
-#include "dos_host_fd.hpp"
+#include "linux/host_fd.hpp"
+
+namespace velmoria {
 
 namespace {
 
@@ -99,3 +101,5 @@ void TempTree::Link(const std::string& relative, const std::string& target) cons
 }
 
 void TempTree::Fifo(const std::string& relative) const { mkfifo(Path(relative).c_str(), 0644); }
+
+}  // namespace velmoria

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace velmoria {
+
 class TempTree {
 public:
     TempTree();
@@ -34,3 +36,5 @@ private:
     ino_t inode_ = 0;
     std::string leaveTo_;  // where the process stood when the tree was made
 };
+
+}  // namespace velmoria

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <memory>
 
+namespace velmoria {
+
 namespace {
 
 // Hands writes on to a real save and then fails them, as a full disk would:
@@ -110,3 +112,5 @@ int TestDos::Execute(std::string_view path, std::string_view tail) {
     if (Steer.OnStart) Steer.OnStart(path, tail);
     return path.empty() ? DosFileNotFound : Steer.ExecuteResult;
 }
+
+}  // namespace velmoria

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
+#include "machine/console.hpp"
 #include "temp_tree.hpp"
+
+namespace velmoria {
 
 // A field left as it is leaves that service as LinuxDos gives it.
 struct DosSteering {
@@ -68,3 +70,5 @@ private:
     // A created file that the steering makes fail its writes.
     int WithWriteError(int error, TextFile& file);
 };
+
+}  // namespace velmoria

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace velmoria {
+
 namespace {
 
 std::string Format(const char* format, unsigned long a, unsigned long b = 0, unsigned long c = 0) {
@@ -32,3 +34,5 @@ bool TestMemory::ResizeBlock(uint16_t paragraphs) {
 void TestMemory::Copy(uint32_t destination, uint32_t source, uint16_t count) {
     Calls.push_back(Format("Copy %lx <- %lx %lu", destination, source, count));
 }
+
+}  // namespace velmoria

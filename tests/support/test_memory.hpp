@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dos_memory.hpp"
+#include "machine/dos_memory.hpp"
+
+namespace velmoria {
 
 class TestMemory : public DosMemory {
 public:
@@ -37,3 +39,5 @@ public:
 private:
     int resizes_ = 0;
 };
+
+}  // namespace velmoria

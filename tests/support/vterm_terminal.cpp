@@ -1,6 +1,6 @@
 #include "vterm_terminal.hpp"
 
-#include "cp437.hpp"
+#include "machine/cp437.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +17,8 @@
 #include <cstring>
 
 extern char** environ;
+
+namespace velmoria {
 
 namespace {
 
@@ -408,3 +410,5 @@ std::string DescribeModeDifference(const termios& before, const termios& after) 
     }
     return text;
 }
+
+}  // namespace velmoria

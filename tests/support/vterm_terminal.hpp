@@ -33,8 +33,11 @@
 #include <string_view>
 #include <vector>
 
+// libvterm's own types, outside the suite's namespace.
 struct VTerm;
 struct VTermScreen;
+
+namespace velmoria {
 
 struct VtColour {
     bool Default = true;     // the terminal's default colour (no colour set)
@@ -177,3 +180,5 @@ std::string DescribeModeDifference(const termios& before, const termios& after);
 
 // UTF-8 of one code point, for building expected row text.
 std::string Utf8(char32_t c);
+
+}  // namespace velmoria

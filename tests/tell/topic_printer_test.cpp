@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
 #include "program_harness.hpp"
 #include "temp_tree.hpp"
 #include "topic_printer.hpp"
+
+using namespace velmoria;
 
 namespace {
 

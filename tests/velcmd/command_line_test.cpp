@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmoria;
+
 namespace {
 
 // A pipeline written back as text: words joined by "," inside [], then

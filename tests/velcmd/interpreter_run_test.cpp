@@ -13,6 +13,8 @@
 
 #include "temp_tree.hpp"
 
+using namespace velmoria;
+
 namespace {
 
 struct Outcome {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "linux_dos.hpp"
+#include "linux/dos/linux_dos.hpp"
 #include "linux_dos_names.hpp"
 #include "temp_tree.hpp"
+
+using namespace velmoria;
 
 namespace {
 

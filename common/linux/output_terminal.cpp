@@ -1,5 +1,0 @@
-#include "output_terminal.hpp"
-
-#include <unistd.h>
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

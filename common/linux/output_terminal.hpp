@@ -1,4 +1,0 @@
-#pragma once
-// Whether the program's standard output is a terminal, for programs that
-// write binary output there only when it is redirected.
-bool StandardOutputIsTerminal();
