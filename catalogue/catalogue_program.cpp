@@ -20,9 +20,9 @@
 #include "catalogue_keeper.hpp"
 #include "catalogue_reader.hpp"
 #include "catalogue_search.hpp"
-#include "machine/cp437.hpp"
-#include "linux/dos/dos_drives.hpp"
 #include "host_tree_walk.hpp"
+#include "linux/dos/dos_drives.hpp"
+#include "machine/cp437.hpp"
 #include "machine/program_about.hpp"
 
 namespace velmoria {

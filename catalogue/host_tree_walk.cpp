@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "machine/cp437.hpp"
-#include "linux/dos/dos_listing.hpp"
 #include "info_file_format.hpp"
+#include "linux/dos/dos_listing.hpp"
+#include "machine/cp437.hpp"
 
 namespace velmoria {
 
