@@ -56,6 +56,21 @@ public:
         }
     }
 
+    // Takes the digits here into magnitude (UINT64_MAX once too large);
+    // how many there were.
+    std::size_t TakeDigits(uint64_t& magnitude) {
+        std::size_t count = 0;
+        for (;;) {
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
+                const auto digit = static_cast<uint64_t>(*p_ - '0');
+                magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
+                ++p_;
+                ++count;
+            }
+            if (p_ < end_ || !Refill()) return count;
+        }
+    }
+
 private:
     bool Refill() {
         if (fd_ < 0) return false;
@@ -163,15 +178,9 @@ private:
             negative = true;
             in_.Skip();
         }
-        int c = in_.Peek();
-        if (c < '0' || c > '9') return FailAt(c, "a number");
         uint64_t magnitude = 0;
-        while (c >= '0' && c <= '9') {
-            const uint64_t digit = static_cast<uint64_t>(c - '0');
-            magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
-            in_.Skip();
-            c = in_.Peek();
-        }
+        if (in_.TakeDigits(magnitude) == 0) return FailAt(in_.Peek(), "a number");
+        int c = in_.Peek();
         // A fraction or exponent is taken and dropped: sizes are whole.
         if (c == '.') {
             in_.Skip();
@@ -190,12 +199,8 @@ private:
     }
 
     bool Digits() {
-        int c = in_.Peek();
-        if (c < '0' || c > '9') return FailAt(c, "a digit");
-        while (c >= '0' && c <= '9') {
-            in_.Skip();
-            c = in_.Peek();
-        }
+        uint64_t ignored = 0;
+        if (in_.TakeDigits(ignored) == 0) return FailAt(in_.Peek(), "a digit");
         return true;
     }
 
