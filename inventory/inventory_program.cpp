@@ -55,9 +55,10 @@ void ReportPrinterFailure(InventoryProgram& program) {
 
 }  // namespace
 
-int RunInventoryProgram(Console& console, DosServices& dos) {
+int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* keeper) {
     EndProgramOnHeapOverflow();
     InventoryProgram program{console, dos};
+    program.Keeper = keeper;
     OpenPrinter(program);
     ParseInventoryOptions(dos.CommandLine(), program.ScreenColour, console.Settings());
     console.SetTextColour(program.ScreenColour);
@@ -76,7 +77,7 @@ int RunInventoryProgram(Console& console, DosServices& dos) {
         const BoundedString<TitleWidth> title = ReadTitle(console);
 
         if (PrinterError(program) != 0) OpenPrinter(program);
-        PrintCatalogue(dos, console, program.Printer, driveLetter, driveLetter - 'A' + 1, title);
+        PrintCatalogue(dos, console, program.Printer, driveLetter, driveLetter - 'A' + 1, title, program.Keeper);
         ReportPrinterFailure(program);
     }
 }
