@@ -152,7 +152,8 @@ bool TextFile::Fill() {
     } else {
         buffer_.append(piece_, 0, got);
     }
-    if (handWritten_) {
+    highByteUnknown_ = handWritten_ && skipping_;
+    if (handWritten_ && !skipping_) {
         chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
         lineMayHaveHighByte_ = lineMayHaveHighByte_ || chunkHasHighByte_;
     }
@@ -309,6 +310,72 @@ bool TextFile::TakeLine(std::string& line, std::size_t keep, Utf8Check* check) {
         }
     }
     return cut;
+}
+
+bool TextFile::SkipToLineBeginningWith(char first) {
+    if (handWritten_ && !markLookedFor_) DropByteOrderMark();
+    if (lineEnds_ == LineEnds::Undecided) {
+        // The first line end is still to be found, by the way lines are read.
+        std::string line;
+        while (!AtEnd()) {
+            if (buffer_[position_] == first) return true;
+            TakeLine(line, 0, nullptr);
+        }
+        return false;
+    }
+    // Every line starts after a line end, so only the bytes first that
+    // follow one need a look; the two bytes before the buffer are kept
+    // across chunks. In DOS text every CR ends a line, an LF right after it
+    // included.
+    const bool dos = lineEnds_ == LineEnds::Dos;
+    const auto startsLine = [dos](char before, char beforeThat) {
+        return dos ? before == '\r' || (before == '\n' && beforeThat == '\r') : before == '\n';
+    };
+    // What is read next starts a line.
+    if (position_ < buffer_.size() && buffer_[position_] == first) return true;
+    if (position_ == buffer_.size()) {
+        buffer_.clear();
+        position_ = 0;
+    }
+    std::size_t from = buffer_.empty() ? 0 : position_ + 1;
+    // The two bytes before the buffer, as if a line had ended there.
+    char before = '\n';
+    char beforeThat = '\r';
+    for (;;) {
+        const char* begin = buffer_.data() + from;
+        const std::size_t left = buffer_.size() - from;
+        const auto* found = left ? static_cast<const char*>(std::memchr(begin, first, left)) : nullptr;
+        while (found) {
+            const std::size_t at = static_cast<std::size_t>(found - buffer_.data());
+            const char b1 = at > 0 ? buffer_[at - 1] : before;
+            const char b2 = at > 1 ? buffer_[at - 2] : at == 1 ? before : beforeThat;
+            if (startsLine(b1, b2)) {
+                position_ = at;
+                if (highByteUnknown_) {
+                    highByteUnknown_ = false;
+                    chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
+                }
+                return true;
+            }
+            const std::size_t next = at + 1;
+            found = static_cast<const char*>(std::memchr(buffer_.data() + next, first, buffer_.size() - next));
+        }
+        const std::size_t size = buffer_.size();
+        if (size >= 2) {
+            before = buffer_[size - 1];
+            beforeThat = buffer_[size - 2];
+        } else if (size == 1) {
+            beforeThat = before;
+            before = buffer_[0];
+        }
+        buffer_.clear();
+        position_ = 0;
+        from = 0;
+        skipping_ = true;
+        const bool more = Fill();
+        skipping_ = false;
+        if (!more) return false;
+    }
 }
 
 bool TextFile::AtEnd() {

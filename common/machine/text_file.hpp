@@ -116,6 +116,12 @@ public:
     // The same for a line that is only matched against, never written back:
     // a file read in its form keeps no original for it.
     void ReadLineToMatch(std::string& line, std::size_t max);
+    // Skips whole lines, without holding them, up to the next one whose
+    // first byte is first, which is left to be read; false when the text
+    // ends first. For hand-written text (its line ends decided by a line
+    // read) only: a line read as code page 437 begins with the same ASCII
+    // byte as in the file.
+    bool SkipToLineBeginningWith(char first);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
     // Every byte left, Ctrl-Z and line ends included, as the file holds
@@ -178,6 +184,10 @@ private:
     // so that a line read from ASCII chunks needs no look of its own.
     bool chunkHasHighByte_ = false;
     bool lineMayHaveHighByte_ = false;
+    // Chunks read while lines are skipped are not looked at: the look is
+    // taken, once, when a line of the chunk is read.
+    bool skipping_ = false;
+    bool highByteUnknown_ = false;
     LineEnds lineEnds_ = LineEnds::Dos;
     std::string pending_;
 };
