@@ -45,6 +45,8 @@ void TextFile::Attach(std::unique_ptr<ByteStream> stream, bool checked) {
     writeForm_.reset();
     originalsUsed_.clear();
     chunkHasHighByte_ = false;
+    skipping_ = false;
+    highByteUnknown_ = false;
     lineEnds_ = LineEnds::Dos;
 }
 
