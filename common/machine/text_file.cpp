@@ -45,8 +45,6 @@ void TextFile::Attach(std::unique_ptr<ByteStream> stream, bool checked) {
     writeForm_.reset();
     originalsUsed_.clear();
     chunkHasHighByte_ = false;
-    skipping_ = false;
-    highByteUnknown_ = false;
     lineEnds_ = LineEnds::Dos;
 }
 
@@ -130,6 +128,23 @@ int TextFile::Peek() {
     return Fill() ? static_cast<unsigned char>(buffer_[0]) : -1;
 }
 
+std::size_t TextFile::ReadPiece(char* into, std::size_t size) {
+    if (ended_ || !stream_ || error_ != 0) return 0;
+    std::size_t got = 0;
+    if (int error = stream_->Read(into, size, got)) {
+        Fail(error);
+        return 0;
+    }
+    // Nothing after a Ctrl-Z is ever read, so the text ends there.
+    if (const void* z = std::memchr(into, CtrlZ, got)) {
+        got = static_cast<const char*>(z) - into;
+        ended_ = true;
+        endedAtCtrlZ_ = true;
+    }
+    if (got == 0) ended_ = true;
+    return got;
+}
+
 bool TextFile::Fill() {
     if (ended_ || !stream_ || error_ != 0) return false;
     const std::size_t kept = buffer_.size();
@@ -137,33 +152,17 @@ bool TextFile::Fill() {
     // every chunk of a file read line by line.
     std::string& into = kept == 0 ? buffer_ : piece_;
     into.resize(ChunkSize);
-    std::size_t got = 0;
-    if (int error = stream_->Read(into.data(), into.size(), got)) {
-        buffer_.resize(kept);
-        Fail(error);
-        return false;
-    }
-    // Nothing after a Ctrl-Z is ever read, so the text ends there.
-    if (const void* z = std::memchr(into.data(), CtrlZ, got)) {
-        got = static_cast<const char*>(z) - into.data();
-        ended_ = true;
-        endedAtCtrlZ_ = true;
-    }
+    const std::size_t got = ReadPiece(into.data(), into.size());
     if (kept == 0) {
         buffer_.resize(got);
     } else {
         buffer_.append(piece_, 0, got);
     }
-    highByteUnknown_ = handWritten_ && skipping_;
-    if (handWritten_ && !skipping_) {
+    if (handWritten_) {
         chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
         lineMayHaveHighByte_ = lineMayHaveHighByte_ || chunkHasHighByte_;
     }
-    if (got == 0) {
-        ended_ = true;
-        return false;
-    }
-    return true;
+    return got > 0;
 }
 
 void TextFile::DropByteOrderMark() {
@@ -343,40 +342,39 @@ bool TextFile::SkipToLineBeginningWith(char first) {
     // The two bytes before the buffer, as if a line had ended there.
     char before = '\n';
     char beforeThat = '\r';
+    // Skipped chunks are read into the buffer at its full size, so that it
+    // is not cleared for each, and never looked at for high bytes.
+    std::size_t size = buffer_.size();
     for (;;) {
-        const char* begin = buffer_.data() + from;
-        const std::size_t left = buffer_.size() - from;
-        const auto* found = left ? static_cast<const char*>(std::memchr(begin, first, left)) : nullptr;
+        const char* data = buffer_.data();
+        const auto* found = static_cast<const char*>(std::memchr(data + from, first, size - from));
         while (found) {
-            const std::size_t at = static_cast<std::size_t>(found - buffer_.data());
-            const char b1 = at > 0 ? buffer_[at - 1] : before;
-            const char b2 = at > 1 ? buffer_[at - 2] : at == 1 ? before : beforeThat;
+            const std::size_t at = static_cast<std::size_t>(found - data);
+            const char b1 = at > 0 ? data[at - 1] : before;
+            const char b2 = at > 1 ? data[at - 2] : at == 1 ? before : beforeThat;
             if (startsLine(b1, b2)) {
+                buffer_.resize(size);
                 position_ = at;
-                if (highByteUnknown_) {
-                    highByteUnknown_ = false;
-                    chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
-                }
+                if (handWritten_) chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
                 return true;
             }
-            const std::size_t next = at + 1;
-            found = static_cast<const char*>(std::memchr(buffer_.data() + next, first, buffer_.size() - next));
+            found = static_cast<const char*>(std::memchr(found + 1, first, size - at - 1));
         }
-        const std::size_t size = buffer_.size();
         if (size >= 2) {
-            before = buffer_[size - 1];
-            beforeThat = buffer_[size - 2];
+            before = data[size - 1];
+            beforeThat = data[size - 2];
         } else if (size == 1) {
             beforeThat = before;
-            before = buffer_[0];
+            before = data[0];
         }
-        buffer_.clear();
-        position_ = 0;
+        buffer_.resize(std::max(buffer_.size(), ChunkSize));
+        size = ReadPiece(buffer_.data(), ChunkSize);
         from = 0;
-        skipping_ = true;
-        const bool more = Fill();
-        skipping_ = false;
-        if (!more) return false;
+        if (size == 0) {
+            buffer_.clear();
+            position_ = 0;
+            return false;
+        }
     }
 }
 

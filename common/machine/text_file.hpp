@@ -152,6 +152,9 @@ private:
     // Appends the next piece of the stream to the buffer; false at the end
     // of the text.
     bool Fill();
+    // Reads the next piece of the stream into into, up to a Ctrl-Z; 0 at
+    // the end of the text or after a failure.
+    std::size_t ReadPiece(char* into, std::size_t size);
     void DropByteOrderMark();
     void ReadHandWrittenLine(std::string& line, std::size_t max, bool* fromUtf8, std::vector<std::size_t>* glyphs);
     void ReadLineInForm(std::string& line, std::size_t max, bool keepOriginal);
@@ -184,10 +187,6 @@ private:
     // so that a line read from ASCII chunks needs no look of its own.
     bool chunkHasHighByte_ = false;
     bool lineMayHaveHighByte_ = false;
-    // Chunks read while lines are skipped are not looked at: the look is
-    // taken, once, when a line of the chunk is read.
-    bool skipping_ = false;
-    bool highByteUnknown_ = false;
     LineEnds lineEnds_ = LineEnds::Dos;
     std::string pending_;
 };
