@@ -118,9 +118,9 @@ public:
     void ReadLineToMatch(std::string& line, std::size_t max);
     // Skips whole lines, without holding them, up to the next one whose
     // first byte is first, which is left to be read; false when the text
-    // ends first. For hand-written text (its line ends decided by a line
-    // read) only: a line read as code page 437 begins with the same ASCII
-    // byte as in the file.
+    // ends first. A line read as code page 437 begins with the same ASCII
+    // byte as in the file, so hand-written text is skipped alike. Not for a
+    // file read in its form: a skipped line would keep no original.
     bool SkipToLineBeginningWith(char first);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
