@@ -6,6 +6,7 @@
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
+#include "restricted_mode.hpp"
 #include "screen/screen_writer.hpp"
 
 namespace velmoria {
@@ -29,6 +30,13 @@ bool GoToParentDirectory(MenuProgram& program) {
 }
 
 bool EnterDirectory(MenuProgram& program, std::string_view name) {
+    if (program.Restricted) {
+        std::string refusal = RestrictedDirectoryRefusal(program.Dos, std::string(name));
+        if (!refusal.empty()) {
+            program.View.Notice = RowNotice(std::move(refusal));
+            return false;
+        }
+    }
     if (const int error = program.Dos.ChangeDirectory(name)) {
         // Said, or Enter would seem to do nothing.
         const std::string why = error == DosAccessDenied   ? "permission denied"
