@@ -1,7 +1,6 @@
 #include "linux/dos/host_child.hpp"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,15 +48,8 @@ int StartChild(const ChildStart& start, pid_t& pid) {
     if (pipe2(report, O_CLOEXEC) != 0) return errno;
     HostFd reader(report[0]);
     HostFd writer(report[1]);
-    // vfork: no copy of this process's memory, which costs as much as the
-    // start itself in a small program and more in a large one. Until the
-    // exec, the child runs on our memory, so no handler of ours may run in
-    // it: every signal is blocked over the vfork, and the child resets them
-    // to their defaults before it lets them in.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t child = vfork();
+    const pid_t child = fork();
+    if (child < 0) return errno;
     if (child == 0) {
         ResetSignalsInChild();
         RestoreDescriptorLimitInChild();
@@ -79,9 +71,6 @@ int StartChild(const ChildStart& start, pid_t& pid) {
         }
         _exit(127);
     }
-    const int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (child < 0) return forkError;
     writer.Reset();
     int execError = 0;
     ssize_t got;
