@@ -90,7 +90,7 @@ void DosClockPacker::Pack(timespec when, uint16_t& date, uint16_t& time) {
     time = static_cast<uint16_t>((local.tm_hour << 11) | (minute << 5) | (second / 2));
 }
 
-EntryInspector::EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem, std::vector<HostIdentity> ancestors,
+EntryInspector::EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem, Ancestry ancestors,
                                const HostUser& user, const std::vector<dev_t>& pseudo)
     : dirFd_(dirFd),
       device_(device),
@@ -100,8 +100,8 @@ EntryInspector::EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem,
       pseudo_(pseudo) {}
 
 bool EntryInspector::LeadsToAncestor(const struct stat& target) const {
-    return std::find(ancestors_.begin(), ancestors_.end(), HostIdentity(target.st_dev, target.st_ino)) !=
-           ancestors_.end();
+    return std::find(ancestors_->begin(), ancestors_->end(), HostIdentity(target.st_dev, target.st_ino)) !=
+           ancestors_->end();
 }
 
 bool EntryInspector::Inspect(const char* hostName, unsigned char type, EntryFacts& facts) const {

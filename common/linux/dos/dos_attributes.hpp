@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,13 +49,15 @@ private:
 
 // A directory's identity, for the check whether a link leads back up.
 using HostIdentity = std::pair<dev_t, ino_t>;
+// A directory and every directory above it, shared by what searches it.
+using Ancestry = std::shared_ptr<const std::vector<HostIdentity>>;
 
 // The facts of the entries of one directory being searched.
 class EntryInspector {
 public:
     // ancestors: the directory itself and every directory above it, up to /.
-    EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem, std::vector<HostIdentity> ancestors,
-                   const HostUser& user, const std::vector<dev_t>& pseudo);
+    EntryInspector(int dirFd, dev_t device, bool readOnlyFileSystem, Ancestry ancestors, const HostUser& user,
+                   const std::vector<dev_t>& pseudo);
 
     // False when the entry is gone. Safe to call from several threads.
     bool Inspect(const char* hostName, unsigned char type, EntryFacts& facts) const;
@@ -65,7 +68,7 @@ private:
     int dirFd_;
     dev_t device_;
     bool readOnlyFileSystem_;
-    std::vector<HostIdentity> ancestors_;
+    Ancestry ancestors_;
     const HostUser& user_;
     const std::vector<dev_t>& pseudo_;
 };

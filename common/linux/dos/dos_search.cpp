@@ -107,20 +107,20 @@ DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const 
     : setup_(std::move(setup)),
       pool_(pool),
       pattern_(FcbPattern(setup_.Pattern)),
-      inspector_(setup_.Directory->Get(), setup_.Self.Device, setup_.ReadOnlyFileSystem, std::move(setup_.Ancestors),
-                 user, pseudo) {}
+      inspector_(setup_.Where.Descriptor->Get(), setup_.Where.Stat.st_dev, setup_.Where.ReadOnlyFileSystem,
+                 setup_.Where.Ancestors, user, pseudo) {}
 
 DirectorySearch::~DirectorySearch() = default;
 
 int DirectorySearch::Read() {
     const bool wantsEntries = setup_.Attribute != AttrVolume;
     everyName_ = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
-    std::shared_ptr<const DirectoryListing> listing = std::move(setup_.Listing);
+    std::shared_ptr<const DirectoryListing> listing = std::move(setup_.Prepared.Listing);
     if (listing) {
-        facts_ = std::move(setup_.Facts);
+        facts_ = std::move(setup_.Prepared.Facts);
     } else {
         auto read = std::make_shared<DirectoryListing>();
-        if (int error = read->ReadHostNames(setup_.Directory->Get())) return error;
+        if (int error = read->ReadHostNames(setup_.Where.Descriptor->Get())) return error;
         // Every entry is wanted: looked at while the names are mapped.
         if (wantsEntries && everyName_) {
             Inspect(pool_, inspector_, *read, nullptr, facts_, [&] { read->AssignDosNames(); });
@@ -154,7 +154,7 @@ void DirectorySearch::Release() {
     listing_.reset();
     std::vector<uint32_t>().swap(matches_);
     std::vector<Facts>().swap(facts_);
-    setup_.Directory.reset();
+    setup_.Where.Descriptor.reset();
 }
 
 int DirectorySearch::Next(SearchRecord& record) {
@@ -165,14 +165,14 @@ int DirectorySearch::Next(SearchRecord& record) {
             if (!setup_.Root || !(setup_.Attribute & AttrVolume) || setup_.Label.empty()) continue;
             const std::string name = VolumeLabelName(setup_.Label);
             if (!FcbMatches(pattern_, FcbForm(name))) continue;
-            Offer(name, {AttrVolume, 0, setup_.Self.Modified}, record);
+            Offer(name, {AttrVolume, 0, setup_.Where.Stat.st_mtim}, record);
             return 0;
         }
         if (position < FirstEntry) {
             if (setup_.Root || !(setup_.Attribute & AttrDirectory)) continue;
             const char* name = position == 1 ? "." : "..";
             if (!FcbMatches(pattern_, FcbForm(name))) continue;
-            Offer(name, {AttrDirectory, 0, position == 1 ? setup_.Self.Modified : setup_.Parent.Modified}, record);
+            Offer(name, {AttrDirectory, 0, position == 1 ? setup_.Where.Stat.st_mtim : setup_.Parent.Modified}, record);
             return 0;
         }
         const std::vector<uint32_t>& order = everyName_ ? listing_->ByDosName() : matches_;

@@ -10,7 +10,7 @@
 
 #include "linux/dos/dos_attributes.hpp"
 #include "linux/dos/dos_listing.hpp"
-#include "linux/host_fd.hpp"
+#include "linux/dos/dos_open_directory.hpp"
 #include "machine/dos_services.hpp"
 
 namespace velmoria {
@@ -22,19 +22,16 @@ using FcbName = std::array<char, 11>;
 class WorkPool;
 
 struct SearchSetup {
-    std::shared_ptr<const HostFd> Directory;  // shared with the walk that opened it
-    DirectoryStamp Self;         // "." and the label's time
-    bool Root = false;           // a drive's root: no "." and ".."
-    DirectoryStamp Parent;       // ".." below a root
-    std::string Pattern;         // the last part of the DOS pattern
+    // Shared with the walk that opened it; its times are those of "." and
+    // the label, its ancestors known.
+    OpenDirectory Where;
+    bool Root = false;      // a drive's root: no "." and ".."
+    DirectoryStamp Parent;  // ".." below a root
+    std::string Pattern;    // the last part of the DOS pattern
     uint8_t Attribute = 0;
-    std::string Label;           // the drive's label, searched for in its root only
-    bool ReadOnlyFileSystem = false;
-    std::vector<HostIdentity> Ancestors;  // the directory and all above it
-    // The directory read and its entries looked at ahead of the search,
-    // by host index; none when the search reads it.
-    std::shared_ptr<const DirectoryListing> Listing;
-    std::vector<PackedFacts> Facts;
+    std::string Label;  // the drive's label, searched for in its root only
+    // None when the search reads the directory itself.
+    PreparedListing Prepared;
 };
 
 // Looks at every entry of a listing read from the directory that the

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,17 +14,12 @@ bool IsPlainName(const std::string& name) {
     return name != "." && name != ".." && name.find_first_of("*?") == std::string::npos;
 }
 
-bool ReadOnlyAt(int fd) {
-    struct statvfs fs {};
-    return fstatvfs(fd, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
-}
-
 // Opens a level below parent (or the root, at parentFd AT_FDCWD): 0 or an
 // errno. A level only passed through may be one that can be entered but
 // not read. Only a name met as a link is followed: one met as a directory
 // that is a link by now is not the directory that was listed.
-int OpenLevel(int parentFd, const std::string& name, bool passedThrough, bool follow, const WalkLevel* parent,
-              WalkLevel& level) {
+int OpenLevel(int parentFd, const std::string& name, bool passedThrough, bool follow, const OpenDirectory* parent,
+              OpenDirectory& level) {
     const int nofollow = follow ? 0 : O_NOFOLLOW;
     int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow);
     if (fd < 0 && errno == EACCES && passedThrough) {
@@ -34,23 +28,21 @@ int OpenLevel(int parentFd, const std::string& name, bool passedThrough, bool fo
     if (fd < 0) return errno;
     auto directory = std::make_shared<HostFd>(fd);
     if (!LookAtDirectory(fd, level.Stat, level.Mount)) return errno ? errno : EIO;
-    // The file system's flags change only where the mount does.
-    level.ReadOnlyFileSystem = parent && SameMount(level.Stat.st_dev, level.Mount, parent->Stat.st_dev, parent->Mount)
-                                   ? parent->ReadOnlyFileSystem
-                                   : ReadOnlyAt(fd);
-    level.Directory = std::move(directory);
+    level.ReadOnlyFileSystem = ReadOnlyBelow(fd, level, parent);
+    level.Descriptor = std::move(directory);
     return 0;
 }
 
 // Whether a level reached through a link is one of the directories the walk
 // stands in, or one above them.
-bool LeadsUp(const WalkLevel& level, const std::vector<WalkLevel>& levels, const WalkLevel& parent) {
+bool LeadsUp(const OpenDirectory& level, const std::vector<WalkLevel>& levels, const OpenDirectory& parent) {
     const HostIdentity identity(level.Stat.st_dev, level.Stat.st_ino);
     if (parent.Ancestors) {
         return std::find(parent.Ancestors->begin(), parent.Ancestors->end(), identity) != parent.Ancestors->end();
     }
-    return std::any_of(levels.begin(), levels.end(),
-                       [&](const WalkLevel& at) { return HostIdentity(at.Stat.st_dev, at.Stat.st_ino) == identity; });
+    return std::any_of(levels.begin(), levels.end(), [&](const WalkLevel& at) {
+        return HostIdentity(at.Open.Stat.st_dev, at.Open.Stat.st_ino) == identity;
+    });
 }
 
 bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
@@ -86,27 +78,13 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
     level.Written = last;
     level.Host = std::string(parent.Listing->At(static_cast<std::size_t>(index)));
     const bool metAsLink = parent.Listing->TypeOf(static_cast<std::size_t>(index)) != DT_DIR;
-    if (parent.Ancestors) {
-        const WalkPlace place{
-            parent.Key,
-            {parent.Directory, parent.Stat.st_dev, parent.Mount, parent.ReadOnlyFileSystem, parent.Ancestors},
-            parent.Listing};
-        PreparedDirectory prepared;
-        bool ready = false;
-        level.Key = ahead.Enter(place, static_cast<uint32_t>(index), prepared, ready);
-        if (ready) {
-            level.Directory = std::move(prepared.Directory);
-            level.Stat = prepared.Stat;
-            level.Mount = prepared.Mount;
-            level.ReadOnlyFileSystem = prepared.ReadOnlyFileSystem;
-            level.Ancestors = std::move(prepared.Ancestors);
-            level.Prepared = std::move(prepared.Listing);
-            level.PreparedFacts = std::move(prepared.Facts);
-        }
+    if (parent.Open.Ancestors) {
+        level.Key = ahead.Enter(parent.Key, parent.Open, parent.Listing, static_cast<uint32_t>(index), level.Open,
+                                level.Prepared);
     }
-    if (!level.Directory) {
+    if (!level.Open.Descriptor) {
         const int error = WithRoom(count - 1, ahead, [&] {
-            return OpenLevel(parent.Directory->Get(), level.Host, false, metAsLink, &parent, level);
+            return OpenLevel(parent.Open.Descriptor->Get(), level.Host, false, metAsLink, &parent.Open, level.Open);
         });
         if (error) {
             // Gone from the listing the walk goes on in: not looked for elsewhere.
@@ -116,7 +94,7 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
     }
     // Where a link leads was judged by the search that met it; the link may
     // have been swapped since for one that leads back up.
-    if (metAsLink && LeadsUp(level, levels_, parent)) {
+    if (metAsLink && LeadsUp(level.Open, levels_, parent.Open)) {
         vanished = true;
         return nullptr;
     }
@@ -138,7 +116,7 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
     std::size_t keep = 0;
     if (drive_ == resolved.Drive && root_ == drives[resolved.Drive].Root) {
         while (keep < levels_.size() && keep < names.size() && resolved.Holders[keep] &&
-               SameDirectory(levels_[keep].Stat, *resolved.Holders[keep]) &&
+               SameDirectory(levels_[keep].Open.Stat, *resolved.Holders[keep]) &&
                (keep == 0 || levels_[keep].Host == names[keep - 1])) {
             ++keep;
         }
@@ -162,9 +140,9 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
         int error = k > 0 && ParentDescriptor(k, ahead) < 0 ? ENOENT : 0;
         if (!error) {
             error = WithRoom(k > 0 ? k - 1 : 0, ahead, [&] {
-                return k == 0 ? OpenLevel(AT_FDCWD, root_, k < names.size(), true, nullptr, level)
-                              : OpenLevel(levels_[k - 1].Directory->Get(), level.Host, k < names.size(), true,
-                                          &levels_[k - 1], level);
+                return k == 0 ? OpenLevel(AT_FDCWD, root_, k < names.size(), true, nullptr, level.Open)
+                              : OpenLevel(levels_[k - 1].Open.Descriptor->Get(), level.Host, k < names.size(), true,
+                                          &levels_[k - 1].Open, level.Open);
             });
         }
         if (error) {
@@ -190,13 +168,13 @@ int WalkChain::WithRoom(std::size_t keep, WalkAhead& ahead, const std::function<
 
 bool WalkChain::LetGoOfFarthest(std::size_t keep) {
     std::size_t open = 0;
-    for (std::size_t k = 0; k < keep; ++k) open += levels_[k].Directory ? 1 : 0;
+    for (std::size_t k = 0; k < keep; ++k) open += levels_[k].Open.Descriptor ? 1 : 0;
     // Half of them at once, so that a deep walk does not run short again
     // at every step.
     std::size_t release = (open + 1) / 2;
     for (std::size_t k = 0; k < keep && release > 0; ++k) {
-        if (!levels_[k].Directory) continue;
-        levels_[k].Directory.reset();
+        if (!levels_[k].Open.Descriptor) continue;
+        levels_[k].Open.Descriptor.reset();
         --release;
     }
     return open > 0;
@@ -204,28 +182,29 @@ bool WalkChain::LetGoOfFarthest(std::size_t keep) {
 
 int WalkChain::ParentDescriptor(std::size_t depth, WalkAhead& ahead) {
     const std::size_t parent = depth - 1;
-    if (levels_[parent].Directory) return levels_[parent].Directory->Get();
+    if (levels_[parent].Open.Descriptor) return levels_[parent].Open.Descriptor->Get();
     // Let go of for want of descriptors: opened again from the nearest
     // level still open, hop by hop, and only where each hop still leads to
     // the directory the walk went through. It is only gone through, so
     // being able to enter it is enough.
     std::size_t from = parent;
-    while (from > 0 && !levels_[from - 1].Directory) --from;
+    while (from > 0 && !levels_[from - 1].Open.Descriptor) --from;
     for (std::size_t k = from; k <= parent; ++k) {
         WalkLevel& level = levels_[k];
         HostFd fd;
         const int error = WithRoom(k > 0 ? k - 1 : 0, ahead, [&] {
-            const int at = k == 0 ? AT_FDCWD : levels_[k - 1].Directory->Get();
+            const int at = k == 0 ? AT_FDCWD : levels_[k - 1].Open.Descriptor->Get();
             fd = HostFd(openat(at, k == 0 ? root_.c_str() : level.Host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             return fd.IsOpen() ? 0 : errno;
         });
         struct stat st {};
-        if (error || fstat(fd.Get(), &st) != 0 || st.st_dev != level.Stat.st_dev || st.st_ino != level.Stat.st_ino) {
+        if (error || fstat(fd.Get(), &st) != 0 || st.st_dev != level.Open.Stat.st_dev ||
+            st.st_ino != level.Open.Stat.st_ino) {
             return -1;
         }
-        level.Directory = std::make_shared<HostFd>(std::move(fd));
+        level.Open.Descriptor = std::make_shared<HostFd>(std::move(fd));
     }
-    return levels_[parent].Directory->Get();
+    return levels_[parent].Open.Descriptor->Get();
 }
 
 std::string WalkChain::HostPathOf(const WalkLevel& level) const {

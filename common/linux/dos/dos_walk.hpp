@@ -5,8 +5,6 @@
 // The walk's next directory is opened on its parent's descriptor and named
 // through the listing the parent's own search read, so a walk costs the
 // same at any depth.
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,26 +12,20 @@
 
 #include "linux/dos/dos_drives.hpp"
 #include "linux/dos/dos_listing.hpp"
+#include "linux/dos/dos_open_directory.hpp"
 #include "linux/dos/dos_paths.hpp"
 #include "linux/dos/dos_walk_ahead.hpp"
-#include "linux/host_fd.hpp"
 
 namespace velmoria {
 
 struct WalkLevel {
     std::string Written;  // the name a path gave it; empty when not known
     std::string Host;     // its host name in the level above; empty for the root
-    std::shared_ptr<const HostFd> Directory;  // null while let go of
-    struct stat Stat {};  // its identity and times as opened
-    uint64_t Mount = 0;
-    bool ReadOnlyFileSystem = false;
+    OpenDirectory Open;   // its ancestors known once it was searched
     // What its latest search read; its subdirectories are named through it.
     std::shared_ptr<const DirectoryListing> Listing;
-    WalkKey Key;         // its place in the walk's order
-    Ancestry Ancestors;  // it and every directory above it, once searched
-    // Read and looked at ahead of its search, which takes them.
-    std::shared_ptr<const DirectoryListing> Prepared;
-    std::vector<PackedFacts> PreparedFacts;
+    WalkKey Key;  // its place in the walk's order
+    PreparedListing Prepared;
 };
 
 class WalkChain {

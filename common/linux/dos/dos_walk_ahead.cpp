@@ -2,9 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -38,27 +35,6 @@ bool IsPrefix(const WalkKey& prefix, const WalkKey& key) {
 }
 
 }  // namespace
-
-bool LookAtDirectory(int fd, struct stat& st, uint64_t& mount) {
-    struct statx sx {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0) {
-        mount = 0;
-        return errno == ENOSYS && fstat(fd, &st) == 0;
-    }
-    st = {};
-    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    st.st_ino = sx.stx_ino;
-    st.st_mode = sx.stx_mode;
-    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
-    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
-    mount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
-    return true;
-}
-
-bool SameMount(dev_t device, uint64_t mount, dev_t otherDevice, uint64_t otherMount) {
-    // A bind mount shows its file system's device: only a mount id tells it.
-    return device == otherDevice && mount == otherMount && mount != 0;
-}
 
 WalkAhead::WalkAhead(WorkPool& pool, const HostUser& user, const std::vector<dev_t>& pseudo)
     : pool_(pool), user_(user), pseudo_(pseudo) {}
@@ -111,21 +87,22 @@ void WalkAhead::QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t 
     }
 }
 
-WalkKey WalkAhead::Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDirectory& prepared, bool& ready) {
-    ready = false;
+WalkKey WalkAhead::Enter(const WalkKey& from, const OpenDirectory& where,
+                         const std::shared_ptr<const DirectoryListing>& listing, uint32_t hostIndex,
+                         OpenDirectory& entered, PreparedListing& prepared) {
     unsigned tokens = 0;
-    WalkKey key = place.Key;
+    WalkKey key = from;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        auto expansion = expansions_.find(place.Key);
-        if (expansion == expansions_.end() || expansion->second.Listing != place.Listing) {
+        auto expansion = expansions_.find(from);
+        if (expansion == expansions_.end() || expansion->second.Listing != listing) {
             // Read anew: what was queued below it came from the old listing.
-            ForgetBelow(place.Key);
+            ForgetBelow(from);
             Expansion fresh;
-            fresh.Where = place.Where;
-            fresh.Listing = place.Listing;
-            Expand(place.Key, std::move(fresh));
-            expansion = expansions_.find(place.Key);
+            fresh.Where = where;
+            fresh.Listing = listing;
+            Expand(from, std::move(fresh));
+            expansion = expansions_.find(from);
         }
         Expansion& here = expansion->second;
         const uint32_t position = hostIndex < here.PositionOf.size() ? here.PositionOf[hostIndex] : UINT32_MAX;
@@ -141,7 +118,7 @@ WalkKey WalkAhead::Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDir
         const std::size_t current = static_cast<std::size_t>(at - here.Walkable.begin());
         if (here.Queued < current) here.Queued = current;
         if (here.Queued == current && at != here.Walkable.end() && *at == position) ++here.Queued;
-        QueueUpTo(place.Key, here, current + 1 + Window);
+        QueueUpTo(from, here, current + 1 + Window);
 
         auto node = nodes_.find(key);
         if (node != nodes_.end()) {
@@ -153,8 +130,10 @@ WalkKey WalkAhead::Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDir
             });
             --waiting_;
             if (node != nodes_.end() && node->second.Id == id) {
-                ready = node->second.Now == State::Ready && node->second.Usable;
-                if (ready) prepared = std::move(node->second.Result);
+                if (node->second.Now == State::Ready && node->second.Usable) {
+                    entered = std::move(node->second.Opened);
+                    prepared = std::move(node->second.Prepared);
+                }
                 Drop(node);
             }
         }
@@ -210,33 +189,29 @@ void WalkAhead::Submit(unsigned tokens) {
     for (unsigned i = 0; i < tokens; ++i) pool_.Submit([this] { Token(); });
 }
 
-bool WalkAhead::Prepare(const Node& node, PreparedDirectory& result) const {
+bool WalkAhead::Prepare(const Node& node, OpenDirectory& opened, PreparedListing& prepared) const {
     // Only entries listed as directories come here: one that is a link by
     // now is left to the walk, which counts it as vanished.
-    HostFd fd(openat(node.Parent.Directory->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), result.Stat, result.Mount)) return false;
+    HostFd fd(
+        openat(node.Parent.Descriptor->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), opened.Stat, opened.Mount)) return false;
     // Another file system mounted here is another disk, not walked for a
     // catalogue: nothing on it is read (nor a mount set off on it) before
     // the walk itself goes there.
-    if (result.Stat.st_dev != node.Parent.Device) return false;
-    if (SameMount(result.Stat.st_dev, result.Mount, node.Parent.Device, node.Parent.Mount)) {
-        result.ReadOnlyFileSystem = node.Parent.ReadOnlyFileSystem;
-    } else {
-        struct statvfs fs {};
-        result.ReadOnlyFileSystem = fstatvfs(fd.Get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
-    }
+    if (opened.Stat.st_dev != node.Parent.Stat.st_dev) return false;
+    opened.ReadOnlyFileSystem = ReadOnlyBelow(fd.Get(), opened, &node.Parent);
     auto listing = std::make_shared<DirectoryListing>();
     if (listing->ReadHostNames(fd.Get()) != 0) return false;
     auto ancestors = std::make_shared<std::vector<HostIdentity>>();
     ancestors->reserve(node.Parent.Ancestors->size() + 1);
-    ancestors->emplace_back(result.Stat.st_dev, result.Stat.st_ino);
+    ancestors->emplace_back(opened.Stat.st_dev, opened.Stat.st_ino);
     ancestors->insert(ancestors->end(), node.Parent.Ancestors->begin(), node.Parent.Ancestors->end());
-    const EntryInspector inspector(fd.Get(), result.Stat.st_dev, result.ReadOnlyFileSystem, *ancestors, user_,
+    opened.Ancestors = std::move(ancestors);
+    const EntryInspector inspector(fd.Get(), opened.Stat.st_dev, opened.ReadOnlyFileSystem, opened.Ancestors, user_,
                                    pseudo_);
-    InspectEntries(pool_, inspector, *listing, result.Facts, [&] { listing->AssignDosNames(); });
-    result.Directory = std::make_shared<HostFd>(std::move(fd));
-    result.Listing = std::move(listing);
-    result.Ancestors = std::move(ancestors);
+    InspectEntries(pool_, inspector, *listing, prepared.Facts, [&] { listing->AssignDosNames(); });
+    opened.Descriptor = std::make_shared<HostFd>(std::move(fd));
+    prepared.Listing = std::move(listing);
     return true;
 }
 
@@ -255,8 +230,9 @@ void WalkAhead::Token() {
         inputs.Parent = node.Parent;
         inputs.Host = node.Host;
         lock.unlock();
-        PreparedDirectory result;
-        const bool usable = Prepare(inputs, result);
+        OpenDirectory opened;
+        PreparedListing prepared;
+        const bool usable = Prepare(inputs, opened, prepared);
         lock.lock();
         const auto found = nodes_.find(key);
         if (found == nodes_.end() || found->second.Id != id) continue;  // passed or cancelled meanwhile
@@ -264,14 +240,14 @@ void WalkAhead::Token() {
         done.Now = State::Ready;
         done.Usable = usable;
         if (usable) {
-            done.Entries = result.Facts.size();
+            done.Entries = prepared.Facts.size();
             readyEntries_ += done.Entries;
             Expansion expansion;
-            expansion.Where = {result.Directory, result.Stat.st_dev, result.Mount, result.ReadOnlyFileSystem,
-                               result.Ancestors};
-            expansion.Listing = result.Listing;
+            expansion.Where = opened;
+            expansion.Listing = prepared.Listing;
             QueueUpTo(key, Expand(key, std::move(expansion)), Window);
-            done.Result = std::move(result);
+            done.Opened = std::move(opened);
+            done.Prepared = std::move(prepared);
         }
         if (waiting_) changed_.notify_all();
     }

@@ -4,8 +4,6 @@
 // first in DOS-name order, so a directory's place in it is the list of
 // DOS-name positions from the root down to it; the pool takes the earliest
 // directory to come first and stays a bounded distance ahead.
-#include <sys/stat.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -16,47 +14,12 @@
 
 #include "linux/dos/dos_attributes.hpp"
 #include "linux/dos/dos_listing.hpp"
+#include "linux/dos/dos_open_directory.hpp"
 #include "linux/dos/work_pool.hpp"
-#include "linux/host_fd.hpp"
 
 namespace velmoria {
 
-// What a walk needs of an open directory: its identity and times in st,
-// and the mount it is on (0 where the kernel does not tell), whose flags
-// are the same for every directory on it. False when it cannot be looked at.
-bool LookAtDirectory(int fd, struct stat& st, uint64_t& mount);
-// Whether two directories are on one mount: known only by mount ids.
-bool SameMount(dev_t device, uint64_t mount, dev_t otherDevice, uint64_t otherMount);
-
 using WalkKey = std::vector<uint32_t>;
-using Ancestry = std::shared_ptr<const std::vector<HostIdentity>>;
-
-// A directory as its search needs it.
-struct PreparedDirectory {
-    std::shared_ptr<const HostFd> Directory;
-    struct stat Stat {};
-    uint64_t Mount = 0;
-    bool ReadOnlyFileSystem = false;
-    std::shared_ptr<const DirectoryListing> Listing;
-    std::vector<PackedFacts> Facts;  // by host index
-    Ancestry Ancestors;              // the directory and all above it
-};
-
-// An open directory as its subdirectories are opened and looked at from it.
-struct OpenedDirectory {
-    std::shared_ptr<const HostFd> Directory;
-    dev_t Device = 0;
-    uint64_t Mount = 0;
-    bool ReadOnlyFileSystem = false;
-    Ancestry Ancestors;  // the directory and all above it
-};
-
-// A directory the walk stands in, whose subdirectories are to come.
-struct WalkPlace {
-    const WalkKey& Key;
-    OpenedDirectory Where;
-    std::shared_ptr<const DirectoryListing> Listing;
-};
 
 class WalkAhead {
 public:
@@ -65,11 +28,15 @@ public:
     WalkAhead(const WalkAhead&) = delete;
     WalkAhead& operator=(const WalkAhead&) = delete;
 
-    // The walk goes from place into its entry at hostIndex: that entry's
-    // key, with ready true and prepared filled when it was made ready
-    // ahead (waiting for it when it is being made ready). Everything
-    // before it in the walk's order is forgotten.
-    WalkKey Enter(const WalkPlace& place, uint32_t hostIndex, PreparedDirectory& prepared, bool& ready);
+    // The walk goes from the directory at key, whose subdirectories are
+    // to come through listing, into its entry at hostIndex: that entry's
+    // key, with entered and prepared filled when it was made ready ahead
+    // (waiting for it when it is being made ready), else entered left
+    // without a descriptor. Everything before it in the walk's order is
+    // forgotten.
+    WalkKey Enter(const WalkKey& key, const OpenDirectory& where,
+                  const std::shared_ptr<const DirectoryListing>& listing, uint32_t hostIndex, OpenDirectory& entered,
+                  PreparedListing& prepared);
     // The walk is over or went elsewhere.
     void Cancel();
     // As Cancel, and waits for the directories being made ready: every
@@ -78,7 +45,7 @@ public:
 
 private:
     struct Expansion {
-        OpenedDirectory Where;
+        OpenDirectory Where;
         std::shared_ptr<const DirectoryListing> Listing;
         std::vector<uint32_t> PositionOf;  // by host index, the DOS-name position
         std::vector<uint32_t> Walkable;    // positions of the subdirectories to come
@@ -88,11 +55,12 @@ private:
     struct Node {
         uint64_t Id = 0;
         State Now = State::Queued;
-        OpenedDirectory Parent;
+        OpenDirectory Parent;
         std::string Host;
         bool Usable = false;
         std::size_t Entries = 0;  // when ready
-        PreparedDirectory Result;
+        OpenDirectory Opened;
+        PreparedListing Prepared;
     };
 
     Expansion& Expand(const WalkKey& key, Expansion expansion);
@@ -101,7 +69,7 @@ private:
     std::map<WalkKey, Node>::iterator Drop(std::map<WalkKey, Node>::iterator it);
     // Every node and expansion below key.
     void ForgetBelow(const WalkKey& key);
-    bool Prepare(const Node& node, PreparedDirectory& result) const;
+    bool Prepare(const Node& node, OpenDirectory& opened, PreparedListing& prepared) const;
     void Token();
     // Tasks to hand the pool, when there is work to start.
     unsigned TokensWanted() const;

@@ -48,6 +48,32 @@ std::string BackupName(std::string_view name) {
     return std::string(name.substr(0, dot == std::string_view::npos ? name.size() : dot)) + ".BAK";
 }
 
+// The directory part of a search pattern (with its separator or drive)
+// and the name searched for in it. False when there is no name.
+bool SplitSearchPattern(std::string_view pattern, std::string_view& directory, std::string_view& name) {
+    const std::size_t split = pattern.find_last_of("\\/");
+    directory = {};
+    name = pattern;
+    if (split != std::string_view::npos) {
+        directory = pattern.substr(0, split + 1);
+        name = pattern.substr(split + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        directory = pattern.substr(0, 2);
+        name = pattern.substr(2);
+    }
+    return !name.empty();
+}
+
+// Why a directory a path names could not be opened for a search: a
+// directory that cannot be read is no missing path.
+int UnopenableDirectoryError(const std::string& hostPath) {
+    HostFd probe(open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int error = probe.IsOpen() ? 0 : errno;
+    struct stat st {};
+    const bool isDirectory = stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !isDirectory || error == ENOENT || error == ENOTDIR ? DosPathNotFound : DosFileNotFound;
+}
+
 // Names of a path or a link's target, in front of those still to walk.
 void PushNames(const std::string& path, std::deque<std::string>& names) {
     std::deque<std::string> front;
@@ -284,68 +310,66 @@ const std::vector<HostIdentity>& LinuxDos::AboveRoot(int drive, HostIdentity roo
 
 int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecord& record) {
     record.State.reset();
-    const std::size_t split = pattern.find_last_of("\\/");
     std::string_view directory;
-    std::string_view name = pattern;
-    if (split != std::string_view::npos) {
-        directory = pattern.substr(0, split + 1);
-        name = pattern.substr(split + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':') {
-        directory = pattern.substr(0, 2);
-        name = pattern.substr(2);
-    }
-    if (name.empty()) return DosPathNotFound;
+    std::string_view name;
     DosPathParts parts;
-    if (!SplitDosPath(directory, parts)) return DosPathNotFound;
+    if (!SplitSearchPattern(pattern, directory, name) || !SplitDosPath(directory, parts)) return DosPathNotFound;
+    int error = 0;
+    WalkLevel* level = DirectoryToSearch(parts, error);
+    if (!level) return error;
+    const int drive = parts.Drive < 0 ? currentDrive_ : parts.Drive;
+    return StartSearch(SetupFor(*level, drive, name, attribute), *level, record);
+}
+
+WalkLevel* LinuxDos::DirectoryToSearch(const DosPathParts& parts, int& error) {
+    error = DosPathNotFound;
     // A walk's next directory comes from the one above it; any other path
     // is resolved, and the walk goes on from there.
     bool vanished = false;
     WalkLevel* level = walk_.Step(drives_, currentDrive_, parts, ahead_, vanished);
-    if (vanished) return DosPathNotFound;
-    if (!level) {
-        ResolvedPath resolved;
-        if (ResolveNames(Context(), parts, resolved) != 0) return DosPathNotFound;
-        level = walk_.Rebuild(drives_, parts, resolved, ahead_);
-        if (!level) {
-            HostFd probe(open(resolved.HostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            const int error = probe.IsOpen() ? 0 : errno;
-            struct stat st {};
-            const bool isDirectory = stat(resolved.HostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            // A directory that cannot be read is no missing path.
-            return !isDirectory || error == ENOENT || error == ENOTDIR ? DosPathNotFound : DosFileNotFound;
-        }
-    }
-    const std::vector<WalkLevel>& levels = walk_.Levels();
-    const std::size_t depth = static_cast<std::size_t>(level - levels.data());
-    const int driveNumber = parts.Drive < 0 ? currentDrive_ : parts.Drive;
-    const DosDrive& drive = drives_[driveNumber];
+    if (level || vanished) return level;
+    ResolvedPath resolved;
+    if (ResolveNames(Context(), parts, resolved) != 0) return nullptr;
+    level = walk_.Rebuild(drives_, parts, resolved, ahead_);
+    if (!level) error = UnopenableDirectoryError(resolved.HostPath);
+    return level;
+}
 
-    SearchSetup setup;
-    setup.Directory = level->Directory;
-    setup.Self = DirectoryStamp::Of(level->Stat);
-    setup.Root = depth == 0;
-    if (!setup.Root) setup.Parent = DirectoryStamp::Of(levels[depth - 1].Stat);
-    setup.ReadOnlyFileSystem = level->ReadOnlyFileSystem;
-    if (!level->Ancestors) {
-        // The directories a search's links could lead back to: the searched
-        // one, every one on the way from its drive's root, and those above it.
-        auto ancestors = std::make_shared<std::vector<HostIdentity>>();
-        ancestors->reserve(depth + 8);
-        for (std::size_t k = depth + 1; k-- > 0;) ancestors->emplace_back(levels[k].Stat.st_dev, levels[k].Stat.st_ino);
-        const std::vector<HostIdentity>& above = AboveRoot(driveNumber, ancestors->back());
-        ancestors->insert(ancestors->end(), above.begin(), above.end());
-        level->Ancestors = std::move(ancestors);
+Ancestry LinuxDos::WalkAncestors(std::size_t depth, int drive) {
+    // The directories a search's links could lead back to: the searched
+    // one, every one on the way from its drive's root, and those above it.
+    const std::vector<WalkLevel>& levels = walk_.Levels();
+    auto ancestors = std::make_shared<std::vector<HostIdentity>>();
+    ancestors->reserve(depth + 8);
+    for (std::size_t k = depth + 1; k-- > 0;) {
+        ancestors->emplace_back(levels[k].Open.Stat.st_dev, levels[k].Open.Stat.st_ino);
     }
-    setup.Ancestors = *level->Ancestors;
-    setup.Listing = std::move(level->Prepared);
-    setup.Facts = std::move(level->PreparedFacts);
+    const std::vector<HostIdentity>& above = AboveRoot(drive, ancestors->back());
+    ancestors->insert(ancestors->end(), above.begin(), above.end());
+    return ancestors;
+}
+
+SearchSetup LinuxDos::SetupFor(WalkLevel& level, int drive, std::string_view name, uint8_t attribute) {
+    const std::vector<WalkLevel>& levels = walk_.Levels();
+    const std::size_t depth = static_cast<std::size_t>(&level - levels.data());
+    if (!level.Open.Ancestors) level.Open.Ancestors = WalkAncestors(depth, drive);
+    SearchSetup setup;
+    setup.Where = level.Open;
+    setup.Root = depth == 0;
+    if (!setup.Root) setup.Parent = DirectoryStamp::Of(levels[depth - 1].Open.Stat);
     setup.Pattern = std::string(name);
     setup.Attribute = attribute;
-    setup.Label = drive.Label;
+    setup.Label = drives_[drive].Label;
+    setup.Prepared = std::move(level.Prepared);
+    return setup;
+}
+
+int LinuxDos::StartSearch(SearchSetup setup, WalkLevel& level, SearchRecord& record) {
     auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_, pool_);
     if (search->Read() != 0) return DosFileNotFound;
-    level->Listing = search->Listing();
-    listings_.Put(walk_.HostPathOf(*level), DirectoryStamp::Of(level->Stat), search->Listing());
+    // The walk goes on through what the search read, and paths resolve through it.
+    level.Listing = search->Listing();
+    listings_.Put(walk_.HostPathOf(level), DirectoryStamp::Of(level.Open.Stat), search->Listing());
     const int result = search->Next(record);
     record.State = std::move(search);
     return result;

@@ -35,6 +35,8 @@ LinuxDosConfig ConfigFromProcess(int argc, char** argv);
 // whatever the environment said.
 void RestrictProcessEnvironment();
 
+struct SearchSetup;
+
 // Methods are virtual so a test can fix the clock or the free space.
 class LinuxDos : public DosServices {
 public:
@@ -80,6 +82,16 @@ private:
     // After the program changed directories itself (or a child may have).
     void ForgetListings();
     const std::vector<HostIdentity>& AboveRoot(int drive, HostIdentity root);
+    // The walk's level of the directory a search's path names, open; null
+    // with the DOS error when there is none.
+    WalkLevel* DirectoryToSearch(const DosPathParts& parts, int& error);
+    // The walk's directory at depth and every one above it, up to /.
+    Ancestry WalkAncestors(std::size_t depth, int drive);
+    // What the search of the walk's level starts from; the level hands over
+    // what was read ahead of it.
+    SearchSetup SetupFor(WalkLevel& level, int drive, std::string_view name, uint8_t attribute);
+    // Reads the directory and finds its first entry; the level keeps the listing.
+    int StartSearch(SearchSetup setup, WalkLevel& level, SearchRecord& record);
 
     LinuxDosConfig config_;
     DriveTable drives_;

@@ -193,6 +193,20 @@ TEST_F(LinuxDosSearchTest, ReportsMissingPathsAndTheEnd) {
     EXPECT_EQ(dos.FindNext(never), DosNoMoreFiles);
 }
 
+TEST_F(LinuxDosSearchTest, ADirectoryThatCannotBeReadIsNoMissingPath) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+    tree.Dir("sub/locked");
+    ASSERT_EQ(chmod(tree.Path("sub/locked").c_str(), 0311), 0);
+    LinuxDos dos(tree.Config());
+    SearchRecord record;
+    // Reached by a path resolved afresh, and as the next step of a walk.
+    EXPECT_EQ(dos.FindFirst("C:\\SUB\\LOCKED\\*.*", AttrDirectory, record), DosFileNotFound);
+    ASSERT_EQ(dos.FindFirst("C:\\SUB\\*.*", AttrDirectory, record), 0);
+    EXPECT_EQ(dos.FindFirst("C:\\SUB\\LOCKED\\*.*", AttrDirectory, record), DosFileNotFound);
+    EXPECT_EQ(dos.FindFirst("C:\\SUB\\LOCKED\\NOSUCH\\*.*", AttrDirectory, record), DosPathNotFound);
+    chmod(tree.Path("sub/locked").c_str(), 0755);
+}
+
 TEST_F(LinuxDosSearchTest, NestedSearchesKeepTheirOwnState) {
     tree.File("sub/inner/deep.txt");
     LinuxDos dos(tree.Config());
