@@ -25,7 +25,7 @@ struct PageBounds {
 PageBounds CurrentPageBounds(const MenuProgram& program) {
     PageBounds page;
     page.First = (program.Model.Layout.CurrentPage - 1) * DescribedEntriesPerPage + 1;
-    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, program.Model.EntryCount);
+    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, EntryCount(program.Model));
     return page;
 }
 

@@ -37,10 +37,9 @@ int64_t MeasureFreeKilobytes(DosServices& dos) {
 
 void ScanDirectory(MenuProgram& program) {
     MenuModel& model = program.Model;
-    model.List.reset();
+    model.List.Clear();
     model.DiskName.Clear();
     model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
-    model.EntryCount = 0;
     // The search takes the whole path: one cut to 60 characters could name
     // a parent directory and list its entries as if they were here.
     std::string pattern = FullDirectoryPath(program.Dos);
@@ -56,22 +55,17 @@ void ScanDirectory(MenuProgram& program) {
         console.LineEnd();
         console.ReadLine();
     } else {
-        std::unique_ptr<MenuEntry>* tail = &model.List;
         for (; error == 0; error = program.Dos.FindNext(record)) {
             if (record.Name == "." || record.Name == "..") continue;
             const char kind = KindOf(record);
             if (kind == 0) continue;
-            MenuEntry& entry = AppendEntry(tail);
+            MenuEntry& entry = model.List.Append();
             entry.Name = record.Name;
             entry.Kind = kind;
-            ++model.EntryCount;
         }
     }
-    if (model.EntryCount == 0) {
-        model.List = MakePlaceholderEntry();
-        model.EntryCount = 1;
-    }
-    ComputeGridLayout(model.EntryCount, model.Layout);
+    if (model.List.Empty()) model.List.Append(MakePlaceholderEntry());
+    ComputeGridLayout(EntryCount(model), model.Layout);
 }
 
 }  // namespace velmoria

@@ -71,9 +71,8 @@ void ReadMenuFile(MenuProgram& program) {
     file.Close();
     model.DiskName = read.DiskName;
     model.List = std::move(read.List);
-    model.EntryCount = read.EntryCount;
     model.Form = std::move(read.Form);
-    ComputeGridLayout(model.EntryCount, model.Layout);
+    ComputeGridLayout(EntryCount(model), model.Layout);
 }
 
 void MergeMenuFile(MenuProgram& program) {
@@ -86,7 +85,7 @@ void MergeMenuFile(MenuProgram& program) {
         program.Model.Form = TextForm{};  // a save creates the file anew
     }
     program.View.Notice = IgnoredMenuFileNotice(reason);
-    ComputeGridLayout(program.Model.EntryCount, program.Model.Layout);
+    ComputeGridLayout(EntryCount(program.Model), program.Model.Layout);
 }
 
 void SaveMenuFile(MenuProgram& program) {

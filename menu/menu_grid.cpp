@@ -39,7 +39,7 @@ void DrawMenuScreen(MenuProgram& program) {
     WriteAt(console, model.DiskName, program.Colours.InfoColour, (65 - static_cast<int>(model.DiskName.size())) / 2, 2);
 
     const GridLayout& layout = model.Layout;
-    const MenuEntry* entry = model.List.get();
+    const MenuEntry* entry = model.List.Head();
     for (int column = 1; column <= layout.ColumnCount && entry != nullptr; ++column) {
         for (int row = layout.TopMargin + 1; row <= layout.TopMargin + layout.RowsPerColumn && entry != nullptr; ++row) {
             DrawMenuCell(program, column, row, *entry);

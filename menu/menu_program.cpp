@@ -146,7 +146,7 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
 
     console.ClearScreen();
     console.SetCursorShape(program.SavedCursorShape);
-    program.Model.List.reset();
+    program.Model.List.Clear();
     return 0;
 }
 

@@ -44,7 +44,7 @@ TEST(DirectoryScan, KindsAndPlaceholder) {
         ScanDirectory(rig.program);
         const auto entries = Entries(rig.program.Model);
         EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected) << start;
-        EXPECT_EQ(rig.program.Model.EntryCount, static_cast<int>(expected.size())) << start;
+        EXPECT_EQ(EntryCount(rig.program.Model), static_cast<int>(expected.size())) << start;
         EXPECT_EQ(rig.program.Model.DiskName.str(), "") << start;
         EXPECT_EQ(rig.program.Model.FreeKilobytes, 1234) << start;
     }

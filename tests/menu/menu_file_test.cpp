@@ -65,7 +65,7 @@ TEST(MenuFile, ReadingRules) {
             const MenuModel model = ParseMenuFile(file);
             EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name << ", piece " << piece;
             EXPECT_EQ(Entries(model), c.entries) << c.name << ", piece " << piece;
-            EXPECT_EQ(model.EntryCount, static_cast<int>(c.entries.size())) << c.name << ", piece " << piece;
+            EXPECT_EQ(EntryCount(model), static_cast<int>(c.entries.size())) << c.name << ", piece " << piece;
         }
     }
 }
@@ -78,7 +78,7 @@ TEST(MenuFile, ReadTakesTheDirectoryFromTheFileAlone) {
     ReadMenuFile(rig.program);
     EXPECT_EQ(rig.program.Model.DiskName.str(), "Tools");
     EXPECT_EQ(Entries(rig.program.Model), Lines{"A.BAT|p|Desc A|-x|Label A"});
-    EXPECT_EQ(rig.program.Model.EntryCount, 1);
+    EXPECT_EQ(EntryCount(rig.program.Model), 1);
     EXPECT_EQ(rig.program.Model.CurrentPath.str(), "C:\\");
 }
 
@@ -142,14 +142,14 @@ TEST(MenuFile, MergeRules) {
             ScanDirectory(rig.program);
             MenuModel& model = rig.program.Model;
             std::vector<std::string> scannedOrder;
-            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+            for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get())
                 scannedOrder.push_back(e->Name.str());
             TextFile file = MemoryTextFile(c.menuFile, piece);
             MergeMenuFileTexts(file, model);
             const auto merged = Entries(model);
             EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
             std::vector<std::string> mergedOrder;
-            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+            for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get())
                 mergedOrder.push_back(e->Name.str());
             EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
             EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name;
@@ -217,7 +217,7 @@ TEST(MenuFile, SavedInTheFormItWasReadIn) {
     drive.File("MENU.SYS", "Men\xC3\xBC\nA.BAT\np\n\xE2\x82\xAC\n\n\n");
     MenuRig rig(drive);
     ReadMenuFile(rig.program);
-    rig.program.Model.List->Description = "Gr\x81\xE1" "e \x07";
+    rig.program.Model.List.Head()->Description = "Gr\x81\xE1" "e \x07";
     SaveMenuFile(rig.program);
     EXPECT_EQ(drive.Read("MENU.SYS"), "Men\xC3\xBC\nA.BAT\np\nGr\xC3\xBC\xC3\x9F\x65 \x07\n\n\n");
 }
@@ -237,7 +237,7 @@ TEST(MenuFile, AVerifiedDirectoryTakesTheFormOfItsFile) {
     ScanDirectory(rig.program);
     MergeMenuFile(rig.program);
     rig.program.Model.DiskName = "T";
-    rig.program.Model.List->Description = "Caf\x82";
+    rig.program.Model.List.Head()->Description = "Caf\x82";
     SaveMenuFile(rig.program);
     EXPECT_EQ(drive.Read("MENU.SYS"), "T\r\nA.BAT\r\np\r\nCaf\x82\r\n\r\n\r\n");
 }

@@ -251,7 +251,7 @@ TEST(MenuFileTrust, ASaveOverAFileChangedSinceReadKeepsItAsMenuBak) {
         MenuRig first(drive, StartIn("SUB")), second(drive, StartIn("SUB"));
         auto save = [](MenuRig& rig, const char* description) {
             rig.program.Model.DiskName = "Both";
-            rig.program.Model.List->Description = description;
+            rig.program.Model.List.Head()->Description = description;
             SaveMenuFile(rig.program);
         };
         ReadMenuFile(first.program);
