@@ -25,8 +25,7 @@ const char* DistrustText(DistrustReason reason) {
     return "";
 }
 
-void AskForDiskName(MenuProgram& program) {
-    Console& console = program.Con;
+void AskForDiskName(MenuProgram& program, Console& console) {
     console.MoveCursor(1, 25);
     console.Write("  Enter Diskname :");
     EditField(console, program.Model.DiskName.raw(), 25, MenuFieldOptions(program, 60));
@@ -52,19 +51,19 @@ std::string KeptMenuFileNotice(FileStamp::Backup kept) {
 
 }  // namespace
 
-void ReadMenuFile(MenuProgram& program) {
+void ReadMenuFile(MenuProgram& program, Console& console, DosServices& dos) {
     MenuModel& model = program.Model;
     // The old list goes before the new one is read.
     model = MenuModel{};
-    model.CurrentPath = CurrentDirectoryPath(program.Dos);
-    model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
+    model.CurrentPath = CurrentDirectoryPath(dos);
+    model.FreeKilobytes = MeasureFreeKilobytes(dos);
 
     TextFile file;
     DistrustReason reason = DistrustReason::None;
-    const int error = program.Dos.OpenReadStamped(MenuFileName, true, file, reason, model.MenuFile);
+    const int error = dos.OpenReadStamped(MenuFileName, true, file, reason, model.MenuFile);
     program.View.Notice = IgnoredMenuFileNotice(reason);
     if (error != 0) {
-        ScanDirectory(program);
+        ScanDirectory(model, console, dos);
         return;
     }
     MenuModel read = ParseMenuFile(file);
@@ -75,10 +74,10 @@ void ReadMenuFile(MenuProgram& program) {
     ComputeGridLayout(EntryCount(model), model.Layout);
 }
 
-void MergeMenuFile(MenuProgram& program) {
+void MergeMenuFile(MenuProgram& program, DosServices& dos) {
     TextFile file;
     DistrustReason reason = DistrustReason::None;
-    if (program.Dos.OpenReadStamped(MenuFileName, true, file, reason, program.Model.MenuFile) == 0) {
+    if (dos.OpenReadStamped(MenuFileName, true, file, reason, program.Model.MenuFile) == 0) {
         MergeMenuFileTexts(file, program.Model);
         file.Close();
     } else {
@@ -88,10 +87,10 @@ void MergeMenuFile(MenuProgram& program) {
     ComputeGridLayout(EntryCount(program.Model), program.Model.Layout);
 }
 
-void SaveMenuFile(MenuProgram& program) {
+void SaveMenuFile(MenuProgram& program, Console& console, DosServices& dos) {
     TextFile file;
     FileStamp& stamp = program.Model.MenuFile;
-    if (const int error = program.Dos.CreateStamped(MenuFileName, true, file, stamp)) {
+    if (const int error = dos.CreateStamped(MenuFileName, true, file, stamp)) {
         // The list goes to where the user finds it again; the close then fails.
         if (file.IsOpen()) {
             WriteMenuFile(program.Model, file);
@@ -99,7 +98,7 @@ void SaveMenuFile(MenuProgram& program) {
         }
         RunTimeError(error);
     }
-    if (program.Model.DiskName.empty()) AskForDiskName(program);
+    if (program.Model.DiskName.empty()) AskForDiskName(program, console);
     WriteMenuFile(program.Model, file);
     file.Close();
     program.View.Notice = KeptMenuFileNotice(stamp.Kept);

@@ -6,8 +6,6 @@
 
 namespace velmoria {
 
-struct MenuProgram;
-
 // The whole program: start-up, the main loop and the end (exit code 0).
 int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory);
 

@@ -82,8 +82,7 @@ struct MenuRig {
     explicit MenuRig(const TempDrive& drive, const MenuRunOptions& options = {}, KeyScript keys = {})
         : backend(std::move(keys)),
           console(backend, ConsoleMode::FullScreen),
-          dos(MenuConfig(drive, options), MenuSteering(drive, &console)),
-          program(console, dos) {}
+          dos(MenuConfig(drive, options), MenuSteering(drive, &console)) {}
     HeadlessBackend backend;
     Console console;
     TestDos dos;
