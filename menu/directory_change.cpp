@@ -5,6 +5,7 @@
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
+#include "restricted_mode.hpp"
 #include "screen/screen_writer.hpp"
 
 namespace velmoria {
@@ -28,6 +29,13 @@ bool GoToParentDirectory(MenuProgram& program, Console& console, DosServices& do
 }
 
 bool EnterDirectory(MenuProgram& program, Console& console, DosServices& dos, std::string_view name) {
+    if (program.Restricted) {
+        std::string refusal = RestrictedDirectoryRefusal(dos, std::string(name));
+        if (!refusal.empty()) {
+            program.View.Notice = RowNotice(std::move(refusal));
+            return false;
+        }
+    }
     if (const int error = dos.ChangeDirectory(name)) {
         // Said, or Enter would seem to do nothing.
         const std::string why = error == DosAccessDenied   ? "permission denied"

@@ -5,10 +5,12 @@
 #include "directory_scan.hpp"
 #include "help_viewer.hpp"
 #include "machine/pc_keys.hpp"
+#include "machine/program_exit.hpp"
 #include "machine/runtime_error.hpp"
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
+#include "restricted_mode.hpp"
 #include "run_entry.hpp"
 #include "screen/screen_options.hpp"
 #include "screen/screen_writer.hpp"
@@ -30,6 +32,11 @@ void KeepSelectionOnAnEntry(MenuProgram& program) {
 // Extended keys that redraw the whole screen themselves; the loop then waits
 // for the next key without a cell redraw.
 bool HandleScreenKey(MenuProgram& program, Console& console, DosServices& dos, uint8_t scanCode) {
+    const bool writesOrLeaves = scanCode == PcScan::F3 || scanCode == PcScan::F4 || scanCode == PcScan::F8;
+    if (program.Restricted && writesOrLeaves) {
+        program.View.Notice = NotInRestrictedMenu;
+        return true;
+    }
     switch (scanCode) {
         case PcScan::F1:
             ShowHelp(program, console, dos);
@@ -126,8 +133,13 @@ void RunMenu(MenuProgram& program, Console& console, DosServices& dos) {
 
 }  // namespace
 
-int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory) {
+int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory, bool restricted) {
+    if (restricted) {
+        const std::string refusal = RestrictedDirectoryRefusal(dos, FullDirectoryPath(dos));
+        if (!refusal.empty()) ExitProgram(1, "rmenu: " + refusal);
+    }
     MenuProgram program;
+    program.Restricted = restricted;
     InitCommandRunner(program.Runner, memory);
     EndProgramOnHeapOverflow();
     ParseMenuOptions(dos.CommandLine(), console.GetVideoMode(), program.Colours, console.Settings());

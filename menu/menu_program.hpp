@@ -7,6 +7,8 @@
 namespace velmoria {
 
 // The whole program: start-up, the main loop and the end (exit code 0).
-int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory);
+// Restricted: the restricted menu, which ends with exit code 1 and why
+// when the start directory is not to be trusted.
+int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory, bool restricted = false);
 
 }  // namespace velmoria

@@ -42,6 +42,8 @@ struct MenuProgram {
 
     MenuModel Model;
     MenuView View;
+    // The restricted menu: only trusted directories, nothing written.
+    bool Restricted = false;
 };
 
 // The entry under the highlight: the one Enter acts on.

@@ -6,6 +6,7 @@
 #include "machine/pc_keys.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
+#include "restricted_mode.hpp"
 #include "screen/command_runner.hpp"
 #include "screen/field_editor.hpp"
 
@@ -23,6 +24,14 @@ void RunProgramEntry(MenuProgram& program, Console& console, DosServices& dos, c
         label.resize(79, ' ');
         console.Write(label);
         if (EditField(console, parameters.raw(), 25, MenuFieldOptions(program, 60)) == PcAscii::Esc) return;
+        if (program.Restricted && ParametersRefused(parameters.view())) {
+            // The typed text goes, so that the notice stands alone.
+            console.MoveCursor(1, 25);
+            console.Write(std::string(79, ' '));
+            console.SetCursorShape(HiddenCursorShape);
+            program.View.Notice = RefusedParametersNotice;
+            return;
+        }
     } else {
         parameters = entry.Parameters.view();
     }

@@ -43,6 +43,9 @@ if(TARGET printout)
   string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 printout renders the printer's bytes as pages, as PDF or text.")
 endif()
+# rmenu joins /etc/shells on install and leaves it on removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Directories made by the package are the usual 0755 whatever the umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -132,6 +132,13 @@ public:
     // Starts a program with a command tail and waits for it; 0 when it ran,
     // else the DOS error code (2 when the path names no program).
     virtual int Execute(std::string_view path, std::string_view tail) = 0;
+
+    // For what may run only what its administrator set up: the host path of
+    // the first directory, link or file on the way to what a DOS path names
+    // (every link followed, from the host's root) that the user could change
+    // or swap, or "" when there is none. 0, else 2 or 3 when the path names
+    // nothing.
+    virtual int FindWritableOnTheWay(std::string_view path, std::string& writable) = 0;
 };
 
 }  // namespace velmoria

@@ -38,6 +38,7 @@ echo "$installed"
 
 expected=$(
     for p in "${programs[@]}"; do echo "/usr/bin/$p"; done
+    echo /usr/bin/rmenu /usr/share/man/man1/rmenu.1.gz | tr ' ' '\n'
     for page in "${pages[@]}"; do echo "/usr/share/man/man${page##*.}/$page.gz"; done
     for doc in README.md changelog.gz copyright; do echo "/usr/share/doc/velmoria/$doc"; done
 )
@@ -46,6 +47,7 @@ if [ "$installed" != "$expected" ]; then
     fail "the installed files are not the suite's programs, pages and doc:"
     diff <(echo "$expected") <(echo "$installed") || true
 fi
+[ "$(readlink "$dest/usr/bin/rmenu")" = menu ] || fail "/usr/bin/rmenu is not a link to menu"
 grep -q "no licence has been chosen" <(tr '\n' ' ' <"$dest/usr/share/doc/velmoria/copyright" | tr 'A-Z' 'a-z') ||
     fail "the copyright file does not say that no licence has been chosen"
 
@@ -131,6 +133,27 @@ else
         grep -qw "$needed" <<<"$depends" || fail "the package does not depend on $needed"
     done
     [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+    # Installed and purged for real, in a root of its own: the maintainer
+    # scripts are run there without a chroot, as DPKG_ROOT tells add-shell.
+    root=$work/root
+    mkdir -p "$root/etc" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    touch "$root/var/lib/dpkg/status"
+    printf '/bin/sh\n' >"$root/etc/shells"
+    dpkg_here=(dpkg --root="$root" --force-script-chrootless --force-depends --force-not-root --log=/dev/null)
+    if ! "${dpkg_here[@]}" --install "$deb" >"$work/dpkg.log" 2>&1; then
+        cat "$work/dpkg.log"
+        fail "dpkg --install of the package failed"
+    else
+        [ "$(readlink "$root/usr/bin/rmenu")" = menu ] || fail "rmenu is not installed as a link to menu"
+        grep -qx /usr/bin/rmenu "$root/etc/shells" || fail "/usr/bin/rmenu is not in /etc/shells after install"
+        if ! "${dpkg_here[@]}" --purge velmoria >"$work/dpkg.log" 2>&1; then
+            cat "$work/dpkg.log"
+            fail "dpkg --purge of the package failed"
+        fi
+        ! grep -q rmenu "$root/etc/shells" || fail "rmenu is still in /etc/shells after purge"
+        grep -qx /bin/sh "$root/etc/shells" || fail "the purge took other shells out of /etc/shells"
+        echo "rmenu in /etc/shells after install, not after purge"
+    fi
     if command -v lintian >/dev/null; then
         set +e
         lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <typeinfo>
 
 #include "linux/dos/dos_errors.hpp"
@@ -19,6 +21,7 @@
 #include "linux/dos/dos_short_names.hpp"
 #include "linux/dos/dos_walk.hpp"
 #include "linux/dos/interpreter_lookup.hpp"
+#include "linux/dos/link_hops.hpp"
 #include "linux/dos/recovery_file.hpp"
 #include "machine/runtime_error.hpp"
 
@@ -45,7 +48,101 @@ std::string BackupName(std::string_view name) {
     return std::string(name.substr(0, dot == std::string_view::npos ? name.size() : dot)) + ".BAK";
 }
 
+// Names of a path or a link's target, in front of those still to walk.
+void PushNames(const std::string& path, std::deque<std::string>& names) {
+    std::deque<std::string> front;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t slash = path.find('/', begin);
+        if (slash == std::string::npos) slash = path.size();
+        std::string name = path.substr(begin, slash - begin);
+        if (!name.empty() && name != ".") front.push_back(std::move(name));
+        begin = slash + 1;
+    }
+    names.insert(names.begin(), front.begin(), front.end());
+}
+
+std::string JoinWalked(const std::string& walked, const std::string& name) {
+    if (name == "..") {
+        const std::size_t slash = walked.find_last_of('/');
+        return slash == 0 || slash == std::string::npos ? "/" : walked.substr(0, slash);
+    }
+    return walked == "/" ? walked + name : walked + "/" + name;
+}
+
+// In a sticky directory the user may write, only the user's own entries
+// (or all, in one of the user's own) can be renamed or removed.
+bool MaySwapEntry(const HostUser& user, const struct stat& holder, const struct stat& entry) {
+    if (!user.MayWrite(holder)) return false;
+    if ((holder.st_mode & S_ISVTX) == 0 || user.Uid == 0) return true;
+    return holder.st_uid == user.Uid || entry.st_uid == user.Uid;
+}
+
+// Walks hostPath one name and one link at a time from the root; every
+// directory a name is looked up in, every link and the end are judged as
+// they are opened, so what is judged is what the path leads to.
+int WritableOnHostPath(const HostUser& user, const std::string& hostPath, std::string& writable) {
+    constexpr int MaxLinkHops = 40;
+    writable.clear();
+    HostFd directory(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat holder {};
+    if (!directory.IsOpen() || fstat(directory.Get(), &holder) != 0) return DosPathNotFound;
+    std::string walked = "/";
+    std::deque<std::string> names;
+    PushNames(hostPath, names);
+    if (names.empty() && user.MayWrite(holder)) writable = walked;
+    int hops = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        const std::string here = JoinWalked(walked, name);
+        HostFd entry(openat(directory.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!entry.IsOpen() || fstat(entry.Get(), &st) != 0) return names.empty() ? DosFileNotFound : DosPathNotFound;
+        if (name != ".." && MaySwapEntry(user, holder, st)) {
+            writable = walked;
+            return 0;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // Anyone else's link may be made to lead elsewhere at any moment.
+            if (IsForeignOwner(st.st_uid) || ++hops > MaxLinkHops) {
+                writable = here;
+                return 0;
+            }
+            std::string target(PATH_MAX + 1, '\0');
+            const ssize_t n = readlinkat(entry.Get(), "", target.data(), PATH_MAX);
+            if (n < 0) return DosPathNotFound;
+            target.resize(static_cast<std::size_t>(n));
+            if (!target.empty() && target[0] == '/') {
+                directory = HostFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!directory.IsOpen() || fstat(directory.Get(), &holder) != 0) return DosPathNotFound;
+                walked = "/";
+            }
+            PushNames(target, names);
+            if (names.empty() && user.MayWrite(holder)) writable = walked;
+            continue;
+        }
+        if (names.empty()) {
+            if (user.MayWrite(st)) writable = here;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode)) return DosPathNotFound;
+        directory = std::move(entry);
+        holder = st;
+        walked = here;
+    }
+    return 0;
+}
+
 }  // namespace
+
+void RestrictProcessEnvironment() {
+    // The start directory, from which relative roots are taken.
+    setenv("DOS_DRIVES", "C=.", 1);
+    setenv("SHELL", "/usr/sbin/nologin", 1);
+    // Beside the program only: a PATH is the user's to set.
+    setenv("COMSPEC", SuiteInterpreterPath(SuiteProgramFolder(), "").c_str(), 1);
+}
 
 LinuxDosConfig ConfigFromProcess(int argc, char** argv) {
     LinuxDosConfig config;
@@ -373,6 +470,13 @@ int LinuxDos::Execute(std::string_view path, std::string_view tail) {
     // The child may have changed any directory.
     ForgetListings();
     return result;
+}
+
+int LinuxDos::FindWritableOnTheWay(std::string_view path, std::string& writable) {
+    writable.clear();
+    std::string host;
+    if (const int error = HostPathOf(path, host)) return error;
+    return WritableOnHostPath(user_, host, writable);
 }
 
 void LinuxDos::ForgetListings() {

@@ -29,6 +29,12 @@ struct LinuxDosConfig {
 // or on PATH, when the environment has none).
 LinuxDosConfig ConfigFromProcess(int argc, char** argv);
 
+// Before ConfigFromProcess, for a program that is someone's whole session:
+// the start directory as the only drive, and programs it starts offer no
+// shell (SHELL names nologin, COMSPEC the suite's own interpreter),
+// whatever the environment said.
+void RestrictProcessEnvironment();
+
 // Methods are virtual so a test can fix the clock or the free space.
 class LinuxDos : public DosServices {
 public:
@@ -53,6 +59,7 @@ public:
     int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) override;
     std::vector<std::string> Environment() override;
     int Execute(std::string_view path, std::string_view tail) override;
+    int FindWritableOnTheWay(std::string_view path, std::string& writable) override;
 
     // The host path of an existing file or directory that a DOS path names
     // (through the 8.3 names, in any case). 0 when found, else 2, 3 or 15.
