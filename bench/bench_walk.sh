@@ -5,6 +5,9 @@
 #  2. 500,000 files in 20,000 directories, wall and CPU time;
 #  3. a directory of 5,000 subdirectories just touched against the same
 #     directory settled (its times two hours old);
+#  2a. the same tree beside the limit walker (limit_walk: eight threads
+#     doing only getdents64 and fstatat), wall and CPU, on every core and
+#     pinned to two (taskset -c 0,1);
 #  4. growth from 57,500 files to 500,000 files, both 100 directories wide
 #     at the top with 25 files in every directory, time and peak memory.
 # The trees live in a scratch folder removed at the end.
@@ -13,7 +16,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BENCH_BIN:-$top/build/bench/bin}
 catalogue="$bin/inventory_catalogue"
 [ -x "$catalogue" ] || { echo "missing $catalogue (build the suite first)" >&2; exit 1; }
-for tool in hyperfine /usr/bin/time python3; do
+for tool in hyperfine /usr/bin/time python3 taskset "$bin/limit_walk"; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 work=$(mktemp -d /tmp/bench_walk.XXXXXX)
@@ -56,6 +59,7 @@ PY
 
 inv() { echo "env DOS_DRIVES=C=$1 DOS_LPT1=/dev/null $catalogue C"; }
 fnd() { echo "find $1 -printf '%s %p\n'"; }
+lim() { echo "$bin/limit_walk $1"; }
 # Mean wall seconds and mean CPU seconds (user + system) of a command.
 wall_cpu() {
     local json="$work/run.json"
@@ -90,6 +94,17 @@ echo "wide tree (500,000 files in 20,000 directories)"
 printf '  %-10s %8.3f s  cpu %8.3f s  %7s KiB\n' inventory "$t_wide" "$c_wide" "$m_wide" find "$t_find" "$c_find" -
 echo "  time inventory/find: $r (target <= 0.60: $(verdict "$r" 0.6))"
 echo "  cpu inventory/find: $rc (target <= 1.70: $(verdict "$rc" 1.7))"
+echo "wide tree beside the limit walker (warm)"
+pin="taskset -c 0,1"
+for cores in all 2; do
+    p=""
+    [ "$cores" = 2 ] && p="$pin "
+    read -r t_i c_i < <(wall_cpu "$p$(inv "$work/wide")")
+    read -r t_l c_l < <(wall_cpu "$p$(lim "$work/wide")")
+    r=$(ratio "$t_i" "$t_l")
+    printf '  %-24s %8.3f s  cpu %8.3f s\n' "inventory, $cores cores" "$t_i" "$c_i" "limit walker, $cores cores" "$t_l" "$c_l"
+    echo "  $cores cores: time inventory/limit: $r (target <= 1.50: $(verdict "$r" 1.5)), cpu inventory/limit: $(ratio "$c_i" "$c_l")"
+done
 g=$(ratio "$t_wide" "$t_small")
 gf=$(awk -v g="$g" 'BEGIN { printf "%.2f", g / (500000 / 57500) }')
 gm=$(ratio "$m_wide" "$m_small")

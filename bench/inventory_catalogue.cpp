@@ -1,7 +1,9 @@
 // The catalogue of one drive without a terminal, for timing and peak memory:
 // inventory itself on a headless console that types the drive letter (the
 // first argument, C by default), an empty title and ESC. Drives and printer
-// come from DOS_DRIVES and DOS_LPT1 as for the real program.
+// come from DOS_DRIVES and DOS_LPT1, the keeping from INVENTORY_KEEP, as for
+// the real program.
+#include "catalogue_keeper.hpp"
 #include "headless_console.hpp"
 #include "inventory_program.hpp"
 #include "linux/dos/linux_dos.hpp"
@@ -14,5 +16,6 @@ int main(int argc, char** argv) {
     HeadlessBackend backend(KeyScript{Key(static_cast<uint8_t>(drive)), Enter(), Esc()});
     Console console(backend, ConsoleMode::FullScreen);
     LinuxDos dos(ConfigFromProcess(1, argv));
-    ExitProgram(RunInventoryProgram(console, dos));
+    const std::unique_ptr<CatalogueKeeper> keeper = CatalogueKeeperFromEnvironment();
+    ExitProgram(RunInventoryProgram(console, dos, keeper.get()));
 }

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "describe_state.hpp"
+#include "machine/cp437.hpp"
 
 namespace velmoria {
 
 namespace {
 
 constexpr int MaxDrives = 26;
-
-char UpperCase(uint8_t key) { return static_cast<char>(key >= 'a' && key <= 'z' ? key - 0x20 : key); }
 
 // ListPath for a drive letter and the answer to the directory prompt.
 std::string MakeListPath(char driveLetter, std::string_view answer) {
@@ -40,7 +39,7 @@ void AskDirectory(DescribeProgram& program, Console& console, DosServices& dos) 
     // One byte at a time: the second byte of an extended key counts as typed.
     char letter = 0;
     do {
-        letter = UpperCase(console.ReadKey());
+        letter = AsciiUpperCase(static_cast<char>(console.ReadKey()));
     } while (letter < 'A' || letter > lastLetter);
     console.Write(letter);
     console.LineEnd();

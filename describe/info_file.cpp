@@ -2,19 +2,9 @@
 
 #include "describe_state.hpp"
 #include "info_file_format.hpp"
-#include "machine/runtime_error.hpp"
+#include "screen/list_file_save.hpp"
 
 namespace velmoria {
-
-namespace {
-
-void AskDiskName(DescribeProgram& program, Console& console) {
-    console.MoveCursor(1, 25);
-    console.Write("  Enter Diskname :");
-    EditField(console, program.DiskName.raw(), 25, DescribeEditOptions(program.Colours));
-}
-
-}  // namespace
 
 void LoadInfoFile(DescribeProgram& program, DosServices& dos) {
     // Built apart and moved in: g++ 12 at -O3 sees a false overlap in assigning it in place.
@@ -28,18 +18,12 @@ void LoadInfoFile(DescribeProgram& program, DosServices& dos) {
 }
 
 void SaveInfoFile(DescribeProgram& program, Console& console, DosServices& dos) {
-    TextFile file;
-    if (const int error = dos.CreateStamped(program.ListPath.str() + InfoFileName, false, file, program.InfoFile)) {
-        // The descriptions go to where the user finds them again; the close then fails.
-        if (file.IsOpen()) {
-            WriteInfoFile(program.DiskName, program.Files, program.InfoForm, file);
-            file.Close();
-        }
-        RunTimeError(error);
-    }
-    if (program.DiskName == BlankDiskName) AskDiskName(program, console);
-    WriteInfoFile(program.DiskName, program.Files, program.InfoForm, file);
-    file.Close();
+    const auto askDiskName = [&] {
+        if (program.DiskName == BlankDiskName)
+            AskDiskName(console, program.DiskName.raw(), DescribeEditOptions(program.Colours));
+    };
+    SaveListFile(dos, program.ListPath.str() + InfoFileName, false, program.InfoFile, askDiskName,
+                 [&](TextFile& file) { WriteInfoFile(program.DiskName, program.Files, program.InfoForm, file); });
     program.Notice = KeptInfoFileNotice(program.InfoFile.Kept);
 }
 

@@ -3,17 +3,16 @@
 #include <string>
 
 #include "describe_state.hpp"
+#include "machine/cp437.hpp"
 
 namespace velmoria {
 
 namespace {
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
+        if (AsciiUpperCase(text[i]) != AsciiUpperCase(prefix[i])) return false;
     }
     return true;
 }
@@ -35,7 +34,7 @@ std::string ListedFilePath(std::string_view listPath, std::string_view name, int
     std::string full(listPath);
     full += name;
     // The list path is always "X:\" and the directories below the root.
-    if (listPath.size() < 3 || UpperAscii(listPath[0]) != static_cast<char>('A' + currentDrive)) return full;
+    if (listPath.size() < 3 || AsciiUpperCase(listPath[0]) != static_cast<char>('A' + currentDrive)) return full;
     std::string current(currentDirectory);
     if (!current.empty()) current += '\\';
     const std::string_view below = listPath.substr(3);

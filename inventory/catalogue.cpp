@@ -23,7 +23,7 @@ void CloseCatalogue(CataloguePrinter& printer) {
 }  // namespace
 
 void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printer, char driveLetter, int driveNumber,
-                    std::string_view title) {
+                    std::string_view title, CatalogueKeeper* keeper) {
     const int64_t freeBytes = dos.FreeSpace(driveNumber);
     const long long freeK = freeBytes < 0 ? 0 : freeBytes / 1024;
     const std::string rootPath = std::string(1, driveLetter) + ":";
@@ -37,9 +37,15 @@ void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printe
     printer.LineCount = 0;
     PrintFrameLine(printer, BorderLine());
     PrintFrameLine(printer, TitleLine(title, freeK, label));
-    PrintFrameLine(printer, DateLine(dos.GetDate()));
+    const DosDateTime now = dos.GetDateTime();
+    PrintFrameLine(printer, DateLine(now.Date));
 
+    std::string problem;
+    std::unique_ptr<KeptCatalogue> kept;
+    if (keeper) kept = keeper->Start({std::string(title), driveLetter, label.str(), freeBytes, now}, problem);
     WalkDirectory(dos, display, printer, rootPath);
+    if (kept) problem = kept->Finish();
+    if (!problem.empty()) display.WriteLine("Catalogue not kept: " + problem);
 
     // The bottom border is the last line of the shortest catalogue.
     while (printer.LineCount < ShortestCatalogue - 1) PrintFrameLine(printer, EmptyLine());

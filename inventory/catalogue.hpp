@@ -4,6 +4,7 @@
 // job (another program's catalogue into the same printer file waits for it).
 #include <string_view>
 
+#include "catalogue_keep.hpp"
 #include "catalogue_printer.hpp"
 #include "machine/console.hpp"
 #include "machine/dos_services.hpp"
@@ -15,8 +16,9 @@ namespace velmoria {
 constexpr int ShortestCatalogue = 38;
 
 // driveNumber: 1 = A. title: at most 52 characters, already upper case.
-// The display is only asked, during the walk, whether to break.
+// The display is only asked, during the walk, whether to break, and told
+// when a catalogue to be kept could not be.
 void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printer, char driveLetter, int driveNumber,
-                    std::string_view title);
+                    std::string_view title, CatalogueKeeper* keeper = nullptr);
 
 }  // namespace velmoria

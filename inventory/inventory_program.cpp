@@ -5,6 +5,7 @@
 #include "catalogue.hpp"
 #include "catalogue_frame.hpp"
 #include "machine/bounded_string.hpp"
+#include "machine/cp437.hpp"
 #include "machine/pc_keys.hpp"
 #include "machine/runtime_error.hpp"
 #include "screen/screen_options.hpp"
@@ -14,8 +15,6 @@ namespace velmoria {
 namespace {
 
 bool IsLetter(uint8_t key) { return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'); }
-
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The drive prompt's key: a letter as typed, or ESC. Everything else is
 // dropped unseen, extended keys whole: a scan code may look like a letter
@@ -30,7 +29,7 @@ uint8_t ReadDriveKey(Console& console) {
 BoundedString<TitleWidth> ReadTitle(Console& console) {
     console.Write("Enter Title:");
     std::string title = console.ReadLine();
-    for (char& c : title) c = UpperCase(c);
+    for (char& c : title) c = AsciiUpperCase(c);
     return BoundedString<TitleWidth>(title);
 }
 
@@ -55,9 +54,10 @@ void ReportPrinterFailure(const InventoryProgram& program, Console& console) {
 
 }  // namespace
 
-int RunInventoryProgram(Console& console, DosServices& dos) {
+int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* keeper) {
     EndProgramOnHeapOverflow();
     InventoryProgram program;
+    program.Keeper = keeper;
     OpenPrinter(program, dos);
     ParseInventoryOptions(dos.CommandLine(), program.ScreenColour, console.Settings());
     console.SetTextColour(program.ScreenColour);
@@ -70,13 +70,13 @@ int RunInventoryProgram(Console& console, DosServices& dos) {
         console.Write("Enter Drive:");
         const uint8_t key = ReadDriveKey(console);
         if (key == PcAscii::Esc) return 0;
-        const char driveLetter = UpperCase(static_cast<char>(key));
+        const char driveLetter = AsciiUpperCase(static_cast<char>(key));
         console.Write(static_cast<char>(key));
         console.LineEnd();
         const BoundedString<TitleWidth> title = ReadTitle(console);
 
         if (PrinterError(program) != 0) OpenPrinter(program, dos);
-        PrintCatalogue(dos, console, program.Printer, driveLetter, driveLetter - 'A' + 1, title);
+        PrintCatalogue(dos, console, program.Printer, driveLetter, driveLetter - 'A' + 1, title, program.Keeper);
         ReportPrinterFailure(program, console);
     }
 }

@@ -2,6 +2,7 @@
 // The state of one run of inventory and its entry procedure.
 #include <cstdint>
 
+#include "catalogue_keep.hpp"
 #include "catalogue_printer.hpp"
 #include "machine/console.hpp"
 #include "machine/dos_services.hpp"
@@ -14,9 +15,10 @@ struct InventoryProgram {
     CataloguePrinter Printer;
     // The result of opening the printer, 0 when it opened.
     int PrinterOpenError = 0;
+    CatalogueKeeper* Keeper = nullptr;  // null: catalogues are only printed
 };
 
 // Start-up, then catalogues drive after drive until ESC; the exit code.
-int RunInventoryProgram(Console& console, DosServices& dos);
+int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* keeper = nullptr);
 
 }  // namespace velmoria

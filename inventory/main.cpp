@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "catalogue_keeper.hpp"
 #include "inventory_program.hpp"
 #include "linux/run_on_terminal.hpp"
 
@@ -24,6 +25,8 @@ constexpr std::string_view Details =
     "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
     "  DOS_LPT1    the printer: a file, or |command for a raw queue\n"
     "              (e.g. '|lp -o raw'); default LPT1.PRN in the start directory\n"
+    "  INVENTORY_KEEP  a directory: each catalogue is also kept there as data\n"
+    "              (JSON), to be searched with catalogue(1)\n"
     "  NO_COLOR    when set and not empty, no colours\n"
     "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
 
@@ -33,6 +36,9 @@ constexpr std::string_view Details =
 
 int main(int argc, char** argv) {
     using namespace velmoria;
+    const std::unique_ptr<CatalogueKeeper> keeper = CatalogueKeeperFromEnvironment();
     RunOnTerminal(ConsoleMode::FullScreen, argc, argv, {"inventory", Usage, Details, true},
-                  [](Console& console, DosServices& dos, DosMemory&) { return RunInventoryProgram(console, dos); });
+                  [&](Console& console, DosServices& dos, DosMemory&) {
+                      return RunInventoryProgram(console, dos, keeper.get());
+                  });
 }

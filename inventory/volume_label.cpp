@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "machine/cp437.hpp"
+
 namespace velmoria {
 
 BoundedString<12> ReadVolumeLabel(DosServices& dos, char driveLetter) {
@@ -12,9 +14,7 @@ BoundedString<12> ReadVolumeLabel(DosServices& dos, char driveLetter) {
     // A label of more than 8 characters comes back with a "." after the eighth.
     std::string name = record.Name;
     if (auto dot = name.find('.'); dot != std::string::npos) name.erase(dot, 1);
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : name) c = AsciiUpperCase(c);
     return BoundedString<12>(name);
 }
 

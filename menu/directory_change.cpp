@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "machine/cp437.hpp"
 #include "menu_file.hpp"
 #include "menu_grid.hpp"
 #include "menu_state.hpp"
@@ -54,7 +55,7 @@ void ChangeDrive(MenuProgram& program, Console& console, DosServices& dos) {
     const std::string line = console.ReadLine();
     const char letter = line.empty() ? '\r' : line[0];
     program.HomeDirectory = std::string(1, letter) + ":\\";
-    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
+    const char upper = AsciiUpperCase(letter);
     dos.SelectDisk(static_cast<uint8_t>(upper - 'A'));
     if (dos.ChangeDirectory(program.HomeDirectory) > 0) {
         WriteAt(console, "Drive " + std::string(1, letter) + " not found - press any key to continue",

@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "directory_scan.hpp"
-#include "machine/runtime_error.hpp"
 #include "machine/text_file.hpp"
 #include "menu_file_format.hpp"
 #include "menu_state.hpp"
-#include "screen/field_editor.hpp"
+#include "screen/list_file_save.hpp"
 
 namespace velmoria {
 
@@ -23,12 +22,6 @@ const char* DistrustText(DistrustReason reason) {
         case DistrustReason::None: break;
     }
     return "";
-}
-
-void AskForDiskName(MenuProgram& program, Console& console) {
-    console.MoveCursor(1, 25);
-    console.Write("  Enter Diskname :");
-    EditField(console, program.Model.DiskName.raw(), 25, MenuFieldOptions(program, 60));
 }
 
 // What row 25 says when a read passed MENU.SYS over; "" for a file that
@@ -88,20 +81,13 @@ void MergeMenuFile(MenuProgram& program, DosServices& dos) {
 }
 
 void SaveMenuFile(MenuProgram& program, Console& console, DosServices& dos) {
-    TextFile file;
-    FileStamp& stamp = program.Model.MenuFile;
-    if (const int error = dos.CreateStamped(MenuFileName, true, file, stamp)) {
-        // The list goes to where the user finds it again; the close then fails.
-        if (file.IsOpen()) {
-            WriteMenuFile(program.Model, file);
-            file.Close();
-        }
-        RunTimeError(error);
-    }
-    if (program.Model.DiskName.empty()) AskForDiskName(program, console);
-    WriteMenuFile(program.Model, file);
-    file.Close();
-    program.View.Notice = KeptMenuFileNotice(stamp.Kept);
+    MenuModel& model = program.Model;
+    const auto askDiskName = [&] {
+        if (model.DiskName.empty()) AskDiskName(console, model.DiskName.raw(), MenuFieldOptions(program, 60));
+    };
+    SaveListFile(dos, MenuFileName, true, model.MenuFile, askDiskName,
+                 [&](TextFile& file) { WriteMenuFile(model, file); });
+    program.View.Notice = KeptMenuFileNotice(model.MenuFile.Kept);
 }
 
 }  // namespace velmoria

@@ -35,7 +35,7 @@ struct MenuProgram {
     ColourSet Colours = DefaultColours();
     CommandRunner Runner;
 
-    uint16_t SavedCursorShape = 0x0607;
+    uint16_t SavedCursorShape = NormalCursorShape;
     // Always ends in a backslash. Kept whole: a path cut short can name a
     // parent directory, whose help file F1 would then show as this one's.
     std::string HomeDirectory;

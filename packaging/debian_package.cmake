@@ -27,9 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # printout draws its pages with a font that no library link shows.
-if(TARGET printout)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
-endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven full-screen text programs of the PC/DOS era")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
@@ -38,11 +36,9 @@ terminals, unchanged down to screen cells, key codes, file formats and
 messages. menu is a program launcher for a directory, kept in its MENU.SYS.
 describe keeps per-file descriptions of a directory in its INFO.DIR.
 inventory prints a catalogue of a whole disk. tell shows one topic of a
-topic text file. velcmd is their command interpreter.")
-if(TARGET printout)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
-printout renders the printer's bytes as pages, as PDF or text.")
-endif()
+topic text file. velcmd is their command interpreter.
+printout renders the printer's bytes as pages, as PDF or text.
+catalogue lists, searches and exports the disk catalogues inventory keeps.")
 # rmenu joins /etc/shells on install and leaves it on removal.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

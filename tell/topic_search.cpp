@@ -21,7 +21,9 @@ TopicText TopicKey(const std::vector<std::string>& words) {
 bool FindTopic(TextFile& file, TextLine& line, std::string_view key) {
     for (;;) {
         if (BeginsTopic(line.Text, key)) return true;
-        if (file.AtEnd()) return false;
+        // Only a line that begins with "@" can begin a topic; a line read as
+        // code page 437 begins with its file's ASCII byte.
+        if (!file.SkipToLineBeginningWith('@')) return false;
         file.ReadLine(line, TopicLineMax);
     }
 }

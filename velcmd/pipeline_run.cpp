@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <vector>
 
 #include "linux/dos/dos_printer_stream.hpp"
+#include "linux/dos/host_child.hpp"
+#include "linux/dos/interpreter_lookup.hpp"
 #include "program_lookup.hpp"
 #include "redirection.hpp"
 
@@ -27,42 +28,6 @@ void ShowMessage(std::string_view message) {
     line += '\n';
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
-
-// Every signal at its default action and none blocked, whatever this
-// process does with them while it waits.
-class SpawnSettings {
-public:
-    SpawnSettings() {
-        posix_spawnattr_init(&attributes_);
-        sigset_t all, none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes_, &all);
-        posix_spawnattr_setsigmask(&attributes_, &none);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        posix_spawn_file_actions_init(&actions_);
-    }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&actions_);
-        posix_spawnattr_destroy(&attributes_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    void Redirect(int fd, int target) {
-        if (fd >= 0) posix_spawn_file_actions_adddup2(&actions_, fd, target);
-    }
-    int Spawn(pid_t& pid, const std::string& path, const std::vector<std::string>& arguments) {
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        return posix_spawn(&pid, path.c_str(), &actions_, &attributes_, argv.data(), environ);
-    }
-
-private:
-    posix_spawnattr_t attributes_;
-    posix_spawn_file_actions_t actions_;
-};
 
 // The interpreter waits out its children as system() does: a Ctrl-C or
 // Ctrl-\ at the terminal is for the program, not for it.
@@ -104,18 +69,24 @@ pid_t StartProgram(const ProgramCall& call, DosNames& names, std::string_view se
         code = 1;
         return -1;
     }
-    SpawnSettings settings;
-    settings.Redirect(inputFile.Get() >= 0 ? inputFile.Get() : input, STDIN_FILENO);
-    settings.Redirect(outputFile.Get() >= 0 ? outputFile.Get() : output, STDOUT_FILENO);
-
-    std::vector<std::string> arguments = call.Words;
-    arguments.front() = path;
+    ChildStart start;
+    start.Program = path;
+    start.Arguments = call.Words;
+    start.Arguments.front() = path;
+    // The suite's programs are found by what it starts, as from menu.
+    for (char** entry = environ; entry && *entry; ++entry) start.Environment.emplace_back(*entry);
+    start.Environment = WithSuiteOnPath(start.Environment, SuiteProgramFolder());
+    if (inputFile.IsOpen()) input = inputFile.Get();
+    if (outputFile.IsOpen()) output = outputFile.Get();
+    if (input >= 0) start.Descriptors.emplace_back(input, STDIN_FILENO);
+    if (output >= 0) start.Descriptors.emplace_back(output, STDOUT_FILENO);
     pid_t pid = -1;
-    int error = settings.Spawn(pid, path, arguments);
+    int error = StartChild(start, pid);
     if (error == ENOEXEC) {
         // A script without "#!": the shell runs it, as POSIX shells do.
-        arguments.insert(arguments.begin(), "/bin/sh");
-        error = settings.Spawn(pid, "/bin/sh", arguments);
+        start.Program = "/bin/sh";
+        start.Arguments.insert(start.Arguments.begin(), "/bin/sh");
+        error = StartChild(start, pid);
     }
     if (error != 0) {
         // A file that is there but may not be run (no execute bit) is refused, not missing.
@@ -128,9 +99,7 @@ pid_t StartProgram(const ProgramCall& call, DosNames& names, std::string_view se
 
 int WaitFor(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
+    if (WaitChild(pid, status) < 0) return 1;
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
 }

@@ -25,6 +25,8 @@ struct ScreenSettings {
     uint16_t StatusCount = 1000;
 };
 
+// Cursor shapes: start and end scan line, bit 5 of the start hiding it.
+constexpr uint16_t NormalCursorShape = 0x0607;
 constexpr uint16_t HiddenCursorShape = 0x2000;
 constexpr int MaxReadLine = 126;
 
@@ -102,7 +104,7 @@ private:
     ScreenSettings settings_;
     Screen cells_{};
     uint8_t textColour_ = 0x07;
-    uint16_t cursorShape_ = 0x0607;
+    uint16_t cursorShape_ = NormalCursorShape;
     int column_ = 1;
     int row_ = 1;
     bool owedScan_ = false;

@@ -29,6 +29,9 @@ int UnicodeToCp437(char32_t c);
 // to their capitals where the code page has them (82h e acute to 90h), to
 // the plain capital where it has none (83h a circumflex to "A").
 uint8_t Cp437UpperCase(uint8_t byte);
+// a-z only: for text that is no name of the code page (drive letters,
+// keywords, host names compared as DOS compares them).
+constexpr char AsciiUpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void AppendUtf8(std::string& out, char32_t c);
 // Every byte as its glyph, in UTF-8.

@@ -128,6 +128,23 @@ int TextFile::Peek() {
     return Fill() ? static_cast<unsigned char>(buffer_[0]) : -1;
 }
 
+std::size_t TextFile::ReadPiece(char* into, std::size_t size) {
+    if (ended_ || !stream_ || error_ != 0) return 0;
+    std::size_t got = 0;
+    if (int error = stream_->Read(into, size, got)) {
+        Fail(error);
+        return 0;
+    }
+    // Nothing after a Ctrl-Z is ever read, so the text ends there.
+    if (const void* z = std::memchr(into, CtrlZ, got)) {
+        got = static_cast<const char*>(z) - into;
+        ended_ = true;
+        endedAtCtrlZ_ = true;
+    }
+    if (got == 0) ended_ = true;
+    return got;
+}
+
 bool TextFile::Fill() {
     if (ended_ || !stream_ || error_ != 0) return false;
     const std::size_t kept = buffer_.size();
@@ -135,18 +152,7 @@ bool TextFile::Fill() {
     // every chunk of a file read line by line.
     std::string& into = kept == 0 ? buffer_ : piece_;
     into.resize(ChunkSize);
-    std::size_t got = 0;
-    if (int error = stream_->Read(into.data(), into.size(), got)) {
-        buffer_.resize(kept);
-        Fail(error);
-        return false;
-    }
-    // Nothing after a Ctrl-Z is ever read, so the text ends there.
-    if (const void* z = std::memchr(into.data(), CtrlZ, got)) {
-        got = static_cast<const char*>(z) - into.data();
-        ended_ = true;
-        endedAtCtrlZ_ = true;
-    }
+    const std::size_t got = ReadPiece(into.data(), into.size());
     if (kept == 0) {
         buffer_.resize(got);
     } else {
@@ -156,11 +162,7 @@ bool TextFile::Fill() {
         chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
         lineMayHaveHighByte_ = lineMayHaveHighByte_ || chunkHasHighByte_;
     }
-    if (got == 0) {
-        ended_ = true;
-        return false;
-    }
-    return true;
+    return got > 0;
 }
 
 void TextFile::DropByteOrderMark() {
@@ -309,6 +311,71 @@ bool TextFile::TakeLine(std::string& line, std::size_t keep, Utf8Check* check) {
         }
     }
     return cut;
+}
+
+bool TextFile::SkipToLineBeginningWith(char first) {
+    if (handWritten_ && !markLookedFor_) DropByteOrderMark();
+    if (lineEnds_ == LineEnds::Undecided) {
+        // The first line end is still to be found, by the way lines are read.
+        std::string line;
+        while (!AtEnd()) {
+            if (buffer_[position_] == first) return true;
+            TakeLine(line, 0, nullptr);
+        }
+        return false;
+    }
+    // Every line starts after a line end, so only the bytes first that
+    // follow one need a look; the two bytes before the buffer are kept
+    // across chunks. In DOS text every CR ends a line, an LF right after it
+    // included.
+    const bool dos = lineEnds_ == LineEnds::Dos;
+    const auto startsLine = [dos](char before, char beforeThat) {
+        return dos ? before == '\r' || (before == '\n' && beforeThat == '\r') : before == '\n';
+    };
+    // What is read next starts a line.
+    if (position_ < buffer_.size() && buffer_[position_] == first) return true;
+    if (position_ == buffer_.size()) {
+        buffer_.clear();
+        position_ = 0;
+    }
+    std::size_t from = buffer_.empty() ? 0 : position_ + 1;
+    // The two bytes before the buffer, as if a line had ended there.
+    char before = '\n';
+    char beforeThat = '\r';
+    // Skipped chunks are read into the buffer at its full size, so that it
+    // is not cleared for each, and never looked at for high bytes.
+    std::size_t size = buffer_.size();
+    for (;;) {
+        const char* data = buffer_.data();
+        const auto* found = static_cast<const char*>(std::memchr(data + from, first, size - from));
+        while (found) {
+            const std::size_t at = static_cast<std::size_t>(found - data);
+            const char b1 = at > 0 ? data[at - 1] : before;
+            const char b2 = at > 1 ? data[at - 2] : at == 1 ? before : beforeThat;
+            if (startsLine(b1, b2)) {
+                buffer_.resize(size);
+                position_ = at;
+                if (handWritten_) chunkHasHighByte_ = HasHighByte(std::string_view(buffer_).substr(position_));
+                return true;
+            }
+            found = static_cast<const char*>(std::memchr(found + 1, first, size - at - 1));
+        }
+        if (size >= 2) {
+            before = data[size - 1];
+            beforeThat = data[size - 2];
+        } else if (size == 1) {
+            beforeThat = before;
+            before = data[0];
+        }
+        buffer_.resize(std::max(buffer_.size(), ChunkSize));
+        size = ReadPiece(buffer_.data(), ChunkSize);
+        from = 0;
+        if (size == 0) {
+            buffer_.clear();
+            position_ = 0;
+            return false;
+        }
+    }
 }
 
 bool TextFile::AtEnd() {

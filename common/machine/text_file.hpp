@@ -116,6 +116,12 @@ public:
     // The same for a line that is only matched against, never written back:
     // a file read in its form keeps no original for it.
     void ReadLineToMatch(std::string& line, std::size_t max);
+    // Skips whole lines, without holding them, up to the next one whose
+    // first byte is first, which is left to be read; false when the text
+    // ends first. A line read as code page 437 begins with the same ASCII
+    // byte as in the file, so hand-written text is skipped alike. Not for a
+    // file read in its form: a skipped line would keep no original.
+    bool SkipToLineBeginningWith(char first);
     // True when no character is left or the next one is Ctrl-Z.
     bool AtEnd();
     // Every byte left, Ctrl-Z and line ends included, as the file holds
@@ -146,6 +152,9 @@ private:
     // Appends the next piece of the stream to the buffer; false at the end
     // of the text.
     bool Fill();
+    // Reads the next piece of the stream into into, up to a Ctrl-Z; 0 at
+    // the end of the text or after a failure.
+    std::size_t ReadPiece(char* into, std::size_t size);
     void DropByteOrderMark();
     void ReadHandWrittenLine(std::string& line, std::size_t max, bool* fromUtf8, std::vector<std::size_t>* glyphs);
     void ReadLineInForm(std::string& line, std::size_t max, bool keepOriginal);

@@ -19,8 +19,8 @@ enum class EditorBehaviour {
 
 struct EditOptions {
     EditorBehaviour Behaviour = EditorBehaviour::FullFieldRefusesKeys;
-    int Limit = FieldWidth;                  // FullFieldRefusesKeys only
-    uint16_t SavedCursorShape = 0x0607;      // FullFieldRefusesKeys only: the shape shown while editing
+    int Limit = FieldWidth;                         // FullFieldRefusesKeys only
+    uint16_t SavedCursorShape = NormalCursorShape;  // FullFieldRefusesKeys only: the shape shown while editing
     uint8_t EditColour = 0x2F;
 };
 

@@ -8,8 +8,8 @@
 set -euo pipefail
 source_dir=$1 build_dir=$2 version=$3 cmake=$4 cpack=$5
 skip=77
-programs=(describe inventory menu printout tell velcmd)
-pages=(describe.1 inventory.1 menu.1 printout.1 tell.1 velcmd.1 velmoria-files.5)
+programs=(catalogue describe inventory menu printout tell velcmd)
+pages=(catalogue.1 describe.1 inventory.1 menu.1 printout.1 tell.1 velcmd.1 velmoria-files.5)
 
 for tool in man dpkg-deb dpkg-shlibdeps dpkg-architecture; do
     if ! command -v "$tool" >/dev/null; then

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_keeper.hpp"
+#include "catalogue_options.hpp"
+#include "catalogue_program.hpp"
 #include "golden_file.hpp"
+#include "machine/program_exit.hpp"
 #include "program_harness.hpp"
 #include "test_dos.hpp"
 
@@ -56,6 +61,7 @@ struct RunSetup {
     std::vector<std::string> Arguments;
     int FailedCreates = 0;
     rlim_t Descriptors = 0;  // the soft and hard limit of open files; 0 leaves them
+    bool Keep = false;       // catalogues kept in the folder "keep"
 };
 
 ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScript& keys) {
@@ -77,7 +83,13 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
         steering.FreeBytesOfDrive = setup.FreeBytes;
         steering.FailedPrinterCreates = setup.FailedCreates;
         TestDos dos(config, steering);
-        return RunInventoryProgram(console, dos);
+        std::unique_ptr<CatalogueKeeper> keeper;
+        if (setup.Keep) {
+            DriveTable drives = ParseDrives(setup.Drives, temp.Path.string());
+            ResolveDriveRoots(drives);
+            keeper = MakeCatalogueKeeper((temp.Path / "keep").string(), drives);
+        }
+        return RunInventoryProgram(console, dos, keeper.get());
     });
 }
 
@@ -346,3 +358,105 @@ TEST(InventoryCatalogue, AnotherFileSystemBelowTheRootIsHeadedNotWalked) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<fs::path> FilesIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A kept catalogue without what differs from one run to the next: the time
+// it was made and the free space then.
+std::string WithoutTheMoment(std::string text) {
+    for (const char* key : {"\"timestamp\":", "\"free\":", "\"date\":"}) {
+        const std::size_t at = text.find(key);
+        if (at == std::string::npos) continue;
+        const std::size_t end = text.find(',', at);
+        text.erase(at, end - at + 1);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(InventoryKeep, KeepsEachCatalogueAsAddMakesIt) {
+    TempDir temp;
+    Tree(temp.Path / "disk");
+    MakeFile(temp.Path / "disk" / "docs" / "INFO.DIR", 0);
+    std::ofstream(temp.Path / "disk" / "docs" / "INFO.DIR") << "DOCS\r\nLETTERS\r\nall the letters\r\n";
+    fs::create_directories(temp.Path / "keep");
+    RunSetup setup;
+    setup.Drives = "C=disk:BACKUP";
+    setup.FreeBytes = {{3, 5000}};
+    setup.Keep = true;
+    KeyScript keys = Catalogue('c', "Backup");
+    keys.Add(Esc());
+    const ProgramRun run = RunInventory(temp, setup, keys);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    const std::vector<fs::path> kept = FilesIn(temp.Path / "keep");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string name = kept[0].filename().string();
+    EXPECT_EQ(name.substr(0, 11), "1988-03-07T");
+    EXPECT_EQ(name.substr(19), " BACKUP.json");
+    const std::string text = ReadAll(kept[0]);
+    EXPECT_NE(text.find("\"title\":\"BACKUP\",\"drive\":\"C\""), std::string::npos) << text.substr(0, 300);
+    EXPECT_NE(text.find("\"free\":5000,"), std::string::npos);
+    EXPECT_NE(text.find("\"dosname\":\"LETTERS\",\"description\":\"all the letters\""), std::string::npos);
+
+    CatalogueStreams streams;
+    streams.Out = std::fopen("/dev/null", "w");
+    streams.Drives = setup.Drives;
+    streams.Start = temp.Path.string();
+    const int added = RunCatalogue(ParseCatalogueOptions({"add", "disk", "--dir", (temp.Path / "added").string(),
+                                                          "--title", "BACKUP", "--label", "BACKUP"}),
+                                   streams);
+    std::fclose(streams.Out);
+    ASSERT_EQ(added, 0);
+    const std::vector<fs::path> made = FilesIn(temp.Path / "added");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(WithoutTheMoment(ReadAll(made[0])), WithoutTheMoment(text));
+}
+
+// Ctrl-Break ends the program where it stands, without unwinding, while the
+// keep's walk is still going.
+TEST(InventoryKeep, ACatalogueStoppedByCtrlBreakLeavesNone) {
+    TempDir temp;
+    for (int d = 0; d < 50; ++d) {
+        for (int f = 0; f < 40; ++f)
+            MakeFile(temp.Path / "disk" / ("d" + std::to_string(d)) / ("f" + std::to_string(f)), 1);
+    }
+    fs::create_directories(temp.Path / "keep");
+    const ProgramRun run = RunProgram({}, [&](Console&, HeadlessBackend&) -> int {
+        DriveTable drives = ParseDrives("C=disk", temp.Path.string());
+        ResolveDriveRoots(drives);
+        std::unique_ptr<CatalogueKeeper> keeper = MakeCatalogueKeeper((temp.Path / "keep").string(), drives);
+        std::string problem;
+        std::unique_ptr<KeptCatalogue> kept = keeper->Start({"CUT", 'C', "", 0, {}}, problem);
+        if (!kept) return 99;
+        ExitProgram(255, "^C");
+    });
+    EXPECT_EQ(run.ExitCode, 255);
+    EXPECT_EQ(FilesIn(temp.Path / "keep"), std::vector<fs::path>{});
+}
+
+TEST(InventoryKeep, AKeepThatCannotBeginIsToldAndThePrintingGoesOn) {
+    TempDir temp;
+    RootFiles(temp.Path / "disk");
+    RunSetup setup;
+    setup.Drives = "C=disk";
+    setup.Keep = true;  // the folder "keep" is not there
+    KeyScript keys = Catalogue('c', "x");
+    keys.Add(Esc());
+    const ProgramRun run = RunInventory(temp, setup, keys);
+    EXPECT_EQ(run.ExitCode, 0);
+    // The rows run on into each other: a long path wraps.
+    std::string shown = ScreenText(run.Final);
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_NE(shown.find("Catalogue not kept: " + (temp.Path / "keep").string() + ": No such file or directory"),
+              std::string::npos)
+        << ScreenText(run.Final);
+    EXPECT_NE(ReadAll(temp.Path / "printer.prn").find("ABCDEFGH.TXT"), std::string::npos);
+}

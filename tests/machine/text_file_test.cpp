@@ -130,6 +130,52 @@ TEST(TopicFileReading, GlyphsTypedInUtf8AreKeptApartFromControlCodes) {
     }
 }
 
+// What a search sees: each line that begins with "@", as a line read.
+std::vector<std::string> AtLines(const std::string& text, std::size_t piece, bool handWritten, bool skip) {
+    TextFile file = MemoryTextFile(text, piece);
+    if (handWritten) file.ReadHandWritten();
+    std::vector<std::string> lines;
+    TextLine line;
+    while (skip ? file.SkipToLineBeginningWith('@') : !file.AtEnd()) {
+        file.ReadLine(line, 8);
+        if (line.Text.starts_with('@')) {
+            lines.push_back(line.Text + (line.FromUtf8 ? " (UTF-8" : " (") + testing::PrintToString(line.GlyphCells) +
+                            ")");
+        }
+    }
+    return lines;
+}
+
+// Skipping to a line's first byte finds the very lines that reading every
+// line would, wherever the stream splits the bytes and in either reading.
+TEST(TopicFileReading, SkippingToALineFindsWhatReadingEveryLineFinds) {
+    const std::string chunk(70000, 'x');
+    const std::string cases[] = {
+        "@first\r\n@second\r\nx\r\n@third",
+        "o\r\na\n@lf is text\r\n@yes\r\n",
+        "o\r\na\r@cr\r\r\n@crcrlf\n\n@no\r\n\r\n@yes",
+        "o\na\r@cr is text\n@lf\r\n@crlf\n",
+        "o\r\nmid @line\r\n" + std::string(300, 'y') + "@in a cut line\r\n@after\r\n",
+        "o\r\n@before\x1A\r\n@after Ctrl-Z\r\n",
+        "\xEF\xBB\xBF@mark first\n@caf\xC3\xA9 \xE2\x80\xA2\n@\x82 cp437\n",
+        "o\n" + chunk + "\n@caf\xC3\xA9 after a long ASCII run\n",
+        "o\n\xC3\xA9" + chunk + "\n@plain after a high byte\n@\xE2\x80\xA2\n",
+        "o\r\n" + chunk + "\r\n@\x07 long way in\r\n",
+        "no topic at all\r\n",
+        "@",
+        "",
+    };
+    for (const std::string& text : cases) {
+        for (bool handWritten : {false, true}) {
+            for (std::size_t piece : Pieces) {
+                EXPECT_EQ(AtLines(text, piece, handWritten, true), AtLines(text, piece, handWritten, false))
+                    << testing::PrintToString(text.substr(0, 60)) << ", pieces of " << piece
+                    << (handWritten ? ", hand-written" : "");
+            }
+        }
+    }
+}
+
 struct FormCase {
     const char* Name;
     std::string Bytes;

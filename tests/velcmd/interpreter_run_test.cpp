@@ -27,6 +27,7 @@ struct Surroundings {
     std::string Printer{};       // DOS_LPT1; empty: not set
     std::string Input{};         // a file of the tree for standard input; empty: /dev/null
     bool NoTerminal = false;     // started in a session of its own, without a controlling terminal
+    std::string Path{};          // PATH; empty: as the tests have it
 };
 
 Outcome RunInterpreter(const TempTree& tree, const std::string& tail, const Surroundings& around = {}) {
@@ -36,6 +37,7 @@ Outcome RunInterpreter(const TempTree& tree, const std::string& tail, const Surr
     const pid_t pid = fork();
     if (pid == 0) {
         if (around.NoTerminal) setsid();
+        if (!around.Path.empty()) setenv("PATH", around.Path.c_str(), 1);
         if (around.Printer.empty()) {
             unsetenv("DOS_LPT1");
         } else {
@@ -226,6 +228,18 @@ TEST(Interpreter, DeviceNamesWithAnyExtensionAreTheDevices) {
         std::sort(made.begin(), made.end());
         EXPECT_EQ(made, (std::vector<std::string>{"HELLO.BAT", "SUB", "input.txt"})) << "no file of a device name";
     }
+}
+
+// A recipe that calls another of the suite's programs by name works as it
+// does from menu, whatever PATH the shell that started the interpreter had.
+TEST(Interpreter, ProgramsFindTheSuiteOnTheirPath) {
+    TempTree tree;
+    tree.File("WORK/WHERE.BAT", "#!/bin/sh\necho \"$PATH\"\ncommand -v velcmd\n", 0755);
+    const std::string folder = std::filesystem::canonical(SUITE_BINARY_DIR "/bin").string();
+    const Outcome outcome = RunInterpreter(tree, "/C WHERE.BAT", {.Path = "/usr/bin:/bin"});
+    EXPECT_EQ(outcome.Code, 0);
+    EXPECT_EQ(outcome.Output, "/usr/bin:/bin:" + folder + "\n" + folder + "/velcmd\n");
+    EXPECT_EQ(outcome.Errors, "");
 }
 
 }  // namespace

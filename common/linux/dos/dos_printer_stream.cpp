@@ -17,12 +17,11 @@
 
 #include "linux/dos/dos_drives.hpp"
 #include "linux/dos/dos_errors.hpp"
-#include "linux/dos/dos_program_start.hpp"
+#include "linux/dos/host_child.hpp"
 #include "linux/dos/interpreter_lookup.hpp"
 #include "linux/dos/link_hops.hpp"
 #include "linux/host_fd.hpp"
 #include "linux/host_io.hpp"
-#include "linux/standard_streams.hpp"
 #include "linux/wait_stop.hpp"
 #include "machine/program_exit.hpp"
 
@@ -118,9 +117,7 @@ std::string LastErrorLine(const PrinterCommand& command) {
 bool Reap(PrinterCommand& command) {
     if (command.Ended) return true;
     int status = 0;
-    pid_t got;
-    while ((got = waitpid(command.Pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
+    const pid_t got = WaitChild(command.Pid, status, ChildWait::IfEnded);
     if (got == 0) return false;
     command.Ended = true;
     // Reaped elsewhere: nothing is known of its end, so nothing is reported.
@@ -190,33 +187,22 @@ std::shared_ptr<PrinterCommand> StartCommand(const std::string& text, const std:
     }
     HostFd errorReader(errorEnds[0]);
     HostFd errorWriter(errorEnds[1]);
-    // Everything the child needs is made before the fork.
-    std::vector<std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
-    environment = WithSuiteOnPath(environment, SuiteProgramFolder());
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(text.c_str()), nullptr};
-    const pid_t child = fork();
-    if (child < 0) {
-        error = DosErrorFromErrno(errno == EAGAIN ? ENOMEM : errno);
+    ChildStart start;
+    start.Program = "/bin/sh";
+    start.Arguments = {"sh", "-c", text};
+    for (char** entry = environ; entry && *entry; ++entry) start.Environment.emplace_back(*entry);
+    start.Environment = WithSuiteOnPath(start.Environment, SuiteProgramFolder());
+    start.Directory = directory;
+    start.NewSession = true;
+    // Its output would land on the program's screen.
+    HostFd quiet(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    start.Descriptors.emplace_back(reader.Get(), STDIN_FILENO);
+    if (quiet.IsOpen()) start.Descriptors.emplace_back(quiet.Get(), STDOUT_FILENO);
+    start.Descriptors.emplace_back(errorWriter.Get(), STDERR_FILENO);
+    pid_t child = -1;
+    if (const int failure = StartChild(start, child)) {
+        error = DosErrorFromErrno(failure);
         return nullptr;
-    }
-    if (child == 0) {
-        ResetSignalsInChild();
-        RestoreDescriptorLimitInChild();
-        setsid();
-        if (chdir(directory.c_str()) != 0) {
-            // Gone: it runs where the program is.
-        }
-        // Its output would land on the program's screen.
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(reader.Get(), STDIN_FILENO);
-        if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
-        dup2(errorWriter.Get(), STDERR_FILENO);
-        execve("/bin/sh", argv, envp.data());
-        _exit(127);
     }
     fcntl(errorReader.Get(), F_SETFL, fcntl(errorReader.Get(), F_GETFL) | O_NONBLOCK);
     auto command = std::make_shared<PrinterCommand>();

@@ -1,15 +1,10 @@
 #pragma once
-// Starting host programs: the DOS "load and execute" and the printer's
-// command.
+// The DOS "load and execute".
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmoria {
-
-// In a freshly forked child: every signal at its default action and none
-// blocked, as a program started from a shell expects. Async-signal-safe.
-void ResetSignalsInChild();
 
 // Runs hostPath with the command tail (code page 437) as its one argument,
 // in UTF-8 (none for an empty tail), in workingDirectory, with the

@@ -32,8 +32,6 @@ bool IsNameCharacter(unsigned char c) {
     }
 }
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool AllNameCharacters(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
@@ -151,7 +149,7 @@ bool IsDeviceName(std::string_view name) {
     const std::string_view base = name.substr(0, name.find('.'));
     if (base.size() != 3 && base.size() != 4) return false;
     char upper[4];
-    for (std::size_t i = 0; i < base.size(); ++i) upper[i] = UpperChar(base[i]);
+    for (std::size_t i = 0; i < base.size(); ++i) upper[i] = AsciiUpperCase(base[i]);
     const std::string_view word(upper, base.size());
     for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
         if (word == device) return true;
@@ -311,7 +309,7 @@ bool DosName::Append(char c) {
 
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = UpperChar(c);
+    for (char& c : out) c = AsciiUpperCase(c);
     return out;
 }
 

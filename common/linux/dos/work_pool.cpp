@@ -1,17 +1,125 @@
 #include "linux/dos/work_pool.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
 namespace velmoria {
 
+namespace {
+
+std::optional<long long> Number(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> Quota(std::optional<long long> quota, std::optional<long long> period) {
+    if (!quota || !period || *quota <= 0 || *period <= 0) return std::nullopt;
+    return static_cast<double>(*quota) / static_cast<double>(*period);
+}
+
+std::optional<std::string> FileText(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void TakeSmaller(std::optional<double>& least, std::optional<double> quota) {
+    if (quota && (!least || *quota < *least)) least = quota;
+}
+
+// The quota of dir's cgroup and of each one above it up to mount.
+template <typename ReadQuota>
+void WalkUp(const std::string& mount, std::string_view path, std::optional<double>& least, ReadQuota read) {
+    for (;;) {
+        TakeSmaller(least, read(mount + std::string(path)));
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || path.empty()) return;
+        path = path.substr(0, slash);
+    }
+}
+
+}  // namespace
+
+std::optional<double> CpuMaxQuota(std::string_view cpuMax) {
+    const std::size_t space = cpuMax.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    return Quota(Number(cpuMax.substr(0, space)), Number(cpuMax.substr(space + 1)));
+}
+
+std::optional<double> CfsQuota(std::string_view quota, std::string_view period) {
+    return Quota(Number(quota), Number(period));
+}
+
+std::optional<double> CgroupCpuQuota(const std::string& root, std::string_view selfCgroup) {
+    std::optional<double> least;
+    while (!selfCgroup.empty()) {
+        const std::size_t newline = selfCgroup.find('\n');
+        std::string_view line = selfCgroup.substr(0, newline);
+        selfCgroup.remove_prefix(newline == std::string_view::npos ? selfCgroup.size() : newline + 1);
+        // id:controllers:path
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        std::string_view path = line.substr(second + 1);
+        if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+        if (controllers.empty()) {
+            for (const char* mount : {"", "/unified"}) {
+                WalkUp(root + mount, path, least, [](const std::string& dir) -> std::optional<double> {
+                    const auto text = FileText(dir + "/cpu.max");
+                    return text ? CpuMaxQuota(*text) : std::nullopt;
+                });
+            }
+            continue;
+        }
+        bool cpu = false;
+        for (std::string_view rest = controllers; !rest.empty();) {
+            const std::size_t comma = rest.find(',');
+            cpu = cpu || rest.substr(0, comma) == "cpu";
+            rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+        }
+        if (!cpu) continue;
+        for (const std::string& mount : {root + "/" + std::string(controllers), root + "/cpu"}) {
+            WalkUp(mount, path, least, [](const std::string& dir) -> std::optional<double> {
+                const auto quota = FileText(dir + "/cpu.cfs_quota_us");
+                const auto period = FileText(dir + "/cpu.cfs_period_us");
+                return quota && period ? CfsQuota(*quota, *period) : std::nullopt;
+            });
+        }
+    }
+    return least;
+}
+
+unsigned PoolThreadsFor(unsigned affinityCpus, std::optional<double> quota) {
+    unsigned threads = std::max(affinityCpus, 1u);
+    if (quota) threads = std::min(threads, static_cast<unsigned>(std::max(1.0, std::ceil(*quota - 1e-9))));
+    return std::clamp(threads, 1u, WorkPool::MaxThreads);
+}
+
+unsigned MachinePoolThreads() {
+    unsigned cpus = std::thread::hardware_concurrency();
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&mask));
+    const auto self = FileText("/proc/self/cgroup");
+    return PoolThreadsFor(cpus, self ? CgroupCpuQuota("/sys/fs/cgroup", *self) : std::nullopt);
+}
+
 WorkPool::WorkPool(unsigned threads)
-    : threads_(std::clamp<unsigned>(threads ? threads : std::thread::hardware_concurrency(), 1, MaxThreads)) {}
+    : threads_(std::clamp<unsigned>(threads ? threads : MachinePoolThreads(), 1, MaxThreads)) {}
 
 WorkPool::~WorkPool() {
     {

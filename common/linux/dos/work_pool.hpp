@@ -9,6 +9,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,7 +19,8 @@ namespace velmoria {
 
 class WorkPool {
 public:
-    // threads: 0 for the machine's cores, at most MaxThreads.
+    // threads: 0 for what the process may use (MachinePoolThreads), at
+    // most MaxThreads.
     explicit WorkPool(unsigned threads = 0);
     ~WorkPool();
     WorkPool(const WorkPool&) = delete;
@@ -40,6 +44,21 @@ private:
     bool stopping_ = false;
     bool startFailed_ = false;
 };
+
+// The CPUs a cgroup's quota gives: from cgroup v2's cpu.max ("max 100000",
+// "150000 100000") or v1's cpu.cfs_quota_us and cpu.cfs_period_us (-1 for
+// none); nullopt when there is no limit or the text is not understood.
+std::optional<double> CpuMaxQuota(std::string_view cpuMax);
+std::optional<double> CfsQuota(std::string_view quota, std::string_view period);
+// The smallest quota of the process's cgroup (selfCgroup is the text of
+// /proc/self/cgroup) and of those above it, in either version, the cgroup
+// file systems mounted under root.
+std::optional<double> CgroupCpuQuota(const std::string& root, std::string_view selfCgroup);
+// Threads for the CPUs of the affinity mask, no more than the quota rounded
+// up: more would only take turns on the same cores.
+unsigned PoolThreadsFor(unsigned affinityCpus, std::optional<double> quota);
+// The same for this process: its affinity mask and its cgroup's quota.
+unsigned MachinePoolThreads();
 
 // Runs work(from, to) over [0, count) in parts of at most part items, on
 // the pool's threads and the caller's, and returns when every part is
