@@ -104,7 +104,7 @@ Descriptions ReadDescriptions(int dirFd, const DirectoryListing& listing) {
     TextFile in(std::make_unique<HeldBytes>(std::move(text)), true);
     TextForm form;
     ParseInfoFile(in, files, form);
-    for (const FileEntry* e = files.Head.get(); e; e = e->Next.get()) {
+    for (const FileEntry* e = files.Head(); e; e = e->Next.get()) {
         if (e->Description.view() != NoDescription) found[e->Name.str()] = Cp437ToUtf8(e->Description.view());
     }
     return found;

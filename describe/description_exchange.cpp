@@ -53,7 +53,7 @@ bool ReadListing(DosServices& dos, DescriptionHost& host, Listing& listing) {
         AppendFileEntry(listing.Files, record.Name);
         code = dos.FindNext(record);
     }
-    for (FileEntry* entry = listing.Files.Head.get(); entry; entry = entry->Next.get()) {
+    for (FileEntry* entry = listing.Files.Head(); entry; entry = entry->Next.get()) {
         listing.Entries.push_back({entry, host.HostName(entry->Name.view())});
     }
     TextFile file;

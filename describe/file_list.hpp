@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "machine/bounded_string.hpp"
+#include "machine/owning_list.hpp"
 
 namespace velmoria {
 
@@ -16,19 +17,7 @@ struct FileEntry {
     std::unique_ptr<FileEntry> Next;
 };
 
-// Singly linked and owning. Counts are plain ints: a directory may hold far
-// more files than a 16-bit count could number.
-struct FileList {
-    std::unique_ptr<FileEntry> Head;
-    FileEntry* Tail = nullptr;
-    int Count = 0;
-
-    FileList() = default;
-    FileList(const FileList&) = delete;
-    FileList& operator=(const FileList&) = delete;
-    // Unlinks one entry at a time, so a long list cannot exhaust the stack.
-    ~FileList();
-};
+using FileList = OwningList<FileEntry>;
 
 FileEntry& AppendFileEntry(FileList& list, std::string_view name);
 // The entry numbered from 1 in list order, walking from the head; null past the end.

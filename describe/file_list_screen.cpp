@@ -43,7 +43,7 @@ void DrawHeader(const DescribeProgram& program, Console& console) {
 // The first file of the current page, and how many the page shows.
 FileEntry* PageStart(const DescribeProgram& program, int& shown) {
     const int first = (program.PageNumber - 1) * DescribedEntriesPerPage + 1;
-    shown = std::clamp(program.Files.Count - first + 1, 0, DescribedEntriesPerPage);
+    shown = std::clamp(program.Files.Count() - first + 1, 0, DescribedEntriesPerPage);
     return shown > 0 ? FileEntryAt(program.Files, first) : nullptr;
 }
 
@@ -101,7 +101,9 @@ bool ShowNotice(DescribeProgram& program, Console& console) {
 
 }  // namespace
 
-int PageCount(const DescribeProgram& program) { return (program.Files.Count + DescribedEntriesPerPage - 1) / DescribedEntriesPerPage; }
+int PageCount(const DescribeProgram& program) {
+    return (program.Files.Count() + DescribedEntriesPerPage - 1) / DescribedEntriesPerPage;
+}
 
 namespace {
 

@@ -15,8 +15,8 @@ using NameIndex = std::unordered_map<std::string_view, FileEntry*>;
 
 NameIndex IndexNames(const FileList& list) {
     NameIndex index;
-    index.reserve(static_cast<std::size_t>(list.Count));
-    for (FileEntry* entry = list.Head.get(); entry; entry = entry->Next.get()) index.emplace(entry->Name.view(), entry);
+    index.reserve(static_cast<std::size_t>(list.Count()));
+    for (FileEntry* entry = list.Head(); entry; entry = entry->Next.get()) index.emplace(entry->Name.view(), entry);
     return index;
 }
 
@@ -42,7 +42,7 @@ BoundedString<60> ParseInfoFile(TextFile& file, FileList& files, TextForm& form)
 void WriteInfoFile(std::string_view diskName, const FileList& files, const TextForm& form, TextFile& file) {
     file.WriteInForm(form);
     file.WriteLine(diskName);
-    for (const FileEntry* entry = files.Head.get(); entry; entry = entry->Next.get()) {
+    for (const FileEntry* entry = files.Head(); entry; entry = entry->Next.get()) {
         file.WriteLine(entry->Name);
         file.WriteLine(entry->Description);
     }

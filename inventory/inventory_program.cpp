@@ -35,30 +35,30 @@ BoundedString<TitleWidth> ReadTitle(Console& console) {
 
 // A printer that failed, or never opened, gets another chance with every
 // catalogue, so a printer switched back on is used without a restart.
-void OpenPrinter(InventoryProgram& program) {
-    program.PrinterOpenError = program.Dos.Create("LPT1", program.Printer.Device);
+void OpenPrinter(InventoryProgram& program, DosServices& dos) {
+    program.PrinterOpenError = dos.Create("LPT1", program.Printer.Device);
 }
 
 int PrinterError(const InventoryProgram& program) {
     return program.PrinterOpenError != 0 ? program.PrinterOpenError : program.Printer.Device.Error();
 }
 
-void ReportPrinterFailure(InventoryProgram& program) {
+void ReportPrinterFailure(const InventoryProgram& program, Console& console) {
     const int error = PrinterError(program);
     if (error == 0) return;
     std::string target = program.Printer.Device.Describe();
     if (target.empty()) target = "LPT1";
-    program.Display.WriteLine("Printer error " + std::to_string(error) + " on " + target +
-                              ": the catalogue was not printed in full.");
+    console.WriteLine("Printer error " + std::to_string(error) + " on " + target +
+                      ": the catalogue was not printed in full.");
 }
 
 }  // namespace
 
 int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* keeper) {
     EndProgramOnHeapOverflow();
-    InventoryProgram program{console, dos};
+    InventoryProgram program;
     program.Keeper = keeper;
-    OpenPrinter(program);
+    OpenPrinter(program, dos);
     ParseInventoryOptions(dos.CommandLine(), program.ScreenColour, console.Settings());
     console.SetTextColour(program.ScreenColour);
     console.ClearScreen();
@@ -75,9 +75,9 @@ int RunInventoryProgram(Console& console, DosServices& dos, CatalogueKeeper* kee
         console.LineEnd();
         const BoundedString<TitleWidth> title = ReadTitle(console);
 
-        if (PrinterError(program) != 0) OpenPrinter(program);
+        if (PrinterError(program) != 0) OpenPrinter(program, dos);
         PrintCatalogue(dos, console, program.Printer, driveLetter, driveLetter - 'A' + 1, title, program.Keeper);
-        ReportPrinterFailure(program);
+        ReportPrinterFailure(program, console);
     }
 }
 

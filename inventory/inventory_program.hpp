@@ -11,10 +11,6 @@
 namespace velmoria {
 
 struct InventoryProgram {
-    InventoryProgram(Console& display, DosServices& dos) : Display(display), Dos(dos) {}
-
-    Console& Display;
-    DosServices& Dos;
     uint8_t ScreenColour = InventoryScreenColour;
     CataloguePrinter Printer;
     // The result of opening the printer, 0 when it opened.

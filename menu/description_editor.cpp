@@ -22,20 +22,18 @@ struct PageBounds {
     int Last = 1;
 };
 
-PageBounds CurrentPageBounds(const MenuProgram& program) {
+PageBounds CurrentPageBounds(const MenuModel& model) {
     PageBounds page;
-    page.First = (program.Model.Layout.CurrentPage - 1) * DescribedEntriesPerPage + 1;
-    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, program.Model.EntryCount);
+    page.First = (model.Layout.CurrentPage - 1) * DescribedEntriesPerPage + 1;
+    page.Last = std::min(page.First + DescribedEntriesPerPage - 1, EntryCount(model));
     return page;
 }
 
-void DrawHeader(MenuProgram& program) {
-    Console& console = program.Con;
-    const ColourSet& colours = program.Colours;
+void DrawHeader(Console& console, const ColourSet& colours, const MenuModel& model) {
     console.SetTextColour(colours.HeaderColour);
-    const std::string path = program.Model.CurrentPath.str();
+    const std::string path = model.CurrentPath.str();
     // Eight columns of digits, then the unit apart: "    1234 K Free".
-    std::string free = NumberInField(program.Model.FreeKilobytes < 0 ? 0 : program.Model.FreeKilobytes, 9, 'K');
+    std::string free = NumberInField(model.FreeKilobytes < 0 ? 0 : model.FreeKilobytes, 9, 'K');
     free.insert(free.size() - 1, 1, ' ');
     const int width = 32 - static_cast<int>(path.size());
     std::string title = "Tessaquill " + free + " Free   Drive ";
@@ -46,42 +44,39 @@ void DrawHeader(MenuProgram& program) {
     console.Write(title.substr(0, 80));
     console.MoveCursor(1, 2);
     // The disk name comes from MENU.SYS: its bytes are glyphs, not console text.
-    WriteGlyphs(console, program.Model.DiskName);
-    console.Write(std::string(78 - program.Model.DiskName.size(), ' '));
+    WriteGlyphs(console, model.DiskName);
+    console.Write(std::string(78 - model.DiskName.size(), ' '));
     console.LineEnd();
     console.SetTextColour(colours.BodyColour);
     WriteSeparatorLine(console);
 }
 
-void DrawPage(MenuProgram& program) {
-    Console& console = program.Con;
-    const ColourSet& colours = program.Colours;
-    const PageBounds page = CurrentPageBounds(program);
+void DrawPage(Console& console, const ColourSet& colours, const MenuModel& model) {
+    const PageBounds page = CurrentPageBounds(model);
     console.ClearScreen();
-    DrawHeader(program);
-    const MenuEntry* entry = EntryAt(program.Model.List, page.First);
+    DrawHeader(console, colours, model);
+    const MenuEntry* entry = EntryAt(model.List, page.First);
     const int count = page.Last - page.First + 1;
     for (int k = 1; k <= count && entry != nullptr; ++k, entry = entry->Next.get()) {
         std::string description = entry->Description.str();
         description.resize(60, ' ');
         DrawDescribedEntry(console, colours, k, entry->Name, description);
     }
-    DrawPageLegend(console, colours, count, program.Model.Layout.CurrentPage, program.Model.Layout.PageCount);
+    DrawPageLegend(console, colours, count, model.Layout.CurrentPage, model.Layout.PageCount);
 }
 
 // True when the editor is to end.
-bool ChooseToLeave(MenuProgram& program) {
-    Console& console = program.Con;
+bool ChooseToLeave(MenuProgram& program, Console& console, DosServices& dos) {
     console.SetTextColour(program.Colours.ChoiceColour);
     console.MoveCursor(1, 25);
     console.Write("1. Save Descriptions 2. Edit Descriptions 3. Exit ");
     for (;;) {
         switch (console.ReadKeyPress()) {
             case '1':
-                SaveMenuFile(program);
+                SaveMenuFile(program, console, dos);
                 return true;
             case '2':
-                DrawPage(program);
+                DrawPage(console, program.Colours, program.Model);
                 return false;
             case '3':
                 return true;
@@ -91,11 +86,10 @@ bool ChooseToLeave(MenuProgram& program) {
     }
 }
 
-void EditChosenEntry(MenuProgram& program, int k) {
-    Console& console = program.Con;
+void EditChosenEntry(MenuProgram& program, Console& console, int k) {
     const ColourSet& colours = program.Colours;
     console.MoveCursor(1, 25);
-    const PageBounds page = CurrentPageBounds(program);
+    const PageBounds page = CurrentPageBounds(program.Model);
     if (page.First + k - 1 > page.Last) return;
     MenuEntry* entry = EntryAt(program.Model.List, page.First + k - 1);
     if (entry == nullptr) return;
@@ -129,22 +123,22 @@ void EditChosenEntry(MenuProgram& program, int k) {
             default:
                 continue;
         }
-        DrawPage(program);
+        DrawPage(console, colours, program.Model);
         return;
     }
 }
 
 }  // namespace
 
-void EditDescriptions(MenuProgram& program) {
-    Console& console = program.Con;
-    program.Model.CurrentPath = CurrentDirectoryPath(program.Dos);
-    DrawPage(program);
+void EditDescriptions(MenuProgram& program, Console& console, DosServices& dos) {
+    program.Model.CurrentPath = CurrentDirectoryPath(dos);
+    DrawPage(console, program.Colours, program.Model);
     for (;;) {
-        while (!console.KeyPressed()) UpdateStatusCorner(program, true, console.KeyboardFlags());
+        while (!console.KeyPressed())
+            UpdateStatusCorner(console, dos, program.Colours, program.View, true, console.KeyboardFlags());
         const uint8_t key = console.ReadKey();
         if (key == PcAscii::Esc) {
-            if (ChooseToLeave(program)) return;
+            if (ChooseToLeave(program, console, dos)) return;
             continue;
         }
         if (key != 0) continue;
@@ -152,12 +146,12 @@ void EditDescriptions(MenuProgram& program) {
         GridLayout& layout = program.Model.Layout;
         if (scanCode == PcScan::PageUp) {
             layout.CurrentPage = std::max(layout.CurrentPage - 1, 1);
-            DrawPage(program);
+            DrawPage(console, program.Colours, program.Model);
         } else if (scanCode == PcScan::PageDown) {
             layout.CurrentPage = std::min(layout.CurrentPage + 1, layout.PageCount);
-            DrawPage(program);
+            DrawPage(console, program.Colours, program.Model);
         } else if (const int k = PcScan::FunctionKeyNumber(scanCode); k != 0) {
-            EditChosenEntry(program, k);
+            EditChosenEntry(program, console, k);
         }
     }
 }

@@ -35,43 +35,35 @@ int64_t MeasureFreeKilobytes(DosServices& dos) {
     return bytes < 0 ? 0 : bytes / 1024;
 }
 
-void ScanDirectory(MenuProgram& program) {
-    MenuModel& model = program.Model;
-    model.List.reset();
+void ScanDirectory(MenuModel& model, Console& console, DosServices& dos) {
+    model.List.Clear();
     model.DiskName.Clear();
-    model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
-    model.EntryCount = 0;
+    model.FreeKilobytes = MeasureFreeKilobytes(dos);
     // The search takes the whole path: one cut to 60 characters could name
     // a parent directory and list its entries as if they were here.
-    std::string pattern = FullDirectoryPath(program.Dos);
+    std::string pattern = FullDirectoryPath(dos);
     model.CurrentPath = pattern;
     pattern += pattern.ends_with('\\') ? "*.*" : "\\*.*";
 
     SearchRecord record;
-    int error = program.Dos.FindFirst(pattern, ScanAttributes, record);
+    int error = dos.FindFirst(pattern, ScanAttributes, record);
     if (error != 0) {
-        Console& console = program.Con;
         console.Write("Cannot read directory - dos error = ");
         console.WriteNumber(error);
         console.LineEnd();
         console.ReadLine();
     } else {
-        std::unique_ptr<MenuEntry>* tail = &model.List;
-        for (; error == 0; error = program.Dos.FindNext(record)) {
+        for (; error == 0; error = dos.FindNext(record)) {
             if (record.Name == "." || record.Name == "..") continue;
             const char kind = KindOf(record);
             if (kind == 0) continue;
-            MenuEntry& entry = AppendEntry(tail);
+            MenuEntry& entry = model.List.Append();
             entry.Name = record.Name;
             entry.Kind = kind;
-            ++model.EntryCount;
         }
     }
-    if (model.EntryCount == 0) {
-        model.List = MakePlaceholderEntry();
-        model.EntryCount = 1;
-    }
-    ComputeGridLayout(model.EntryCount, model.Layout);
+    if (model.List.Empty()) model.List.Append(MakePlaceholderEntry());
+    ComputeGridLayout(EntryCount(model), model.Layout);
 }
 
 }  // namespace velmoria

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/console.hpp"
 #include "machine/dos_services.hpp"
 
 namespace velmoria {
 
-struct MenuProgram;
+struct MenuModel;
 
 // Drive letter, colon, backslash and the current directory of the current
 // drive, whole.
@@ -20,6 +21,6 @@ int64_t MeasureFreeKilobytes(DosServices& dos);
 
 // Always leaves at least one entry (the placeholder when the directory has
 // none, or cannot be read) and lays out the grid.
-void ScanDirectory(MenuProgram& program);
+void ScanDirectory(MenuModel& model, Console& console, DosServices& dos);
 
 }  // namespace velmoria

@@ -17,11 +17,10 @@ constexpr int ShownWidth = 78;
 constexpr char ArrowMark = Glyph::CapitalUUmlaut;
 constexpr char RightArrow = Glyph::RightArrow;
 
-void ShowTextFile(MenuProgram& program, std::string_view fileName) {
-    Console& console = program.Con;
-    const uint8_t colour = program.Colours.InfoColour;
+void ShowTextFile(Console& console, DosServices& dos, const ColourSet& colours, std::string_view fileName) {
+    const uint8_t colour = colours.InfoColour;
     TextFile file;
-    if (program.Dos.OpenRead(fileName, file) != 0) {
+    if (dos.OpenRead(fileName, file) != 0) {
         // Held until a key, or the menu's redraw would wipe it at once.
         WriteAt(console, "Help file not available ", colour, 1, 25);
         console.ReadKeyPress();
@@ -40,15 +39,15 @@ void ShowTextFile(MenuProgram& program, std::string_view fileName) {
             WriteAt(console, line.Text, colour, 2, i + 1);
         }
         WriteAt(console, "Press ESC to end or any key to continue", colour, 1, 25);
-        DrawLockKeys(program, console.KeyboardFlags());
+        DrawLockKeys(console, colours, console.KeyboardFlags());
         if (console.ReadKeyPress() == PcAscii::Esc || file.AtEnd()) break;
     }
     file.Close();
 }
 }  // namespace
 
-void ShowHelp(MenuProgram& program) {
-    ShowTextFile(program, program.HomeDirectory + HelpFileName);
+void ShowHelp(const MenuProgram& program, Console& console, DosServices& dos) {
+    ShowTextFile(console, dos, program.Colours, program.HomeDirectory + HelpFileName);
 }
 
 }  // namespace velmoria

@@ -3,12 +3,15 @@
 // inside the menu frame.
 #include <string_view>
 
+#include "machine/console.hpp"
+#include "machine/dos_services.hpp"
+
 namespace velmoria {
 
 struct MenuProgram;
 
 inline constexpr const char* HelpFileName = "@dir.hlp";
 
-void ShowHelp(MenuProgram& program);
+void ShowHelp(const MenuProgram& program, Console& console, DosServices& dos);
 
 }  // namespace velmoria

@@ -44,49 +44,48 @@ std::string KeptMenuFileNotice(FileStamp::Backup kept) {
 
 }  // namespace
 
-void ReadMenuFile(MenuProgram& program) {
+void ReadMenuFile(MenuProgram& program, Console& console, DosServices& dos) {
     MenuModel& model = program.Model;
     // The old list goes before the new one is read.
     model = MenuModel{};
-    model.CurrentPath = CurrentDirectoryPath(program.Dos);
-    model.FreeKilobytes = MeasureFreeKilobytes(program.Dos);
+    model.CurrentPath = CurrentDirectoryPath(dos);
+    model.FreeKilobytes = MeasureFreeKilobytes(dos);
 
     TextFile file;
     DistrustReason reason = DistrustReason::None;
-    const int error = program.Dos.OpenReadStamped(MenuFileName, true, file, reason, model.MenuFile);
+    const int error = dos.OpenReadStamped(MenuFileName, true, file, reason, model.MenuFile);
     program.View.Notice = IgnoredMenuFileNotice(reason);
     if (error != 0) {
-        ScanDirectory(program);
+        ScanDirectory(model, console, dos);
         return;
     }
     MenuModel read = ParseMenuFile(file);
     file.Close();
     model.DiskName = read.DiskName;
     model.List = std::move(read.List);
-    model.EntryCount = read.EntryCount;
     model.Form = std::move(read.Form);
-    ComputeGridLayout(model.EntryCount, model.Layout);
+    ComputeGridLayout(EntryCount(model), model.Layout);
 }
 
-void MergeMenuFile(MenuProgram& program) {
+void MergeMenuFile(MenuProgram& program, DosServices& dos) {
     TextFile file;
     DistrustReason reason = DistrustReason::None;
-    if (program.Dos.OpenReadStamped(MenuFileName, true, file, reason, program.Model.MenuFile) == 0) {
+    if (dos.OpenReadStamped(MenuFileName, true, file, reason, program.Model.MenuFile) == 0) {
         MergeMenuFileTexts(file, program.Model);
         file.Close();
     } else {
         program.Model.Form = TextForm{};  // a save creates the file anew
     }
     program.View.Notice = IgnoredMenuFileNotice(reason);
-    ComputeGridLayout(program.Model.EntryCount, program.Model.Layout);
+    ComputeGridLayout(EntryCount(program.Model), program.Model.Layout);
 }
 
-void SaveMenuFile(MenuProgram& program) {
+void SaveMenuFile(MenuProgram& program, Console& console, DosServices& dos) {
     MenuModel& model = program.Model;
     const auto askDiskName = [&] {
-        if (model.DiskName.empty()) AskDiskName(program.Con, model.DiskName.raw(), MenuFieldOptions(program, 60));
+        if (model.DiskName.empty()) AskDiskName(console, model.DiskName.raw(), MenuFieldOptions(program, 60));
     };
-    SaveListFile(program.Dos, MenuFileName, true, model.MenuFile, askDiskName,
+    SaveListFile(dos, MenuFileName, true, model.MenuFile, askDiskName,
                  [&](TextFile& file) { WriteMenuFile(model, file); });
     program.View.Notice = KeptMenuFileNotice(model.MenuFile.Kept);
 }

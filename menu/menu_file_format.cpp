@@ -33,12 +33,10 @@ MenuModel ParseMenuFile(TextFile& file) {
     file.ReadInItsForm();
     MenuModel model;
     model.DiskName = file.ReadLine(60);
-    std::unique_ptr<MenuEntry>* tail = &model.List;
     do {
-        MenuEntry& entry = AppendEntry(tail);
+        MenuEntry& entry = model.List.Append();
         entry.Name = file.ReadLine(12);
         ReadTexts(file, entry);
-        ++model.EntryCount;
     } while (!file.AtEnd());
     model.Form = file.TakeForm();
     return model;
@@ -47,7 +45,7 @@ MenuModel ParseMenuFile(TextFile& file) {
 void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
     file.ReadInItsForm();
     model.DiskName = file.ReadLine(60);
-    MenuEntry* const first = model.List.get();
+    MenuEntry* const first = model.List.Head();
     MenuEntry* start = first;
     while (!file.AtEnd()) {
         std::string name;
@@ -68,7 +66,7 @@ void MergeMenuFileTexts(TextFile& file, MenuModel& model) {
 void WriteMenuFile(const MenuModel& model, TextFile& file) {
     file.WriteInForm(model.Form);
     file.WriteLine(model.DiskName);
-    for (const MenuEntry* entry = model.List.get(); entry != nullptr; entry = entry->Next.get()) {
+    for (const MenuEntry* entry = model.List.Head(); entry != nullptr; entry = entry->Next.get()) {
         file.WriteLine(entry->Name);
         // A Ctrl-Z would end the file for every later reader and lose the
         // entries behind it; a blank acts the same (neither program nor directory).

@@ -12,9 +12,8 @@ namespace velmoria {
 namespace {
 std::string FrameLine(char left, char right) { return left + std::string(78, Glyph::BoxHorizontal) + right; }
 
-void DrawFrame(MenuProgram& program) {
-    Console& console = program.Con;
-    const uint8_t colour = program.Colours.FrameColour;
+void DrawFrame(Console& console, const ColourSet& colours) {
+    const uint8_t colour = colours.FrameColour;
     WriteAt(console, FrameLine(Glyph::BoxTopLeft, Glyph::BoxTopRight), colour, 1, 1);
     WriteAt(console, FrameLine(Glyph::BoxBottomLeft, Glyph::BoxBottomRight), colour, 1, 24);
     const std::string bar(1, Glyph::BoxVertical);
@@ -28,38 +27,36 @@ void DrawFrame(MenuProgram& program) {
 }
 }  // namespace
 
-void DrawMenuScreen(MenuProgram& program) {
-    Console& console = program.Con;
+void DrawMenuScreen(MenuProgram& program, Console& console, DosServices& dos) {
     console.SetTextColour(program.Colours.GridColour);
     console.ClearScreen();
-    DrawFrame(program);
+    DrawFrame(console, program.Colours);
     MenuModel& model = program.Model;
     // The name stays in the model: a save writes it to MENU.SYS.
-    if (model.DiskName.empty() || model.DiskName == " ") model.DiskName = CurrentDirectoryPath(program.Dos);
+    if (model.DiskName.empty() || model.DiskName == " ") model.DiskName = CurrentDirectoryPath(dos);
     WriteAt(console, model.DiskName, program.Colours.InfoColour, (65 - static_cast<int>(model.DiskName.size())) / 2, 2);
 
     const GridLayout& layout = model.Layout;
-    const MenuEntry* entry = model.List.get();
+    const MenuEntry* entry = model.List.Head();
     for (int column = 1; column <= layout.ColumnCount && entry != nullptr; ++column) {
         for (int row = layout.TopMargin + 1; row <= layout.TopMargin + layout.RowsPerColumn && entry != nullptr; ++row) {
-            DrawMenuCell(program, column, row, *entry);
+            DrawMenuCell(console, program.Colours, layout, program.View.Selected, column, row, *entry);
             entry = entry->Next.get();
         }
     }
 }
 
-void DrawMenuCell(MenuProgram& program, int column, int row, const MenuEntry& entry) {
-    Console& console = program.Con;
-    const ScreenPosition at = CellScreenPosition(program.Model.Layout, column, row);
-    const GridPosition& selected = program.View.Selected;
+void DrawMenuCell(Console& console, const ColourSet& colours, const GridLayout& layout, GridPosition selected,
+                  int column, int row, const MenuEntry& entry) {
+    const ScreenPosition at = CellScreenPosition(layout, column, row);
     const bool highlighted = row == selected.Row && column == selected.Column;
-    const uint8_t colour = highlighted ? program.Colours.HighlightColour : program.Colours.GridColour;
+    const uint8_t colour = highlighted ? colours.HighlightColour : colours.GridColour;
     WriteAt(console, std::string(1, entry.Kind == 'd' ? Glyph::Diamond : ' '), colour, at.Column, at.Row);
     WriteAt(console, entry.Prompt.empty() ? entry.Name.view() : entry.Prompt.view(), colour, at.Column + 1, at.Row);
     if (highlighted) {
         std::string line = entry.Description.str();
         line.resize(60, ' ');
-        WriteAt(console, line, program.Colours.InfoColour, 1, 25);
+        WriteAt(console, line, colours.InfoColour, 1, 25);
     }
 }
 

@@ -11,18 +11,9 @@ const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row) {
 }
 
 void DeleteEntry(MenuModel& model, MenuEntry& entry) {
-    std::unique_ptr<MenuEntry>* link = &model.List;
-    while (*link && link->get() != &entry) link = &(*link)->Next;
-    if (!*link) return;
-    std::unique_ptr<MenuEntry> removed = std::move(*link);
-    *link = std::move(removed->Next);
-    removed.reset();
-    --model.EntryCount;
-    if (model.EntryCount == 0) {
-        model.List = MakePlaceholderEntry();
-        model.EntryCount = 1;
-    }
-    ComputeGridLayout(model.EntryCount, model.Layout);
+    if (!model.List.Remove(entry)) return;
+    if (model.List.Empty()) model.List.Append(MakePlaceholderEntry());
+    ComputeGridLayout(EntryCount(model), model.Layout);
 }
 
 }  // namespace velmoria

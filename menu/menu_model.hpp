@@ -15,13 +15,12 @@ namespace velmoria {
 struct MenuModel {
     // Never empty once read: the placeholder stands in for no entries.
     MenuList List;
-    int EntryCount = 0;
     // The first line of MENU.SYS; the menu screen puts the path there when
     // it is empty or a blank.
     BoundedString<60> DiskName;
     BoundedString<60> CurrentPath;
     int64_t FreeKilobytes = 0;
-    // Laid out for EntryCount.
+    // Laid out for EntryCount(model).
     GridLayout Layout;
     // How the MENU.SYS read was written, so that a save keeps it.
     TextForm Form;
@@ -29,6 +28,8 @@ struct MenuModel {
     // or not there), and as saved since.
     FileStamp MenuFile;
 };
+
+inline int EntryCount(const MenuModel& model) { return model.List.Count(); }
 
 // The entry at a grid position, or none.
 const MenuEntry* EntryAtPosition(const MenuModel& model, int column, int row);

@@ -31,7 +31,7 @@ void KeepSelectionOnAnEntry(MenuProgram& program) {
 
 // Extended keys that redraw the whole screen themselves; the loop then waits
 // for the next key without a cell redraw.
-bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
+bool HandleScreenKey(MenuProgram& program, Console& console, DosServices& dos, uint8_t scanCode) {
     const bool writesOrLeaves = scanCode == PcScan::F3 || scanCode == PcScan::F4 || scanCode == PcScan::F8;
     if (program.Restricted && writesOrLeaves) {
         program.View.Notice = NotInRestrictedMenu;
@@ -39,23 +39,23 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
     }
     switch (scanCode) {
         case PcScan::F1:
-            ShowHelp(program);
-            DrawMenuScreen(program);
+            ShowHelp(program, console, dos);
+            DrawMenuScreen(program, console, dos);
             return true;
         case PcScan::F3:
-            ScanDirectory(program);
-            MergeMenuFile(program);
-            EditDescriptions(program);
+            ScanDirectory(program.Model, console, dos);
+            MergeMenuFile(program, dos);
+            EditDescriptions(program, console, dos);
             KeepSelectionOnAnEntry(program);
-            DrawMenuScreen(program);
+            DrawMenuScreen(program, console, dos);
             return true;
         case PcScan::F4:
-            EditDescriptions(program);
+            EditDescriptions(program, console, dos);
             KeepSelectionOnAnEntry(program);
-            DrawMenuScreen(program);
+            DrawMenuScreen(program, console, dos);
             return true;
         case PcScan::F8:
-            ChangeDrive(program);
+            ChangeDrive(program, console, dos);
             return true;
         default:
             return false;
@@ -63,67 +63,70 @@ bool HandleScreenKey(MenuProgram& program, uint8_t scanCode) {
 }
 
 // Shown once per read or save of the list: the next key takes it away.
-bool ShowNotice(MenuProgram& program) {
+bool ShowNotice(MenuProgram& program, Console& console) {
     std::string notice = std::move(program.View.Notice);
     program.View.Notice.clear();
     if (notice.empty()) return false;
     notice.resize(60, ' ');  // over the whole description line
-    WriteAt(program.Con, notice, program.Colours.PromptColour, 1, 25);
+    WriteAt(console, notice, program.Colours.PromptColour, 1, 25);
     return true;
 }
 
 // Row 25 as the selection left it.
-void RemoveNotice(MenuProgram& program) {
+void RemoveNotice(const MenuProgram& program, Console& console) {
+    const GridPosition selected = program.View.Selected;
     if (const MenuEntry* entry = SelectedEntry(program)) {
-        DrawMenuCell(program, program.View.Selected.Column, program.View.Selected.Row, *entry);
+        DrawMenuCell(console, program.Colours, program.Model.Layout, selected, selected.Column, selected.Row, *entry);
     } else {
-        WriteAt(program.Con, std::string(60, ' '), program.Colours.InfoColour, 1, 25);
+        WriteAt(console, std::string(60, ' '), program.Colours.InfoColour, 1, 25);
     }
 }
 
 // The cell the highlight left (previous, on the list as it was drawn) and
 // the one it stands on now.
-void RedrawSelectionCells(MenuProgram& program, GridPosition previous) {
+void RedrawSelectionCells(const MenuProgram& program, Console& console, GridPosition previous) {
+    const GridLayout& layout = program.Model.Layout;
+    const GridPosition selected = program.View.Selected;
     if (const MenuEntry* entry = EntryAtPosition(program.Model, previous.Column, previous.Row))
-        DrawMenuCell(program, previous.Column, previous.Row, *entry);
+        DrawMenuCell(console, program.Colours, layout, selected, previous.Column, previous.Row, *entry);
     if (const MenuEntry* entry = SelectedEntry(program))
-        DrawMenuCell(program, program.View.Selected.Column, program.View.Selected.Row, *entry);
+        DrawMenuCell(console, program.Colours, layout, selected, selected.Column, selected.Row, *entry);
 }
 
 // The main loop; returns when the program is to end (F10, or ESC where the
 // parent directory cannot be entered).
-void RunMenu(MenuProgram& program) {
-    Console& console = program.Con;
+void RunMenu(MenuProgram& program, Console& console, DosServices& dos) {
     console.SetTextColour(program.Colours.GridColour);
     console.ClearScreen();
     SelectFirstCell(program);
-    DrawMenuScreen(program);
+    DrawMenuScreen(program, console, dos);
     for (;;) {
         console.SetCursorShape(HiddenCursorShape);
-        const bool notice = ShowNotice(program);
-        while (!console.KeyPressed()) UpdateStatusCorner(program, false, console.KeyboardFlags());
+        const bool notice = ShowNotice(program, console);
+        while (!console.KeyPressed())
+            UpdateStatusCorner(console, dos, program.Colours, program.View, false, console.KeyboardFlags());
         const uint8_t key = console.ReadKey();
-        if (notice) RemoveNotice(program);
+        if (notice) RemoveNotice(program, console);
         GridPosition& selected = program.View.Selected;
         GridPosition previous = selected;
         bool leave = false;
         if (key == 0) {
             const uint8_t scanCode = console.ReadKey();
             if (scanCode == PcScan::F10) return;
-            if (HandleScreenKey(program, scanCode)) continue;
+            if (HandleScreenKey(program, console, dos, scanCode)) continue;
             MoveSelection(scanCode, program.Model.Layout, selected.Column, selected.Row);
         } else if (key == PcAscii::Enter) {
             // A directory entered or left brings a new list, drawn whole:
             // the cell the highlight left was one of the old list.
-            if (RunSelectedEntry(program)) previous = selected;
+            if (RunSelectedEntry(program, console, dos)) previous = selected;
         } else if (key == PcAscii::Esc) {
-            if (GoToParentDirectory(program)) {
+            if (GoToParentDirectory(program, console, dos)) {
                 previous = selected;
             } else {
                 leave = true;
             }
         }
-        RedrawSelectionCells(program, previous);
+        RedrawSelectionCells(program, console, previous);
         if (leave) return;
     }
 }
@@ -135,7 +138,7 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory, bool r
         const std::string refusal = RestrictedDirectoryRefusal(dos, FullDirectoryPath(dos));
         if (!refusal.empty()) ExitProgram(1, "rmenu: " + refusal);
     }
-    MenuProgram program(console, dos);
+    MenuProgram program;
     program.Restricted = restricted;
     InitCommandRunner(program.Runner, memory);
     EndProgramOnHeapOverflow();
@@ -152,13 +155,13 @@ int RunMenuProgram(Console& console, DosServices& dos, DosMemory& memory, bool r
 
     program.HomeDirectory = FullDirectoryPath(dos);
     if (!program.HomeDirectory.ends_with('\\')) program.HomeDirectory += '\\';
-    ReadMenuFile(program);
+    ReadMenuFile(program, console, dos);
 
-    RunMenu(program);
+    RunMenu(program, console, dos);
 
     console.ClearScreen();
     console.SetCursorShape(program.SavedCursorShape);
-    program.Model.List.reset();
+    program.Model.List.Clear();
     return 0;
 }
 

@@ -6,8 +6,6 @@
 
 namespace velmoria {
 
-struct MenuProgram;
-
 // The whole program: start-up, the main loop and the end (exit code 0).
 // Restricted: the restricted menu, which ends with exit code 1 and why
 // when the start directory is not to be trusted.

@@ -1,13 +1,11 @@
 #pragma once
-// The menu program's parts as each of its screens uses them: the machine it
-// runs on, the colours, the model of the directory shown and what the view
-// keeps of its own (the selection, the notice and the clock).
+// The menu program's state as its screens use it: the colours, the model of
+// the directory shown and what the view keeps of its own (the selection, the
+// notice and the clock). The console and DOS are passed beside it.
 #include <cstdint>
 #include <string>
 
 #include "machine/bounded_string.hpp"
-#include "machine/console.hpp"
-#include "machine/dos_services.hpp"
 #include "menu_model.hpp"
 #include "screen/colour_set.hpp"
 #include "screen/command_runner.hpp"
@@ -34,10 +32,6 @@ struct MenuView {
 };
 
 struct MenuProgram {
-    MenuProgram(Console& console, DosServices& dos) : Con(console), Dos(dos) {}
-
-    Console& Con;
-    DosServices& Dos;
     ColourSet Colours = DefaultColours();
     CommandRunner Runner;
 

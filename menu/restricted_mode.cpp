@@ -30,7 +30,7 @@ std::string RestrictedDirectoryRefusal(DosServices& dos, const std::string& dire
     const MenuModel listed = ParseMenuFile(file);
     file.Close();
     if (std::string why = WritableRefusal(dos, menuFile); !why.empty()) return why;
-    for (const MenuEntry* entry = listed.List.get(); entry != nullptr; entry = entry->Next.get()) {
+    for (const MenuEntry* entry = listed.List.Head(); entry != nullptr; entry = entry->Next.get()) {
         if (entry->Kind != 'p') continue;
         if (std::string why = WritableRefusal(dos, prefix + entry->Name.str()); !why.empty()) return why;
     }

@@ -14,8 +14,7 @@ namespace velmoria {
 
 namespace {
 
-void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
-    Console& console = program.Con;
+void RunProgramEntry(MenuProgram& program, Console& console, DosServices& dos, const MenuEntry& entry) {
     console.SetCursorShape(program.SavedCursorShape);
     BoundedString<60> parameters;
     if (entry.Parameters.empty()) {
@@ -39,23 +38,23 @@ void RunProgramEntry(MenuProgram& program, const MenuEntry& entry) {
     // The editor hid the cursor; the child always starts with it shown.
     console.SetCursorShape(program.SavedCursorShape);
     const std::string command = entry.Name.str() + " " + parameters.str();
-    const int result = RunCommand(program.Runner, console, program.Dos, command);
+    const int result = RunCommand(program.Runner, console, dos, command);
     ShowRunFailure(console, result);
     console.SetCursorShape(HiddenCursorShape);
-    DrawMenuScreen(program);
+    DrawMenuScreen(program, console, dos);
 }
 
 }  // namespace
 
-bool RunSelectedEntry(MenuProgram& program) {
+bool RunSelectedEntry(MenuProgram& program, Console& console, DosServices& dos) {
     const MenuEntry* entry = SelectedEntry(program);
     if (entry == nullptr) return false;
     if (entry->Kind == 'p') {
-        RunProgramEntry(program, *entry);
+        RunProgramEntry(program, console, dos, *entry);
     } else if (entry->Kind == 'd') {
         // The entry goes with the list that entering the directory replaces.
         const std::string name = entry->Name.str();
-        return EnterDirectory(program, name);
+        return EnterDirectory(program, console, dos, name);
     }
     return false;
 }

@@ -29,32 +29,33 @@ std::string FormatDate(const DosDate& date) {
     return text;
 }
 
-void DrawLockKeys(MenuProgram& program, uint16_t keyboardFlags) {
+void DrawLockKeys(Console& console, const ColourSet& colours, uint16_t keyboardFlags) {
     std::string text;
     text += (keyboardFlags & PcLockFlag::CapsLock) != 0 ? Glyph::UpArrow : ' ';
     text += (keyboardFlags & PcLockFlag::NumLock) != 0 ? std::string{' ', Glyph::CapitalNTilde} : std::string("  ");
     text += (keyboardFlags & PcLockFlag::ScrollLock) != 0 ? " S" : "  ";
-    WriteAt(program.Con, text, program.Colours.HighlightColour, 75, 25);
+    WriteAt(console, text, colours.HighlightColour, 75, 25);
 }
 
-void UpdateStatusCorner(MenuProgram& program, bool hideClock, uint16_t keyboardFlags) {
-    ScreenSettings& settings = program.Con.Settings();
+void UpdateStatusCorner(Console& console, DosServices& dos, const ColourSet& colours, MenuView& view, bool hideClock,
+                        uint16_t keyboardFlags) {
+    ScreenSettings& settings = console.Settings();
     if (settings.StatusCount > settings.StatusPeriod) {
         settings.StatusCount = 0;
-        const DosDateTime now = program.Dos.GetDateTime();
+        const DosDateTime now = dos.GetDateTime();
         const std::string time = FormatTime(now.Time);
-        program.View.DateText = FormatDate(now.Date);
-        if (program.View.LastTimeText != time) {
+        view.DateText = FormatDate(now.Date);
+        if (view.LastTimeText != time) {
             if (!hideClock) {
-                WriteAt(program.Con, time, program.Colours.InfoColour, 65, 2);
-                WriteAt(program.Con, program.View.DateText, program.Colours.InfoColour, 65, 1);
+                WriteAt(console, time, colours.InfoColour, 65, 2);
+                WriteAt(console, view.DateText, colours.InfoColour, 65, 1);
             }
-            program.View.LastTimeText = time;
+            view.LastTimeText = time;
         }
     } else {
         ++settings.StatusCount;
     }
-    DrawLockKeys(program, keyboardFlags);
+    DrawLockKeys(console, colours, keyboardFlags);
 }
 
 }  // namespace velmoria

@@ -31,20 +31,20 @@ TEST(DescribeFileScan, ListsTheFilesAloneEachWithoutADescription) {
     ScanFiles(program, console, dos);
 
     std::vector<std::string> names, descriptions;
-    for (const FileEntry* entry = program.Files.Head.get(); entry; entry = entry->Next.get()) {
+    for (const FileEntry* entry = program.Files.Head(); entry; entry = entry->Next.get()) {
         names.push_back(entry->Name.str());
         descriptions.push_back(entry->Description.str());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT", "PRKG6I~1", "QU9MV8~1.TEX"}));
     EXPECT_EQ(descriptions, std::vector<std::string>(4, " -- "));
-    EXPECT_EQ(program.Files.Count, 4);
+    EXPECT_EQ(program.Files.Count(), 4);
     EXPECT_EQ(program.FreeKilobytes, 1234);
 }
 
 TEST(DescribeFileList, LongListIsFreedWithoutDeepRecursion) {
     FileList list;
     for (int i = 0; i < 500000; ++i) AppendFileEntry(list, "F.TXT");
-    EXPECT_EQ(list.Count, 500000);
+    EXPECT_EQ(list.Count(), 500000);
 }  // a recursive release of the chain would overflow the stack here
 
 }  // namespace

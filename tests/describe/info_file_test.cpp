@@ -22,7 +22,7 @@ void ListNames(DescribeProgram& program) {
 
 std::vector<std::string> Descriptions(const DescribeProgram& program) {
     std::vector<std::string> out;
-    for (const FileEntry* e = program.Files.Head.get(); e; e = e->Next.get()) out.push_back(e->Description.str());
+    for (const FileEntry* e = program.Files.Head(); e; e = e->Next.get()) out.push_back(e->Description.str());
     return out;
 }
 
@@ -78,7 +78,7 @@ TEST(DescribeInfoFile, LoadReadsTheListedDirectorysFileOrKeepsTheDefaults) {
     none.DiskName = "stale";
     LoadInfoFile(none, dos);
     EXPECT_EQ(none.DiskName.str(), " ") << "no file: the single blank";
-    EXPECT_EQ(none.Files.Head->Description.str(), " -- ");
+    EXPECT_EQ(none.Files.Head()->Description.str(), " -- ");
 
     drive.File("SUB/INFO.DIR", "Sub disk\r\nA.TXT\r\nin sub\r\n");
     DescribeProgram sub;
@@ -86,7 +86,7 @@ TEST(DescribeInfoFile, LoadReadsTheListedDirectorysFileOrKeepsTheDefaults) {
     AppendFileEntry(sub.Files, "A.TXT");
     LoadInfoFile(sub, dos);
     EXPECT_EQ(sub.DiskName.str(), "Sub disk");
-    EXPECT_EQ(sub.Files.Head->Description.str(), "in sub");
+    EXPECT_EQ(sub.Files.Head()->Description.str(), "in sub");
 }
 
 // Saves in a child process, where a failed save may end the program.
@@ -98,8 +98,8 @@ ProgramRun Save(const TempTree& drive, const KeyScript& keys, std::string diskNa
         program.ListPath = "C:\\";
         if (withFiles) {
             ListNames(program);
-            program.Files.Head->Description = "about a";
-            program.Files.Tail->Description = "";
+            program.Files.Head()->Description = "about a";
+            program.Files.Tail()->Description = "";
         }
         program.DiskName = diskName;
         console.SetTextColour(program.Colours.ChoiceColour);
@@ -240,7 +240,7 @@ TEST(DescribeInfoFile, ASaveOverAFileChangedSinceReadKeepsItAsInfoBak) {
         LoadInfoFile(*program, dos);
     }
     auto save = [&](DescribeProgram& program, const char* description) {
-        program.Files.Head->Description = description;
+        program.Files.Head()->Description = description;
         SaveInfoFile(program, console, dos);
     };
     save(first, "first");

@@ -23,7 +23,7 @@ void ListNames(FileList& files, std::size_t count) {
 
 std::vector<std::string> Descriptions(const FileList& files) {
     std::vector<std::string> out;
-    for (const FileEntry* e = files.Head.get(); e; e = e->Next.get()) out.push_back(e->Description.str());
+    for (const FileEntry* e = files.Head(); e; e = e->Next.get()) out.push_back(e->Description.str());
     return out;
 }
 
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TextFile file = MemoryTextFile(text, piece);
     TextForm form;
     const BoundedString<60> diskName = ParseInfoFile(file, files, form);
-    if (files.Count != static_cast<int>(count)) std::abort();
+    if (files.Count() != static_cast<int>(count)) std::abort();
     std::size_t i = 0;
-    for (const FileEntry* e = files.Head.get(); e; e = e->Next.get(), ++i) {
+    for (const FileEntry* e = files.Head(); e; e = e->Next.get(), ++i) {
         if (e->Name.view() != Names[i] || e->Description.size() > 60) std::abort();
     }
 

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> Lines(const MenuModel& model) {
     std::vector<std::string> lines{model.DiskName.str()};
-    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) {
+    for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get()) {
         const char kind = e->Kind == CtrlZ ? ' ' : e->Kind;
         lines.push_back(e->Name.str() + '|' + kind + '|' + e->Description.str() + '|' + e->Parameters.str() + '|' +
                         e->Prompt.str());
@@ -27,7 +27,7 @@ std::vector<std::string> Lines(const MenuModel& model) {
 
 int Length(const MenuList& list) {
     int n = 0;
-    for (const MenuEntry* e = list.get(); e != nullptr; e = e->Next.get()) ++n;
+    for (const MenuEntry* e = list.Head(); e != nullptr; e = e->Next.get()) ++n;
     return n;
 }
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     TextFile file = MemoryTextFile(text, piece);
     MenuModel model = ParseMenuFile(file);
-    if (model.EntryCount < 1 || Length(model.List) != model.EntryCount) std::abort();
+    if (EntryCount(model) < 1 || Length(model.List) != EntryCount(model)) std::abort();
 
     const std::string written = Written(model);
     TextFile again = MemoryTextFile(written, piece);
@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     std::vector<std::string> names;
-    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) names.push_back(e->Name.str());
+    for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get()) names.push_back(e->Name.str());
     TextFile merged = MemoryTextFile(text, piece);
     MergeMenuFileTexts(merged, model);
     std::vector<std::string> after;
-    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) after.push_back(e->Name.str());
-    if (after != names || Length(model.List) != model.EntryCount) std::abort();
+    for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get()) after.push_back(e->Name.str());
+    if (after != names || Length(model.List) != EntryCount(model)) std::abort();
     return 0;
 }

@@ -22,7 +22,7 @@ TEST(DirectoryScan, DeepDirectoryListsItselfNotItsParent) {
     MenuRunOptions options;
     options.Start = parent + "/SUB";
     MenuRig rig(drive, options);
-    ScanDirectory(rig.program);
+    ScanDirectory(rig.program.Model, rig.console, rig.dos);
     EXPECT_EQ(Entries(rig.program.Model), Lines{"HERE.BAT|p|||"});
     EXPECT_EQ(rig.program.Model.CurrentPath.size(), 60u);
 }
@@ -41,10 +41,10 @@ TEST(DirectoryScan, KindsAndPlaceholder) {
         MenuRunOptions options;
         options.Start = start;
         MenuRig rig(drive, options);
-        ScanDirectory(rig.program);
+        ScanDirectory(rig.program.Model, rig.console, rig.dos);
         const auto entries = Entries(rig.program.Model);
         EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected) << start;
-        EXPECT_EQ(rig.program.Model.EntryCount, static_cast<int>(expected.size())) << start;
+        EXPECT_EQ(EntryCount(rig.program.Model), static_cast<int>(expected.size())) << start;
         EXPECT_EQ(rig.program.Model.DiskName.str(), "") << start;
         EXPECT_EQ(rig.program.Model.FreeKilobytes, 1234) << start;
     }

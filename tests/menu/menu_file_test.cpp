@@ -65,7 +65,7 @@ TEST(MenuFile, ReadingRules) {
             const MenuModel model = ParseMenuFile(file);
             EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name << ", piece " << piece;
             EXPECT_EQ(Entries(model), c.entries) << c.name << ", piece " << piece;
-            EXPECT_EQ(model.EntryCount, static_cast<int>(c.entries.size())) << c.name << ", piece " << piece;
+            EXPECT_EQ(EntryCount(model), static_cast<int>(c.entries.size())) << c.name << ", piece " << piece;
         }
     }
 }
@@ -75,10 +75,10 @@ TEST(MenuFile, ReadTakesTheDirectoryFromTheFileAlone) {
     drive.File("MENU.SYS", "Tools\r\nA.BAT\r\np\r\nDesc A\r\n-x\r\nLabel A\r\n");
     drive.File("OTHER.EXE");  // never shown: the file alone decides
     MenuRig rig(drive);
-    ReadMenuFile(rig.program);
+    ReadMenuFile(rig.program, rig.console, rig.dos);
     EXPECT_EQ(rig.program.Model.DiskName.str(), "Tools");
     EXPECT_EQ(Entries(rig.program.Model), Lines{"A.BAT|p|Desc A|-x|Label A"});
-    EXPECT_EQ(rig.program.Model.EntryCount, 1);
+    EXPECT_EQ(EntryCount(rig.program.Model), 1);
     EXPECT_EQ(rig.program.Model.CurrentPath.str(), "C:\\");
 }
 
@@ -88,7 +88,7 @@ TEST(MenuFile, UnopenableOrUntrustedFileIsScanned) {
         drive.File("MENU.SYS", "T\r\nGONE.BAT\r\np\r\nd\r\n\r\n\r\n", mode);
         drive.File("RUN.COM");
         MenuRig rig(drive);
-        ReadMenuFile(rig.program);
+        ReadMenuFile(rig.program, rig.console, rig.dos);
         if (mode == 0000 && geteuid() == 0) continue;  // root opens anything
         EXPECT_EQ(Entries(rig.program.Model), Lines{"RUN.COM|p|||"}) << std::oct << mode;
         EXPECT_EQ(rig.program.Model.DiskName.str(), "") << std::oct << mode;
@@ -139,17 +139,17 @@ TEST(MenuFile, MergeRules) {
         for (const auto& f : c.files) drive.File(f);
         for (const std::size_t piece : {std::size_t{1}, SIZE_MAX}) {
             MenuRig rig(drive);
-            ScanDirectory(rig.program);
+            ScanDirectory(rig.program.Model, rig.console, rig.dos);
             MenuModel& model = rig.program.Model;
             std::vector<std::string> scannedOrder;
-            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+            for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get())
                 scannedOrder.push_back(e->Name.str());
             TextFile file = MemoryTextFile(c.menuFile, piece);
             MergeMenuFileTexts(file, model);
             const auto merged = Entries(model);
             EXPECT_EQ(std::set<std::string>(merged.begin(), merged.end()), c.entries) << c.name;
             std::vector<std::string> mergedOrder;
-            for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get())
+            for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get())
                 mergedOrder.push_back(e->Name.str());
             EXPECT_EQ(mergedOrder, scannedOrder) << c.name << ": the directory order stays";
             EXPECT_EQ(model.DiskName.str(), c.diskName) << c.name;
@@ -162,8 +162,8 @@ TEST(MenuFile, MergeWithoutTrustedFileKeepsTheScan) {
     drive.File("A.BAT");
     drive.File("MENU.SYS", "D\r\nA.BAT\r\np\r\nfrom a stranger\r\n\r\n\r\n", 0666);
     MenuRig rig(drive);
-    ScanDirectory(rig.program);
-    MergeMenuFile(rig.program);
+    ScanDirectory(rig.program.Model, rig.console, rig.dos);
+    MergeMenuFile(rig.program, rig.dos);
     EXPECT_EQ(Entries(rig.program.Model), Lines{"A.BAT|p|||"});
     EXPECT_EQ(rig.program.Model.DiskName.str(), "");
 }
@@ -175,8 +175,8 @@ TEST(MenuFile, WriteThenReadRoundTrip) {
     drive.File("MENU.SYS", original);
     {
         MenuRig rig(drive);
-        ReadMenuFile(rig.program);
-        SaveMenuFile(rig.program);
+        ReadMenuFile(rig.program, rig.console, rig.dos);
+        SaveMenuFile(rig.program, rig.console, rig.dos);
     }
     EXPECT_EQ(drive.Read("MENU.SYS"), original);
 
@@ -184,8 +184,8 @@ TEST(MenuFile, WriteThenReadRoundTrip) {
     // a file is written as a blank so the file stays whole.
     drive.File("MENU.SYS", "\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n");
     MenuRig rig(drive, {}, KeyScript{}.Add(Text("Named")).Add(Enter()));
-    ReadMenuFile(rig.program);
-    SaveMenuFile(rig.program);
+    ReadMenuFile(rig.program, rig.console, rig.dos);
+    SaveMenuFile(rig.program, rig.console, rig.dos);
     EXPECT_EQ(drive.Read("MENU.SYS"), "Named\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\r\n \r\n\r\n\r\n\r\n");
     EXPECT_EQ(RowText(rig.console.Cells(), 25, 1, 23), "  Enter Diskname :Named");
 }
@@ -207,8 +207,8 @@ TEST(MenuFile, SavedInTheFormItWasReadIn) {
         TempDrive drive;
         drive.File("MENU.SYS", bytes);
         MenuRig rig(drive);
-        ReadMenuFile(rig.program);
-        SaveMenuFile(rig.program);
+        ReadMenuFile(rig.program, rig.console, rig.dos);
+        SaveMenuFile(rig.program, rig.console, rig.dos);
         EXPECT_EQ(drive.Read("MENU.SYS"), bytes) << name;
     }
 
@@ -216,9 +216,9 @@ TEST(MenuFile, SavedInTheFormItWasReadIn) {
     TempDrive drive;
     drive.File("MENU.SYS", "Men\xC3\xBC\nA.BAT\np\n\xE2\x82\xAC\n\n\n");
     MenuRig rig(drive);
-    ReadMenuFile(rig.program);
-    rig.program.Model.List->Description = "Gr\x81\xE1" "e \x07";
-    SaveMenuFile(rig.program);
+    ReadMenuFile(rig.program, rig.console, rig.dos);
+    rig.program.Model.List.Head()->Description = "Gr\x81\xE1" "e \x07";
+    SaveMenuFile(rig.program, rig.console, rig.dos);
     EXPECT_EQ(drive.Read("MENU.SYS"), "Men\xC3\xBC\nA.BAT\np\nGr\xC3\xBC\xC3\x9F\x65 \x07\n\n\n");
 }
 
@@ -227,18 +227,18 @@ TEST(MenuFile, AVerifiedDirectoryTakesTheFormOfItsFile) {
     drive.File("A.BAT");
     drive.File("MENU.SYS", "T\nA.BAT\np\nCaf\xC3\xA9\n\n\n");
     MenuRig rig(drive);
-    ScanDirectory(rig.program);
-    MergeMenuFile(rig.program);
-    SaveMenuFile(rig.program);
+    ScanDirectory(rig.program.Model, rig.console, rig.dos);
+    MergeMenuFile(rig.program, rig.dos);
+    SaveMenuFile(rig.program, rig.console, rig.dos);
     EXPECT_EQ(drive.Read("MENU.SYS"), "T\nA.BAT\np\nCaf\xC3\xA9\n\n\n");
 
     // Once the file is gone a save creates it as DOS does.
     std::filesystem::remove(drive.Path("MENU.SYS"));
-    ScanDirectory(rig.program);
-    MergeMenuFile(rig.program);
+    ScanDirectory(rig.program.Model, rig.console, rig.dos);
+    MergeMenuFile(rig.program, rig.dos);
     rig.program.Model.DiskName = "T";
-    rig.program.Model.List->Description = "Caf\x82";
-    SaveMenuFile(rig.program);
+    rig.program.Model.List.Head()->Description = "Caf\x82";
+    SaveMenuFile(rig.program, rig.console, rig.dos);
     EXPECT_EQ(drive.Read("MENU.SYS"), "T\r\nA.BAT\r\np\r\nCaf\x82\r\n\r\n\r\n");
 }
 

@@ -251,11 +251,11 @@ TEST(MenuFileTrust, ASaveOverAFileChangedSinceReadKeepsItAsMenuBak) {
         MenuRig first(drive, StartIn("SUB")), second(drive, StartIn("SUB"));
         auto save = [](MenuRig& rig, const char* description) {
             rig.program.Model.DiskName = "Both";
-            rig.program.Model.List->Description = description;
-            SaveMenuFile(rig.program);
+            rig.program.Model.List.Head()->Description = description;
+            SaveMenuFile(rig.program, rig.console, rig.dos);
         };
-        ReadMenuFile(first.program);
-        ReadMenuFile(second.program);
+        ReadMenuFile(first.program, first.console, first.dos);
+        ReadMenuFile(second.program, second.console, second.dos);
 
         save(first, "first");
         const std::string firstSaved = drive.Read("SUB/MENU.SYS");

@@ -82,8 +82,7 @@ struct MenuRig {
     explicit MenuRig(const TempDrive& drive, const MenuRunOptions& options = {}, KeyScript keys = {})
         : backend(std::move(keys)),
           console(backend, ConsoleMode::FullScreen),
-          dos(MenuConfig(drive, options), MenuSteering(drive, &console)),
-          program(console, dos) {}
+          dos(MenuConfig(drive, options), MenuSteering(drive, &console)) {}
     HeadlessBackend backend;
     Console console;
     TestDos dos;
@@ -99,7 +98,7 @@ inline std::string Describe(const MenuEntry& e) {
 // The menu's list, entry by entry.
 inline std::vector<std::string> Entries(const MenuModel& model) {
     std::vector<std::string> out;
-    for (const MenuEntry* e = model.List.get(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
+    for (const MenuEntry* e = model.List.Head(); e != nullptr; e = e->Next.get()) out.push_back(Describe(*e));
     return out;
 }
 
