@@ -14,6 +14,7 @@
 
 #include "e2e_paths.hpp"
 #include "machine/cp437.hpp"
+#include "machine/pc_keys.hpp"
 #include "vterm_terminal.hpp"
 
 using namespace velmoria;
@@ -156,37 +157,39 @@ TEST(ConsoleE2E, KeysArriveAsPcCodes) {
     };
     auto alt = [](char32_t c) { return [=](VtermTerminal& t) { t.SendChar(c, Alt); }; };
     auto bytes = [](std::string b) { return [=](VtermTerminal& t) { t.SendBytes(b); }; };
+    // The driver shows an extended key as "00 scan", another as its ASCII code.
+    auto ext = [](int scan) { return "00 " + Hex(scan); };
     std::vector<KeyCase> cases;
     for (int f = 0; f < 10; ++f) {
         const auto fkey = static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + f);
-        cases.push_back({"F-key", key(fkey), "00 " + Hex(0x3B + f)});
-        cases.push_back({"Alt+digit", alt(U"1234567890"[f]), "00 " + Hex(0x3B + f)});
-        cases.push_back({"Shift+F-key", key(fkey, Shift), "00 " + Hex(0x54 + f)});
+        cases.push_back({"F-key", key(fkey), ext(PcScan::F1 + f)});
+        cases.push_back({"Alt+digit", alt(U"1234567890"[f]), ext(PcScan::F1 + f)});
+        cases.push_back({"Shift+F-key", key(fkey, Shift), ext(PcScan::ShiftF1 + f)});
     }
     const KeyCase more[] = {
-        {"F11", key(NamedKey::F11), "00 85"},
-        {"F12", key(NamedKey::F12), "00 86"},
-        {"Up", key(NamedKey::Up), "00 48"},
-        {"Down", key(NamedKey::Down), "00 50"},
-        {"Left", key(NamedKey::Left), "00 4B"},
-        {"Right", key(NamedKey::Right), "00 4D"},
-        {"Ctrl+Right", key(NamedKey::Right, Ctrl), "00 74"},
-        {"Home", key(NamedKey::Home), "00 47"},
-        {"End", key(NamedKey::End), "00 4F"},
-        {"PgUp", key(NamedKey::PageUp), "00 49"},
-        {"PgDn", key(NamedKey::PageDown), "00 51"},
-        {"Ins", key(NamedKey::Insert), "00 52"},
-        {"Del", key(NamedKey::Delete), "00 53"},
-        {"Backspace", key(NamedKey::Backspace), "08"},
-        {"Backspace as 08h", bytes("\x08"), "08"},
-        {"Enter", key(NamedKey::Enter), "0D"},
-        {"Tab", key(NamedKey::Tab), "09"},
-        {"Esc alone", key(NamedKey::Escape), "1B"},
-        {"Alt+D", alt('d'), "00 20"},
-        {"Ctrl+A", bytes("\x01"), "01"},
-        {"Ctrl+\\", bytes("\x1c"), "1C"},
-        {"letter", bytes("a"), "61"},
-        {"e acute", bytes("\xc3\xa9"), "82"},
+        {"F11", key(NamedKey::F11), ext(PcScan::F11)},
+        {"F12", key(NamedKey::F12), ext(PcScan::F12)},
+        {"Up", key(NamedKey::Up), ext(PcScan::Up)},
+        {"Down", key(NamedKey::Down), ext(PcScan::Down)},
+        {"Left", key(NamedKey::Left), ext(PcScan::Left)},
+        {"Right", key(NamedKey::Right), ext(PcScan::Right)},
+        {"Ctrl+Right", key(NamedKey::Right, Ctrl), ext(PcScan::CtrlRight)},
+        {"Home", key(NamedKey::Home), ext(PcScan::Home)},
+        {"End", key(NamedKey::End), ext(PcScan::End)},
+        {"PgUp", key(NamedKey::PageUp), ext(PcScan::PageUp)},
+        {"PgDn", key(NamedKey::PageDown), ext(PcScan::PageDown)},
+        {"Ins", key(NamedKey::Insert), ext(PcScan::Insert)},
+        {"Del", key(NamedKey::Delete), ext(PcScan::Delete)},
+        {"Backspace", key(NamedKey::Backspace), Hex(PcAscii::Backspace)},
+        {"Backspace as 08h", bytes("\x08"), Hex(PcAscii::Backspace)},
+        {"Enter", key(NamedKey::Enter), Hex(PcAscii::Enter)},
+        {"Tab", key(NamedKey::Tab), Hex(PcAscii::Tab)},
+        {"Esc alone", key(NamedKey::Escape), Hex(PcAscii::Esc)},
+        {"Alt+D", alt('d'), ext(PcScan::AltD)},
+        {"Ctrl+A", bytes("\x01"), Hex(PcAscii::CtrlA)},
+        {"Ctrl+\\", bytes("\x1c"), Hex(PcAscii::CtrlBackslash)},
+        {"letter", bytes("a"), Hex('a')},
+        {"e acute", bytes("\xc3\xa9"), Hex(0x82)},
     };
     cases.insert(cases.end(), std::begin(more), std::end(more));
 

@@ -177,7 +177,7 @@ TEST(InventoryDialogue, StartUpPromptsAndDriveKeys) {
         fs::create_directories(temp.Path / "disk");
         // Digits, Enter, Space, DEL and Up (whose scan code 48h is "H") are
         // dropped unseen; the lower-case letter is echoed as typed.
-        KeyScript keys{Key('1'), Enter(), Key(' '), Key(0x7F), Ext(PcScan::Up), Key('d')};
+        KeyScript keys{Key('1'), Enter(), Key(' '), Key(PcAscii::Delete), Ext(PcScan::Up), Key('d')};
         keys.Add(Text("abc")).Add({Enter(), Snap(), Esc()});
         RunSetup setup;
         setup.Drives = "D=disk";

@@ -22,32 +22,36 @@ struct KeyRow {
     const char* Capability[4];
 };
 
+namespace rows {
+using namespace PcScan;  // the rows read as the keyboard's names
 constexpr KeyRow KeyTable[] = {
-    {{11, 0}, 'P', PcScan::F1, 0x54, 0x5E, 0x68, {"kf1", "kf13", "kf25", "kf49"}},
-    {{12, 0}, 'Q', PcScan::F2, 0x55, 0x5F, 0x69, {"kf2", "kf14", "kf26", "kf50"}},
-    {{13, 0}, 'R', PcScan::F3, 0x56, 0x60, 0x6A, {"kf3", "kf15", "kf27", "kf51"}},
-    {{14, 0}, 'S', PcScan::F4, 0x57, 0x61, 0x6B, {"kf4", "kf16", "kf28", "kf52"}},
-    {{15, 0}, 0, PcScan::F5, 0x58, 0x62, 0x6C, {"kf5", "kf17", "kf29", "kf53"}},
-    {{17, 0}, 0, PcScan::F6, 0x59, 0x63, 0x6D, {"kf6", "kf18", "kf30", "kf54"}},
-    {{18, 0}, 0, PcScan::F7, 0x5A, 0x64, 0x6E, {"kf7", "kf19", "kf31", "kf55"}},
-    {{19, 0}, 0, PcScan::F8, 0x5B, 0x65, 0x6F, {"kf8", "kf20", "kf32", "kf56"}},
-    {{20, 0}, 0, PcScan::F9, 0x5C, 0x66, 0x70, {"kf9", "kf21", "kf33", "kf57"}},
-    {{21, 0}, 0, PcScan::F10, 0x5D, 0x67, 0x71, {"kf10", "kf22", "kf34", "kf58"}},
-    {{23, 0}, 0, PcScan::F11, 0x87, 0x89, 0x8B, {"kf11", "kf23", "kf35", "kf59"}},
-    {{24, 0}, 0, PcScan::F12, 0x88, 0x8A, 0x8C, {"kf12", "kf24", "kf36", "kf60"}},
-    {{0, 0}, 'A', PcScan::Up, PcScan::Up, 0x8D, 0x98, {"kcuu1", "kri", "kUP5", "kUP3"}},
-    {{0, 0}, 'B', PcScan::Down, PcScan::Down, 0x91, 0xA0, {"kcud1", "kind", "kDN5", "kDN3"}},
-    {{0, 0}, 'C', PcScan::Right, PcScan::Right, 0x74, 0x9D, {"kcuf1", "kRIT", "kRIT5", "kRIT3"}},
-    {{0, 0}, 'D', PcScan::Left, PcScan::Left, 0x73, 0x9B, {"kcub1", "kLFT", "kLFT5", "kLFT3"}},
-    {{1, 7}, 'H', PcScan::Home, PcScan::Home, 0x77, 0x97, {"khome", "kHOM", "kHOM5", "kHOM3"}},
-    {{4, 8}, 'F', PcScan::End, PcScan::End, 0x75, 0x9F, {"kend", "kEND", "kEND5", "kEND3"}},
-    {{5, 0}, 0, PcScan::PageUp, PcScan::PageUp, 0x84, 0x99, {"kpp", "kPRV", "kPRV5", "kPRV3"}},
-    {{6, 0}, 0, PcScan::PageDown, PcScan::PageDown, 0x76, 0xA1, {"knp", "kNXT", "kNXT5", "kNXT3"}},
-    {{2, 0}, 0, PcScan::Insert, PcScan::Insert, 0x92, 0xA2, {"kich1", "kIC", "kIC5", "kIC3"}},
-    {{3, 0}, 0, PcScan::Delete, PcScan::Delete, 0x93, 0xA3, {"kdch1", "kDC", "kDC5", "kDC3"}},
+    {{11, 0}, 'P', F1, ShiftF1, CtrlF1, AltF1, {"kf1", "kf13", "kf25", "kf49"}},
+    {{12, 0}, 'Q', F2, ShiftF2, CtrlF2, AltF2, {"kf2", "kf14", "kf26", "kf50"}},
+    {{13, 0}, 'R', F3, ShiftF3, CtrlF3, AltF3, {"kf3", "kf15", "kf27", "kf51"}},
+    {{14, 0}, 'S', F4, ShiftF4, CtrlF4, AltF4, {"kf4", "kf16", "kf28", "kf52"}},
+    {{15, 0}, 0, F5, ShiftF5, CtrlF5, AltF5, {"kf5", "kf17", "kf29", "kf53"}},
+    {{17, 0}, 0, F6, ShiftF6, CtrlF6, AltF6, {"kf6", "kf18", "kf30", "kf54"}},
+    {{18, 0}, 0, F7, ShiftF7, CtrlF7, AltF7, {"kf7", "kf19", "kf31", "kf55"}},
+    {{19, 0}, 0, F8, ShiftF8, CtrlF8, AltF8, {"kf8", "kf20", "kf32", "kf56"}},
+    {{20, 0}, 0, F9, ShiftF9, CtrlF9, AltF9, {"kf9", "kf21", "kf33", "kf57"}},
+    {{21, 0}, 0, F10, ShiftF10, CtrlF10, AltF10, {"kf10", "kf22", "kf34", "kf58"}},
+    {{23, 0}, 0, F11, ShiftF11, CtrlF11, AltF11, {"kf11", "kf23", "kf35", "kf59"}},
+    {{24, 0}, 0, F12, ShiftF12, CtrlF12, AltF12, {"kf12", "kf24", "kf36", "kf60"}},
+    {{0, 0}, 'A', Up, Up, CtrlUp, AltUp, {"kcuu1", "kri", "kUP5", "kUP3"}},
+    {{0, 0}, 'B', Down, Down, CtrlDown, AltDown, {"kcud1", "kind", "kDN5", "kDN3"}},
+    {{0, 0}, 'C', Right, Right, CtrlRight, AltRight, {"kcuf1", "kRIT", "kRIT5", "kRIT3"}},
+    {{0, 0}, 'D', Left, Left, CtrlLeft, AltLeft, {"kcub1", "kLFT", "kLFT5", "kLFT3"}},
+    {{1, 7}, 'H', Home, Home, CtrlHome, AltHome, {"khome", "kHOM", "kHOM5", "kHOM3"}},
+    {{4, 8}, 'F', End, End, CtrlEnd, AltEnd, {"kend", "kEND", "kEND5", "kEND3"}},
+    {{5, 0}, 0, PageUp, PageUp, CtrlPageUp, AltPageUp, {"kpp", "kPRV", "kPRV5", "kPRV3"}},
+    {{6, 0}, 0, PageDown, PageDown, CtrlPageDown, AltPageDown, {"knp", "kNXT", "kNXT5", "kNXT3"}},
+    {{2, 0}, 0, Insert, Insert, CtrlInsert, AltInsert, {"kich1", "kIC", "kIC5", "kIC3"}},
+    {{3, 0}, 0, Delete, Delete, CtrlDelete, AltDelete, {"kdch1", "kDC", "kDC5", "kDC3"}},
     // Shift+Tab
-    {{0, 0}, 'Z', PcScan::Tab, PcScan::Tab, PcScan::Tab, PcScan::Tab, {"kcbt", nullptr, nullptr, nullptr}},
+    {{0, 0}, 'Z', Tab, Tab, Tab, Tab, {"kcbt", nullptr, nullptr, nullptr}},
 };
+}  // namespace rows
+using rows::KeyTable;
 
 enum Column { Plain, Shift, Ctrl, Alt };
 
@@ -70,7 +74,7 @@ constexpr std::array<uint8_t, 128> BuildScanTable() {
     std::array<uint8_t, 128> scans{};
     const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
     const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-    const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
+    const uint8_t first[] = {PcScan::Digit1, PcScan::Q, PcScan::A, PcScan::Backslash};
     for (int r = 0; r < 4; ++r) {
         for (int i = 0; rows[r][i]; ++i) {
             scans[static_cast<uint8_t>(rows[r][i])] = static_cast<uint8_t>(first[r] + i);
@@ -101,11 +105,11 @@ Match Extended(size_t length, uint8_t scan) { return scan ? Emit(length, {0, sca
 uint8_t AltScan(uint8_t c) {
     if (c >= '1' && c <= '9') return static_cast<uint8_t>(PcScan::F1 + (c - '1'));
     if (c == '0') return PcScan::F10;
-    if (c == '-') return 0x82;
-    if (c == '=') return 0x83;
-    if (c == 0x7F || c == PcAscii::Backspace) return PcScan::Backspace;
+    if (c == '-') return PcScan::AltMinus;
+    if (c == '=') return PcScan::AltEquals;
+    if (c == PcAscii::Delete || c == PcAscii::Backspace) return PcScan::Backspace;
     if (c == PcAscii::Enter) return PcScan::Enter;
-    if (c == PcAscii::Tab) return 0xA5;
+    if (c == PcAscii::Tab) return PcScan::AltTab;
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("[];'`\\,./", c)) return ScanOf[c];
     return 0;
 }
@@ -115,19 +119,19 @@ Match MatchPlain(std::string_view b, bool expired, bool utf8) {
     const auto c = static_cast<uint8_t>(b[0]);
     switch (c) {
         case PcAscii::CtrlC: return Match{1, false, true, {}};
-        case 0x7F:
+        case PcAscii::Delete:
         case PcAscii::Backspace: return Emit(1, {PcAscii::Backspace, PcScan::Backspace});
         case PcAscii::Enter: return Emit(1, {PcAscii::Enter, PcScan::Enter});
-        case 0x0A: return Emit(1, {0x0A, PcScan::Enter});
+        case PcAscii::LineFeed: return Emit(1, {PcAscii::LineFeed, PcScan::Enter});
         case PcAscii::Tab: return Emit(1, {PcAscii::Tab, PcScan::Tab});
-        case 0x00: return Emit(1, {0, 0x03});
-        case 0x1C: return Emit(1, {c, 0x2B});
-        case 0x1D: return Emit(1, {c, 0x1B});
-        case 0x1E: return Emit(1, {c, 0x07});
-        case 0x1F: return Emit(1, {c, 0x0C});
+        case PcAscii::CtrlAt: return Emit(1, {PcAscii::CtrlAt, PcScan::Digit2});
+        case PcAscii::CtrlBackslash: return Emit(1, {c, PcScan::Backslash});
+        case PcAscii::CtrlRightBracket: return Emit(1, {c, PcScan::RightBracket});
+        case PcAscii::CtrlCaret: return Emit(1, {c, PcScan::Digit6});
+        case PcAscii::CtrlUnderscore: return Emit(1, {c, PcScan::Minus});
         default: break;
     }
-    if (c < 0x1B) return Emit(1, {c, ScanOf['a' + c - 1]});
+    if (c <= PcAscii::CtrlZ) return Emit(1, {c, ScanOf['a' + c - PcAscii::CtrlA]});
     if (c < 0x80) return Emit(1, {c, ScanOf[c]});
     if (!utf8) return Emit(1, {c, 0});
     const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
