@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     }
     for (int row = 1; row <= term.Rows(); ++row) {
         const std::string text = term.RowText(row);
-        if (text.rfind("key tests per second: ", 0) == 0) std::printf("%-48s %10s\n", "key tests per second (idle: bursts of about 1000)", text.substr(22).c_str());
+        if (text.rfind("key tests per second: ", 0) == 0)
+            std::printf("%-48s %10s\n", "key tests per second (idle: bursts of about 1000)", text.substr(22).c_str());
     }
     Figure(("CPU idling in the key-test loop for " + std::to_string(idleSeconds) + " s").c_str(),
            100.0 * end->CpuSeconds / idleSeconds, "% core", 0.5);

@@ -38,9 +38,11 @@ SpawnOptions Options(const std::string& menu, const std::string& dir, std::vecto
 // The first screen is complete once the bottom frame's legend and the
 // selected entry's description row are both on it.
 bool FirstScreen(VtermTerminal& term) {
+    // clang-format off
     return term.WaitUntil([&] { return term.RowText(24).find("F10:exit to DOS") != std::string::npos &&
                                        term.CellAt(1, 25).Background != term.CellAt(2, 24).Background; },
                           120000);
+    // clang-format on
 }
 
 double ProcessCpuSeconds(pid_t pid) {
@@ -73,7 +75,8 @@ Wakes ProcessWakes(pid_t pid) {
 }
 
 // Reads the terminal for that long, calling seen after each read.
-double Idle(VtermTerminal& term, double seconds, const std::function<void()>& seen = [] {}) {
+double Idle(
+    VtermTerminal& term, double seconds, const std::function<void()>& seen = [] {}) {
     const auto from = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - from).count() < seconds) {
         term.Pump(50);

@@ -23,9 +23,7 @@ constexpr std::string_view ChoiceLine = "1. Exit to DOS  2. Save Descriptions 3.
 constexpr std::string_view SelectionPrompt =
     "Press ESC to return to menu, SPACE to edit the description, RETURN to run file ";
 
-std::string Blanks(std::size_t used, std::size_t width) {
-    return std::string(width > used ? width - used : 1, ' ');
-}
+std::string Blanks(std::size_t used, std::size_t width) { return std::string(width > used ? width - used : 1, ' '); }
 
 void DrawHeader(const DescribeProgram& program, Console& console) {
     // Eight columns of digits, then the unit apart: "    1234 K Free".

@@ -72,16 +72,10 @@ bool ChooseToLeave(MenuProgram& program, Console& console, DosServices& dos) {
     console.Write("1. Save Descriptions 2. Edit Descriptions 3. Exit ");
     for (;;) {
         switch (console.ReadKeyPress()) {
-            case '1':
-                SaveMenuFile(program, console, dos);
-                return true;
-            case '2':
-                DrawPage(console, program.Colours, program.Model);
-                return false;
-            case '3':
-                return true;
-            default:
-                break;
+            case '1': SaveMenuFile(program, console, dos); return true;
+            case '2': DrawPage(console, program.Colours, program.Model); return false;
+            case '3': return true;
+            default: break;
         }
     }
 }
@@ -101,17 +95,10 @@ void EditChosenEntry(MenuProgram& program, Console& console, int k) {
     console.SetTextColour(colours.BodyColour);
     for (;;) {
         switch (console.ReadKeyPress()) {
-            case PcAscii::Esc:
-                break;
-            case '1':
-                EditField(console, entry->Description.raw(), row, MenuFieldOptions(program, 60));
-                break;
-            case '2':
-                EditField(console, entry->Prompt.raw(), row, MenuFieldOptions(program, 30));
-                break;
-            case '3':
-                EditField(console, entry->Parameters.raw(), row, MenuFieldOptions(program, 60));
-                break;
+            case PcAscii::Esc: break;
+            case '1': EditField(console, entry->Description.raw(), row, MenuFieldOptions(program, 60)); break;
+            case '2': EditField(console, entry->Prompt.raw(), row, MenuFieldOptions(program, 30)); break;
+            case '3': EditField(console, entry->Parameters.raw(), row, MenuFieldOptions(program, 60)); break;
             case '4': {
                 console.MoveCursor(1, 25);
                 console.SetTextColour(colours.BodyColour);
@@ -120,8 +107,7 @@ void EditChosenEntry(MenuProgram& program, Console& console, int k) {
                 if (answer == 'D' || answer == 'd') DeleteEntry(program.Model, *entry);
                 break;
             }
-            default:
-                continue;
+            default: continue;
         }
         DrawPage(console, colours, program.Model);
         return;

@@ -39,7 +39,8 @@ void DrawMenuScreen(MenuProgram& program, Console& console, DosServices& dos) {
     const GridLayout& layout = model.Layout;
     const MenuEntry* entry = model.List.Head();
     for (int column = 1; column <= layout.ColumnCount && entry != nullptr; ++column) {
-        for (int row = layout.TopMargin + 1; row <= layout.TopMargin + layout.RowsPerColumn && entry != nullptr; ++row) {
+        for (int row = layout.TopMargin + 1; row <= layout.TopMargin + layout.RowsPerColumn && entry != nullptr;
+             ++row) {
             DrawMenuCell(console, program.Colours, layout, program.View.Selected, column, row, *entry);
             entry = entry->Next.get();
         }

@@ -54,11 +54,8 @@ bool HandleScreenKey(MenuProgram& program, Console& console, DosServices& dos, u
             KeepSelectionOnAnEntry(program);
             DrawMenuScreen(program, console, dos);
             return true;
-        case PcScan::F8:
-            ChangeDrive(program, console, dos);
-            return true;
-        default:
-            return false;
+        case PcScan::F8: ChangeDrive(program, console, dos); return true;
+        default: return false;
     }
 }
 

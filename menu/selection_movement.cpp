@@ -57,8 +57,7 @@ void MoveSelection(uint8_t scanCode, const GridLayout& layout, int& column, int&
                 row = top + 1;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

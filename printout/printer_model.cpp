@@ -28,28 +28,30 @@ constexpr uint64_t MaxStopList = 33;
 // command can be acted on or its data length known. Commands missing
 // from the table are unknown.
 constexpr int NotACommand = -1;
+// clang-format off
 constexpr int ParameterCount(uint8_t command) {
     switch (command) {
-    case 0x0E: case 0x0F: case '#': case '0': case '1': case '2': case '4': case '5':
-    case '6': case '7': case '8': case '9': case '<': case '=': case '>': case '@':
-    case 'E': case 'F': case 'G': case 'H': case 'M': case 'O': case 'P': case 'T':
-    case 'g':
-        return 0;
-    case 0x19: case ' ': case '!': case '%': case '-': case '/': case '3': case 'A':
-    case 'C': case 'I': case 'J': case 'N': case 'Q': case 'R': case 'S': case 'U':
-    case 'W': case 'a': case 'h': case 'i': case 'j': case 'k': case 'l': case 'm':
-    case 'p': case 'q': case 'r': case 's': case 't': case 'w': case 'x':
-    case 'B': case 'D': case 'b':
-        return 1;
-    case '$': case '\\': case '?': case 'K': case 'L': case 'Y': case 'Z': case 'c':
-    case 'e': case 'f':
-        return 2;
-    case '&': case '*': case ':': case '^': case '(': case 'X':
-        return 3;
-    default:
-        return NotACommand;
+        case 0x0E: case 0x0F: case '#': case '0': case '1': case '2': case '4': case '5':
+        case '6': case '7': case '8': case '9': case '<': case '=': case '>': case '@':
+        case 'E': case 'F': case 'G': case 'H': case 'M': case 'O': case 'P': case 'T':
+        case 'g':
+            return 0;
+        case 0x19: case ' ': case '!': case '%': case '-': case '/': case '3': case 'A':
+        case 'C': case 'I': case 'J': case 'N': case 'Q': case 'R': case 'S': case 'U':
+        case 'W': case 'a': case 'h': case 'i': case 'j': case 'k': case 'l': case 'm':
+        case 'p': case 'q': case 'r': case 's': case 't': case 'w': case 'x':
+        case 'B': case 'D': case 'b':
+            return 1;
+        case '$': case '\\': case '?': case 'K': case 'L': case 'Y': case 'Z': case 'c':
+        case 'e': case 'f':
+            return 2;
+        case '&': case '*': case ':': case '^': case '(': case 'X':
+            return 3;
+        default:
+            return NotACommand;
     }
 }
+// clang-format on
 
 bool Switch(uint8_t parameter) { return (parameter & 1) != 0; }  // 0/1 and '0'/'1' alike
 
@@ -87,70 +89,56 @@ void PrinterModel::Feed(std::string_view bytes) {
 
 void PrinterModel::Byte(uint8_t byte) {
     switch (parse_) {
-    case Parse::Text:
-        if (byte == 0x1B) {
-            parse_ = Parse::Escape;
-        } else if (byte < 0x20) {
-            Control(byte);
-        } else {
-            Print(byte);
-        }
-        return;
-    case Parse::Escape:
-        Escape(byte);
-        return;
-    case Parse::Parameters:
-        parameters_[parameterCount_++] = byte;
-        if (parameterCount_ == parametersNeeded_) {
-            parse_ = Parse::Text;
-            Command(command_, parameters_);
-        }
-        return;
-    case Parse::SkipCount:
-        if (--skip_ == 0) parse_ = Parse::Text;
-        return;
-    case Parse::SkipToNul:
-        if (byte == 0 || --skip_ == 0) parse_ = Parse::Text;
-        return;
+        case Parse::Text:
+            if (byte == 0x1B) {
+                parse_ = Parse::Escape;
+            } else if (byte < 0x20) {
+                Control(byte);
+            } else {
+                Print(byte);
+            }
+            return;
+        case Parse::Escape: Escape(byte); return;
+        case Parse::Parameters:
+            parameters_[parameterCount_++] = byte;
+            if (parameterCount_ == parametersNeeded_) {
+                parse_ = Parse::Text;
+                Command(command_, parameters_);
+            }
+            return;
+        case Parse::SkipCount:
+            if (--skip_ == 0) parse_ = Parse::Text;
+            return;
+        case Parse::SkipToNul:
+            if (byte == 0 || --skip_ == 0) parse_ = Parse::Text;
+            return;
     }
 }
 
 void PrinterModel::Control(uint8_t byte) {
     switch (byte) {
-    case 0x08:  // back space
-        x_ = std::max(leftEdge_, x_ - CellWidth());
-        break;
-    case 0x09: {  // tab stops every 8 columns at the pitch in use
-        const int32_t width = CellWidth();
-        const int32_t column = (x_ - leftEdge_) / width;
-        const int32_t to = leftEdge_ + (column / 8 + 1) * 8 * width;
-        if (to < rightEdge_) x_ = to;
-        break;
-    }
-    case 0x0A:  // line feed, which also returns the carriage
-    case 0x0B:  // vertical tab, with no vertical tabs set
-        Advance(lineSpacing_, 1);
-        break;
-    case 0x0C:
-        NextPage();
-        break;
-    case 0x0D:
-        CarriageReturn();
-        break;
-    case 0x0E:
-        lineDoubleWidth_ = true;
-        break;
-    case 0x0F:
-        condensed_ = true;
-        break;
-    case 0x12:
-        condensed_ = false;
-        break;
-    case 0x14:
-        lineDoubleWidth_ = false;
-        break;
-    default:  // the printer ignores the rest
-        break;
+        case 0x08:  // back space
+            x_ = std::max(leftEdge_, x_ - CellWidth());
+            break;
+        case 0x09: {  // tab stops every 8 columns at the pitch in use
+            const int32_t width = CellWidth();
+            const int32_t column = (x_ - leftEdge_) / width;
+            const int32_t to = leftEdge_ + (column / 8 + 1) * 8 * width;
+            if (to < rightEdge_) x_ = to;
+            break;
+        }
+        case 0x0A:  // line feed, which also returns the carriage
+        case 0x0B:  // vertical tab, with no vertical tabs set
+            Advance(lineSpacing_, 1);
+            break;
+        case 0x0C: NextPage(); break;
+        case 0x0D: CarriageReturn(); break;
+        case 0x0E: lineDoubleWidth_ = true; break;
+        case 0x0F: condensed_ = true; break;
+        case 0x12: condensed_ = false; break;
+        case 0x14: lineDoubleWidth_ = false; break;
+        default:  // the printer ignores the rest
+            break;
     }
 }
 
@@ -173,88 +161,92 @@ void PrinterModel::Escape(uint8_t command) {
 
 void PrinterModel::Command(uint8_t command, const uint8_t* p) {
     switch (command) {
-    case 0x0E: lineDoubleWidth_ = true; break;
-    case 0x0F: condensed_ = true; break;
-    case '0': lineSpacing_ = 27; break;  // 1/8 inch
-    case '1': lineSpacing_ = 21; break;  // 7/72 inch
-    case '2': lineSpacing_ = 36; break;  // 1/6 inch
-    case '3': lineSpacing_ = p[0]; break;
-    case 'A': lineSpacing_ = 3 * p[0]; break;  // n/72 inch
-    case '4': italic_ = true; break;
-    case '5': italic_ = false; break;
-    case 'E': case 'G': bold_ = true; break;  // emphasized and double strike look alike
-    case 'F': case 'H': bold_ = false; break;
-    case '-': underline_ = Switch(p[0]); break;
-    case 'W': doubleWidth_ = Switch(p[0]); break;
-    case 'M': pitch_ = Pitch::Elite; break;
-    case 'P': pitch_ = Pitch::Pica; break;
-    case '@':
-        if (!line_.Cells.empty()) OpenPage();
-        PowerOn();
-        PassPageEnds();
-        break;
-    case '!':
-        pitch_ = (p[0] & 0x01) ? Pitch::Elite : Pitch::Pica;
-        condensed_ = (p[0] & 0x04) != 0;
-        bold_ = (p[0] & 0x18) != 0;
-        doubleWidth_ = (p[0] & 0x20) != 0;
-        italic_ = (p[0] & 0x40) != 0;
-        underline_ = (p[0] & 0x80) != 0;
-        break;
-    case 'C':
-        // The printer takes 1 to 127 lines, or 1 to 22 inches, and ignores
-        // any other length.
-        if (p[0] != 0) {
-            if (p[0] <= 127 && lineSpacing_ > 0) SetPageLength(p[0] * lineSpacing_);
-        } else {  // ESC C NUL n: n inches
-            command_ = 0;  // the inches come as one more parameter
-            parse_ = Parse::Parameters;
-            parameterCount_ = 0;
-            parametersNeeded_ = 1;
+        case 0x0E: lineDoubleWidth_ = true; break;
+        case 0x0F: condensed_ = true; break;
+        case '0': lineSpacing_ = 27; break;  // 1/8 inch
+        case '1': lineSpacing_ = 21; break;  // 7/72 inch
+        case '2': lineSpacing_ = 36; break;  // 1/6 inch
+        case '3': lineSpacing_ = p[0]; break;
+        case 'A': lineSpacing_ = 3 * p[0]; break;  // n/72 inch
+        case '4': italic_ = true; break;
+        case '5': italic_ = false; break;
+        case 'E':
+        case 'G': bold_ = true; break;  // emphasized and double strike look alike
+        case 'F':
+        case 'H': bold_ = false; break;
+        case '-': underline_ = Switch(p[0]); break;
+        case 'W': doubleWidth_ = Switch(p[0]); break;
+        case 'M': pitch_ = Pitch::Elite; break;
+        case 'P': pitch_ = Pitch::Pica; break;
+        case '@':
+            if (!line_.Cells.empty()) OpenPage();
+            PowerOn();
+            PassPageEnds();
+            break;
+        case '!':
+            pitch_ = (p[0] & 0x01) ? Pitch::Elite : Pitch::Pica;
+            condensed_ = (p[0] & 0x04) != 0;
+            bold_ = (p[0] & 0x18) != 0;
+            doubleWidth_ = (p[0] & 0x20) != 0;
+            italic_ = (p[0] & 0x40) != 0;
+            underline_ = (p[0] & 0x80) != 0;
+            break;
+        case 'C':
+            // The printer takes 1 to 127 lines, or 1 to 22 inches, and ignores
+            // any other length.
+            if (p[0] != 0) {
+                if (p[0] <= 127 && lineSpacing_ > 0) SetPageLength(p[0] * lineSpacing_);
+            } else {           // ESC C NUL n: n inches
+                command_ = 0;  // the inches come as one more parameter
+                parse_ = Parse::Parameters;
+                parameterCount_ = 0;
+                parametersNeeded_ = 1;
+            }
+            break;
+        case 0:  // the inches of ESC C NUL
+            if (p[0] != 0 && p[0] <= 22) SetPageLength(p[0] * StepsPerInchDown);
+            break;
+        case 'J':  // feeds at once, without a carriage return
+            if (p[0] != 0) {
+                const int32_t x = x_;
+                Advance(p[0], 1);
+                x_ = x;
+            }
+            break;
+        case '$':  // absolute position in 1/60 inch
+            x_ = std::min(leftEdge_ + 6 * static_cast<int32_t>(Word(p[0], p[1])), rightEdge_);
+            break;
+        case '\\': {  // relative position in 1/120 inch, signed
+            const int32_t move = static_cast<int16_t>(Word(p[0], p[1])) * 3;
+            x_ = std::clamp(x_ + move, leftEdge_, rightEdge_);
+            break;
         }
-        break;
-    case 0:  // the inches of ESC C NUL
-        if (p[0] != 0 && p[0] <= 22) SetPageLength(p[0] * StepsPerInchDown);
-        break;
-    case 'J':  // feeds at once, without a carriage return
-        if (p[0] != 0) {
-            const int32_t x = x_;
-            Advance(p[0], 1);
-            x_ = x;
+        // Commands with data after their parameters: the data is skipped.
+        case 'K':
+        case 'L':
+        case 'Y':
+        case 'Z':
+        case '(': skip_ = command == '(' ? Word(p[1], p[2]) : Word(p[0], p[1]); break;
+        case '^': skip_ = 2 * uint64_t(Word(p[1], p[2])); break;
+        case '*': {
+            const uint8_t mode = p[0];
+            const uint64_t bytesPerColumn = mode >= 71 ? 6 : mode >= 32 ? 3 : 1;
+            skip_ = bytesPerColumn * Word(p[1], p[2]);
+            break;
         }
-        break;
-    case '$':  // absolute position in 1/60 inch
-        x_ = std::min(leftEdge_ + 6 * static_cast<int32_t>(Word(p[0], p[1])), rightEdge_);
-        break;
-    case '\\': {  // relative position in 1/120 inch, signed
-        const int32_t move = static_cast<int16_t>(Word(p[0], p[1])) * 3;
-        x_ = std::clamp(x_ + move, leftEdge_, rightEdge_);
-        break;
-    }
-    // Commands with data after their parameters: the data is skipped.
-    case 'K': case 'L': case 'Y': case 'Z': case '(':
-        skip_ = command == '(' ? Word(p[1], p[2]) : Word(p[0], p[1]);
-        break;
-    case '^':
-        skip_ = 2 * uint64_t(Word(p[1], p[2]));
-        break;
-    case '*': {
-        const uint8_t mode = p[0];
-        const uint64_t bytesPerColumn = mode >= 71 ? 6 : mode >= 32 ? 3 : 1;
-        skip_ = bytesPerColumn * Word(p[1], p[2]);
-        break;
-    }
-    case '&':  // characters p[1] to p[2], an attribute and 11 columns each
-        skip_ = p[2] >= p[1] ? 12u * (p[2] - p[1] + 1u) : 0;
-        break;
-    case 'B': case 'D': case 'b':  // a list ended by NUL; the first byte came as a parameter
-        if (command == 'b' || p[0] != 0) {
-            parse_ = Parse::SkipToNul;
-            skip_ = MaxStopList;
-        }
-        break;
-    default:  // known, and of no effect on the page
-        break;
+        case '&':  // characters p[1] to p[2], an attribute and 11 columns each
+            skip_ = p[2] >= p[1] ? 12u * (p[2] - p[1] + 1u) : 0;
+            break;
+        case 'B':
+        case 'D':
+        case 'b':  // a list ended by NUL; the first byte came as a parameter
+            if (command == 'b' || p[0] != 0) {
+                parse_ = Parse::SkipToNul;
+                skip_ = MaxStopList;
+            }
+            break;
+        default:  // known, and of no effect on the page
+            break;
     }
     if (skip_ > 0 && parse_ == Parse::Text) parse_ = Parse::SkipCount;
 }

@@ -80,7 +80,7 @@ private:
     long cellsOnPage_ = 0;
 
     bool pageOpen_ = false;
-    int32_t openLength_ = 0;  // the length the page in hand was begun with
+    int32_t openLength_ = 0;    // the length the page in hand was begun with
     long long blankPages_ = 0;  // passed over with nothing printed on them
 
     Parse parse_ = Parse::Text;

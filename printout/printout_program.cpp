@@ -40,17 +40,14 @@ bool Feed(std::FILE* in, PrinterModel& printer, std::string& reason) {
 
 int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) {
     switch (options.What) {
-    case PrintoutOptions::Action::Help:
-        std::fputs(PrintoutHelp().c_str(), streams.Out);
-        return 0;
-    case PrintoutOptions::Action::Version:
-        std::fprintf(streams.Out, "%s\n", VersionText("printout").c_str());
-        return 0;
-    case PrintoutOptions::Action::Usage:
-        std::fprintf(streams.Err, "printout: %s (printout --help shows the usage)\n", options.Problem.c_str());
-        return 2;
-    case PrintoutOptions::Action::Print:
-        break;
+        case PrintoutOptions::Action::Help: std::fputs(PrintoutHelp().c_str(), streams.Out); return 0;
+        case PrintoutOptions::Action::Version:
+            std::fprintf(streams.Out, "%s\n", VersionText("printout").c_str());
+            return 0;
+        case PrintoutOptions::Action::Usage:
+            std::fprintf(streams.Err, "printout: %s (printout --help shows the usage)\n", options.Problem.c_str());
+            return 2;
+        case PrintoutOptions::Action::Print: break;
     }
     if (!options.Text && options.Output.empty() && streams.OutIsTerminal) {
         std::fprintf(streams.Err,
@@ -144,8 +141,7 @@ int RunPrintout(const PrintoutOptions& options, const PrintoutStreams& streams) 
         return 1;
     }
     if (nothing) {
-        std::fprintf(streams.Err, "printout: nothing to print: %s holds no printable character\n",
-                     inputName.c_str());
+        std::fprintf(streams.Err, "printout: nothing to print: %s holds no printable character\n", inputName.c_str());
         return 1;
     }
     return 0;

@@ -31,5 +31,5 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libpaper-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev poppler-utils dpkg-dev man-db lintian cups printer-driver-cups-pdf attr ncdu python3-html5lib)
+TEST_PACKAGES=(clang-format libgtest-dev libgmock-dev libvterm-dev poppler-utils dpkg-dev man-db lintian cups printer-driver-cups-pdf attr ncdu python3-html5lib)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

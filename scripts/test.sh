@@ -86,6 +86,17 @@ for kind in normal sanitize; do
     fi
 done
 
+echo "== layout"
+# Every source in the layout .clang-format describes; a hand-laid table is
+# fenced with clang-format off/on.
+if (cd "$top" && find . \( -path ./build -o -path ./.git \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror); then
+    summary+=("layout: every source formatted")
+else
+    status=1
+    summary+=("layout: sources not formatted (clang-format -i the files named above)")
+fi
+
 echo "== fuzz targets"
 if bash "$top/scripts/fuzz.sh" 20; then
     summary+=("fuzz targets: no crash")

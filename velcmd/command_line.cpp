@@ -27,8 +27,8 @@ bool ParseCommandLine(std::string_view text, Pipeline& pipeline) {
     std::string word;
     bool inWord = false;  // a word has begun, even an empty quoted one
     Pending pending = Pending::Word;
-    bool piped = false;   // a "|" came before the program being read
-    bool unnamed = false; // a redirection to an empty quoted name ("")
+    bool piped = false;    // a "|" came before the program being read
+    bool unnamed = false;  // a redirection to an empty quoted name ("")
 
     auto endWord = [&]() {
         if (!inWord) return;

@@ -123,8 +123,8 @@ int RunPrograms(const Pipeline& pipeline, DosNames& names, std::string_view sear
             writeEnd = HostFd(fds[1]);
         }
         int code = 0;
-        const pid_t pid = StartProgram(pipeline.Programs[i], names, searchPath, previousRead.Get(),
-                                       writeEnd.Get(), code);
+        const pid_t pid =
+            StartProgram(pipeline.Programs[i], names, searchPath, previousRead.Get(), writeEnd.Get(), code);
         if (pid > 0) started.push_back(pid);
         // Our copies close here, so each program sees the end of its input
         // when the one before it ends (or never started).

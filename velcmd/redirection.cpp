@@ -67,8 +67,7 @@ std::string NotReady(const Device& device, bool forWriting) {
 
 }  // namespace
 
-bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output,
-                      std::string& message) {
+bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output, std::string& message) {
     if (!call.Input.empty()) {
         const Device device = RedirectionDevice(call.Input, names);
         switch (device.Kind) {

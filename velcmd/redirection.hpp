@@ -14,7 +14,6 @@ namespace velmoria {
 // as DOS_LPT1 says, CON the terminal (standard input or output where there
 // is no controlling terminal), NUL nothing, each with any extension; the
 // other DOS devices are not ready. Nothing is created for a device name.
-bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output,
-                      std::string& message);
+bool OpenRedirections(const ProgramCall& call, DosNames& names, HostFd& input, HostFd& output, std::string& message);
 
 }  // namespace velmoria

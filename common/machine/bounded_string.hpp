@@ -14,11 +14,15 @@ public:
 
     BoundedString() = default;
     BoundedString(std::string_view text) { Assign(text); }  // NOLINT: implicit by design
+    // clang-format off
     BoundedString& operator=(std::string_view text) { Assign(text); return *this; }
+    // clang-format on
 
     void Assign(std::string_view text) { text_.assign(text.substr(0, N)); }
     void Append(std::string_view text) { text_.append(text.substr(0, N - text_.size())); }
+    // clang-format off
     void Append(char c) { if (text_.size() < N) text_.push_back(c); }
+    // clang-format on
     void Clear() { text_.clear(); }
 
     const std::string& str() const { return text_; }

@@ -62,9 +62,7 @@ void Console::StoreCell(int index, uint8_t character, uint8_t attribute) {
     cells_[index] = Cell{character, attribute};
 }
 
-Cell Console::CellAt(int column, int row) const {
-    return cells_[(row - 1) * ScreenColumns + (column - 1)];
-}
+Cell Console::CellAt(int column, int row) const { return cells_[(row - 1) * ScreenColumns + (column - 1)]; }
 
 uint8_t Console::ReadStatusPort() {
     // An emulated adapter: horizontal retraces come and go on every other
@@ -114,14 +112,9 @@ void Console::Write(std::string_view text) {
             case 0x08:
                 if (column_ > 1) --column_;
                 break;
-            case 0x0D:
-                column_ = 1;
-                break;
-            case 0x0A:
-                NewLine();
-                break;
-            default:
-                PutGlyph(static_cast<uint8_t>(byte));
+            case 0x0D: column_ = 1; break;
+            case 0x0A: NewLine(); break;
+            default: PutGlyph(static_cast<uint8_t>(byte));
         }
     }
 }

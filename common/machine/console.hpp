@@ -70,7 +70,9 @@ public:
     // Right-aligned in width; width 0 writes the digits alone.
     void WriteNumber(long long value, int width = 0);
     void LineEnd();
+    // clang-format off
     void WriteLine(std::string_view text) { Write(text); LineEnd(); }
+    // clang-format on
     // Console text output with no control bytes: every byte is a glyph.
     void WriteAsGlyphs(std::string_view text);
 

@@ -56,7 +56,7 @@ public:
 
 private:
     bool valid_ = true;
-    int need_ = 0;  // continuation bytes still due
+    int need_ = 0;                      // continuation bytes still due
     uint8_t low_ = 0x80, high_ = 0xBF;  // the next continuation byte's range
 };
 

@@ -24,11 +24,12 @@ void AnswerAboutQuestions(int argc, const char* const* argv, const ProgramAbout&
     if (question == "--help") {
         answer = about.Usage;
         if (about.ScreenOptions) {
-            answer += "\n"
-                      "Options (anywhere in any word):\n"
-                      "  /B  monochrome colours\n"
-                      "  /G  no direct screen writes\n"
-                      "  /R  wait for the display retrace\n";
+            answer +=
+                "\n"
+                "Options (anywhere in any word):\n"
+                "  /B  monochrome colours\n"
+                "  /G  no direct screen writes\n"
+                "  /R  wait for the display retrace\n";
         }
         answer += about.AfterScreenOptions;
     } else if (question == "--version") {

@@ -26,8 +26,8 @@ FailureNote& LatestFailure() {
 
 std::string RunTimeErrorText(int number, unsigned long location) {
     char text[64];
-    std::snprintf(text, sizeof text, "Runtime error %03d at %04lX:%04lX.", number % 1000,
-                  (location >> 16) & 0xFFFF, location & 0xFFFF);
+    std::snprintf(text, sizeof text, "Runtime error %03d at %04lX:%04lX.", number % 1000, (location >> 16) & 0xFFFF,
+                  location & 0xFFFF);
     return text;
 }
 
@@ -40,9 +40,7 @@ void RunTimeError(int number) {
     ExitProgram(number, lastWords);
 }
 
-void NoteFailureExplanation(int error, std::string explanation) {
-    LatestFailure() = {error, std::move(explanation)};
-}
+void NoteFailureExplanation(int error, std::string explanation) { LatestFailure() = {error, std::move(explanation)}; }
 
 void ExtendFailureExplanation(int error, std::string_view more) {
     FailureNote& note = LatestFailure();

@@ -45,8 +45,7 @@ uint16_t ReleaseCount(const CommandRunner& runner) {
 
 // Runs the interpreter with the block shrunk; false when the block could not
 // be grown back, with the terminal taken back and nothing shown.
-bool RunInterpreter(CommandRunner& runner, Console& console, DosServices& dos, uint16_t oldSize,
-                    int& dosError) {
+bool RunInterpreter(CommandRunner& runner, Console& console, DosServices& dos, uint16_t oldSize, int& dosError) {
     console.ClearScreen();
     console.BeginChildSession();
     dosError = dos.Execute(runner.InterpreterPath, runner.CommandTail);

@@ -23,7 +23,8 @@ void DrawField(Console& console, const std::string& text, int row, uint8_t attri
 class FieldEdit {
 public:
     FieldEdit(std::string& text, const EditOptions& options)
-        : text_(text), refusesWhenFull_(options.Behaviour == EditorBehaviour::FullFieldRefusesKeys),
+        : text_(text),
+          refusesWhenFull_(options.Behaviour == EditorBehaviour::FullFieldRefusesKeys),
           limit_(refusesWhenFull_ ? std::clamp(options.Limit, 0, FieldWidth) : FieldWidth) {
         // A text of 60 characters opens on its first character, since 61
         // would stand behind the field.
@@ -37,9 +38,11 @@ public:
             case PcScan::Home: position_ = 1; break;
             case PcScan::End: position_ = std::min(Length() + 1, FieldWidth); break;
             case PcScan::Insert: insertMode_ = !insertMode_; break;
+            // clang-format off
             case PcScan::Left: if (position_ > 1) --position_; break;
             case PcScan::Right: if (Length() >= position_) ++position_; break;
             case PcScan::Delete: if (Length() >= position_) text_.erase(position_ - 1, 1); break;
+            // clang-format on
             default: break;
         }
         firstKey_ = false;

@@ -64,7 +64,7 @@ TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
     EXPECT_EQ(RowText(page, 1), "Tessaquill     1234 K Free   Drive C:\\SUB\\" + std::string(25 + 13, ' '));
     EXPECT_EQ(Attr(page, 1, 1), Colours.HeaderColour);
     EXPECT_EQ(Attr(page, 67, 1), Colours.HeaderColour);
-    EXPECT_EQ(Attr(page, 68, 1), Colours.PromptColour);  // the first page is cleared in PromptColour
+    EXPECT_EQ(Attr(page, 68, 1), Colours.PromptColour);        // the first page is cleared in PromptColour
     EXPECT_EQ(RowText(page, 2, 1, 78), std::string(78, ' '));  // DiskName: the single blank
     EXPECT_EQ(RowText(page, 3, 1, 78), Separator);
     EXPECT_EQ(RowText(page, 4, 1, 23), EntryStart(1, "F01.TXT") + "   --  ");
@@ -74,8 +74,8 @@ TEST(DescribeListScreen, StartUpWelcomesThenPromptsInPromptColour) {
     EXPECT_EQ(RowText(page, 5, 1, 78), Separator);
     EXPECT_EQ(RowText(page, 6), std::string(80, ' '));
     EXPECT_EQ(RowText(page, 24, 32, 11), "Page#1 of 1");
-    EXPECT_EQ(RowText(page, 25), "Press F1 to F 1 to select file. Press PgUp or PgDn To Page,ESC To QUIT." +
-                                     std::string(9, ' '));
+    EXPECT_EQ(RowText(page, 25),
+              "Press F1 to F 1 to select file. Press PgUp or PgDn To Page,ESC To QUIT." + std::string(9, ' '));
     EXPECT_EQ(Attr(page, 1, 25), Colours.LegendColour);
     EXPECT_EQ(Attr(page, 7, 25), Colours.LegendKeyColour);
     EXPECT_EQ(Attr(page, 10, 25), Colours.LegendColour);
@@ -208,7 +208,7 @@ TEST(DescribeListScreen, NextClearTakesTheLastColourSet) {
 TEST(DescribeListScreen, LongPathAndFullDescriptionKeepTheirColumns) {
     TempTree drive;
     const std::string path = "AAAAAAAA\\BBBBBBBB\\CCCCCCC\\D";  // ListPath of 31 characters
-    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCC/D/A.TXT");  // listed before INFO.DIR itself
+    drive.File("AAAAAAAA/BBBBBBBB/CCCCCCC/D/A.TXT");            // listed before INFO.DIR itself
     drive.File("AAAAAAAA/BBBBBBBB/CCCCCCC/D/INFO.DIR", "Disk\r\nA.TXT\r\n" + std::string(60, 'd') + "\r\n");
     const ProgramRun run = RunDescribe(drive, path, Keys(Snap()));
     ASSERT_EQ(run.Snapshots.size(), 1u);
@@ -405,7 +405,7 @@ TEST(DescribeListScreen, ReturnRunsTheFileWithFreshParameters) {
     tweaks.Environment = {"COMSPEC=C:\\VELCMD.EXE"};
     const ProgramRun run = RunDescribe(drive, "SUB",
                                        Keys(Ext(PcScan::F1), Enter(), Snap(), Text("-x 1"), Enter(), Snap(), Key('k'),
-                                             Snap(), Ext(PcScan::F1), Enter(), Enter(), Key('k')),
+                                            Snap(), Ext(PcScan::F1), Enter(), Enter(), Key('k')),
                                        tweaks);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);

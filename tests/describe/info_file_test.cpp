@@ -39,12 +39,13 @@ TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
         {"0 bytes", "", "", {d, d, d}},
         {"single-blank disk name", " \r\n", " ", {d, d, d}},
         {"pairs in list order", "Disk\r\nA.TXT\r\nabout a\r\nB.TXT\r\n\r\n", "Disk", {"about a", "", d}},
-        {"pairs out of order", "Disk\r\nLONGNAME.TXT\r\nl\r\nB.TXT\r\nb\r\nA.TXT\r\na\r\n", "Disk",
-         {"a", "b", "l"}},
+        {"pairs out of order", "Disk\r\nLONGNAME.TXT\r\nl\r\nB.TXT\r\nb\r\nA.TXT\r\na\r\n", "Disk", {"a", "b", "l"}},
         {"long lines cut, name compared on 12 characters",
-         std::string(70, 'x') + "\r\nLONGNAME.TXTjunk\r\n" + std::string(70, 'y') + "\r\n", std::string(60, 'x'),
+         std::string(70, 'x') + "\r\nLONGNAME.TXTjunk\r\n" + std::string(70, 'y') + "\r\n",
+         std::string(60, 'x'),
          {d, d, std::string(60, 'y')}},
         {"lower-case name matches nothing", "Disk\r\na.txt\r\nlower\r\nB.TXT\r\nb\r\n", "Disk", {d, "b", d}},
+        // clang-format off
         {"the later of two pairs wins", "Disk\r\nA.TXT\r\nfirst\r\nB.TXT\r\nb\r\nA.TXT\r\nsecond\r\n", "Disk",
          {"second", "b", d}},
         {"unknown name takes its description line with it", "Disk\r\nX.TXT\r\nA.TXT\r\nB.TXT\r\nb\r\n", "Disk",
@@ -57,6 +58,7 @@ TEST(DescribeInfoFile, ReadMatchesPairsToListedFiles) {
          "B\x81" "cher",
          {"d\x82j\x85 \x07 ?", d, d}},
         {"byte-order mark dropped", "\xEF\xBB\xBF" "Disk\r\nA.TXT\r\na\r\n", "Disk", {"a", d, d}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         TextFile file = MemoryTextFile(c.bytes);
@@ -143,7 +145,8 @@ TEST(DescribeInfoFile, SaveKeepsTheFormOfTheFileRead) {
     const std::string files[] = {
         "Disk\r\nA.TXT\r\n\x82t\xE9\r\nB.TXT\r\n\r\nLONGNAME.TXT\r\n -- \r\n\x1A",
         "B\xC3\xBC\x63her\nA.TXT\nd\xC3\xA9j\xC3\xA0 \xE2\x80\xA2 \xE2\x82\xAC\tx\nB.TXT\n\nLONGNAME.TXT\n -- \n",
-        "\xEF\xBB\xBF" "Disk\r\nA.TXT\r\n\xC2\xA7 3\r\nB.TXT\r\nb\r\nLONGNAME.TXT\r\nl\r\n",
+        "\xEF\xBB\xBF"
+        "Disk\r\nA.TXT\r\n\xC2\xA7 3\r\nB.TXT\r\nb\r\nLONGNAME.TXT\r\nl\r\n",
     };
     for (const std::string& bytes : files) {
         EXPECT_EQ(LoadAndSave(bytes), bytes);

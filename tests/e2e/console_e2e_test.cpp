@@ -241,7 +241,8 @@ TEST(ConsoleE2E, TerminalRestoredOnEveryEnd) {
         // Under AddressSanitizer the fault goes on to the sanitizer's report;
         // here it is to end the program as it does in a plain build.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        StartReady(term, Driver({c.mode}, {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"}));
+        StartReady(term,
+                   Driver({c.mode}, {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":handle_segv=0"}));
         ASSERT_TRUE(term.AltScreen());
         ASSERT_TRUE(term.WaitStable(50));
         term.ClearOutput();
@@ -344,8 +345,9 @@ TEST(ConsoleE2E, BackgroundJobLeavesTheTerminalToTheShell) {
         EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesNow()))
             << DescribeModeDifference(term.ModesBefore(), term.ModesNow());
         term.SendBytes("\n");
-        EXPECT_TRUE(term.WaitUntil([&] { return term.AltScreen() && term.ScreenText().find("ready") != std::string::npos; }))
-            << term.ScreenText();
+        EXPECT_TRUE(term.WaitUntil([&] {
+            return term.AltScreen() && term.ScreenText().find("ready") != std::string::npos;
+        })) << term.ScreenText();
         term.SendBytes("x");
         const auto end = term.WaitExit();
         ASSERT_TRUE(end) << term.ScreenText();

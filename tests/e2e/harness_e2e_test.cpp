@@ -13,8 +13,9 @@ SpawnOptions Shell(const std::string& script) { return {.Path = "/bin/sh", .Args
 
 TEST(Harness, ReadsCellsKeysModesAndExit) {
     VtermTerminal term;
-    ASSERT_TRUE(term.Start(Shell("stty raw -echo; printf '\\033[31mR\\033[1;44mB\\033[0m\\303\\251 ready'; "
-                                 "head -c 3 | od -An -tx1")))
+    ASSERT_TRUE(
+        term.Start(Shell("stty raw -echo; printf '\\033[31mR\\033[1;44mB\\033[0m\\303\\251 ready'; "
+                         "head -c 3 | od -An -tx1")))
         << term.Error();
     ASSERT_TRUE(term.WaitForText("ready"));
     const VtCell red = term.CellAt(1, 1);

@@ -28,11 +28,12 @@ TEST(InterpreterLookupEndToEnd, WithoutComspecTheVelcmdOnPathRunsTheCommand) {
     CopyProgram(ProgramPath("velcmd"), temp.Path("tools/velcmd"));
 
     VtermTerminal term;
-    ASSERT_TRUE(term.Start({.Path = temp.Path("apps/runner_driver"),
-                            .Args = {"HELLO.BAT a b"},
-                            .Env = {"COMSPEC", "PATH=" + temp.Path("empty") + ":" + temp.Path("tools") + ":/usr/bin:/bin",
-                                    "DOS_DRIVES=C=" + temp.Path("work")},
-                            .Cwd = temp.Path("work")}))
+    ASSERT_TRUE(
+        term.Start({.Path = temp.Path("apps/runner_driver"),
+                    .Args = {"HELLO.BAT a b"},
+                    .Env = {"COMSPEC", "PATH=" + temp.Path("empty") + ":" + temp.Path("tools") + ":/usr/bin:/bin",
+                            "DOS_DRIVES=C=" + temp.Path("work")},
+                    .Cwd = temp.Path("work")}))
         << term.Error();
     ASSERT_TRUE(term.WaitForText("Press any key to continue...")) << term.ScreenText();
     EXPECT_TRUE(term.WaitForText("hello a b")) << term.ScreenText();

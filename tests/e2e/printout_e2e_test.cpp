@@ -35,7 +35,9 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+// clang-format off
 bool HavePoppler() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
+// clang-format on
 
 // Two small drives, "first" with a folder in it.
 void MakeTwoDrives(const TempTree& temp) {

@@ -40,10 +40,12 @@ TEST_F(TellEndToEnd, WritesBelowEarlierOutputAndLeavesItInPlace) {
     ASSERT_TRUE(term.WaitForText("exit=")) << term.ScreenText();
     term.WaitStable();
     const std::string rows[] = {
+        // clang-format off
         "earlier 1", "earlier 2", "earlier 3", "earlier 4", "earlier 5", "$ tell usage",
         "TELL Information", "", "", "USAGE of tell",
         // A lone line feed keeps the column, as on the PC.
         std::string(80, 'w'), std::string(10, 'w'), "last usage", "          line", "exit=0",
+        // clang-format on
     };
     for (int row = 1; row <= static_cast<int>(std::size(rows)); ++row) {
         EXPECT_EQ(term.RowText(row), rows[row - 1]) << "row " << row << "\n" << term.ScreenText();

@@ -16,13 +16,10 @@ TEST(FileOrder, NameComparison) {
         bool before;
     };
     const Case cases[] = {
-        {"A.B", "AB", true},          // "." is below every letter and digit
-        {"READ", "READ.ME", true},    // a prefix comes first
-        {"READ.ME", "READ", false},
-        {"B", "A.TXT", false},
-        {"_X", "ZZ", false},          // by code: "_" (5Fh) after "Z"
-        {"1.TXT", "A", true},
-        {"\x80.TXT", "Z", false},     // bytes above 7Fh are high, not negative
+        {"A.B", "AB", true},        // "." is below every letter and digit
+        {"READ", "READ.ME", true},  // a prefix comes first
+        {"READ.ME", "READ", false}, {"B", "A.TXT", false},    {"_X", "ZZ", false},  // by code: "_" (5Fh) after "Z"
+        {"1.TXT", "A", true},       {"\x80.TXT", "Z", false},  // bytes above 7Fh are high, not negative
         {"SAME", "SAME", false},
     };
     for (const auto& c : cases) EXPECT_EQ(NameBefore(c.a, c.b), c.before) << c.a << " vs " << c.b;

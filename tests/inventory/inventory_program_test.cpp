@@ -55,8 +55,8 @@ std::string ReadAll(const fs::path& path) {
 }
 
 struct RunSetup {
-    std::string Drives;                 // DOS_DRIVES, paths relative to the temporary folder
-    std::map<int, int64_t> FreeBytes;   // by drive number (1 = A); other drives have none
+    std::string Drives;                // DOS_DRIVES, paths relative to the temporary folder
+    std::map<int, int64_t> FreeBytes;  // by drive number (1 = A); other drives have none
     std::string Printer = "printer.prn";
     std::vector<std::string> Arguments;
     int FailedCreates = 0;
@@ -112,11 +112,13 @@ void RootFiles(const fs::path& root) {
 
 void Tree(const fs::path& root) {
     MakeFile(root / "command.com", 47845);
-    MakeFile(root / ".profile", 10);                  // hidden: listed
+    MakeFile(root / ".profile", 10);                      // hidden: listed
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);  // a device: left out
+    // clang-format off
     fs::create_symlink("nowhere", root / "gone");     // dangling: left out
     MakeFile(root / ".git" / "config", 100);          // hidden directory: not walked
     fs::create_directories(root / "docs");            // subdirectories, no files
+    // clang-format on
     for (int i = 1; i <= 9; ++i) MakeFile(root / "docs" / "letters" / ("l" + std::to_string(i) + ".txt"), i * 100);
     MakeFile(root / "docs" / "manuals" / "big.dat", 10'000'000);
     MakeFile(root / "docs" / "manuals" / "small.txt", 5);
@@ -233,7 +235,7 @@ TEST(InventoryPrinter, FailureIsReportedAndTheNextCatalogueTriesAgain) {
     struct Case {
         const char* name;
         std::string printer;
-        int failedCreates;  // at start, then before each catalogue
+        int failedCreates;    // at start, then before each catalogue
         std::string message;  // "@" stands for the temporary folder
         bool secondPrinted;
     };

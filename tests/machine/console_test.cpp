@@ -12,8 +12,8 @@ namespace {
 struct OutputCase {
     const char* name;
     std::string text;
-    int column, row;       // cursor afterwards
-    const char* row1;      // start of row 1 afterwards
+    int column, row;   // cursor afterwards
+    const char* row1;  // start of row 1 afterwards
 };
 
 TEST(ConsoleOutput, ControlBytesAndWrap) {

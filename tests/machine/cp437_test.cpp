@@ -90,7 +90,9 @@ TEST(Cp437, Utf8IsTakenOnlyWhenValidAsAWhole) {
 
 TEST(Cp437, UpperCaseAsDosFoldsIt) {
     const std::string small = "az\x81\x82\x83\x84\x86\x87\x8A\x91\x94\xA4\xA0";
+    // clang-format off
     const std::string capital = "AZ\x9A\x90" "A\x8E\x8F\x80" "E\x92\x99\xA5" "A";
+    // clang-format on
     for (std::size_t i = 0; i < small.size(); ++i) {
         EXPECT_EQ(Cp437UpperCase(static_cast<uint8_t>(small[i])), static_cast<uint8_t>(capital[i])) << i;
     }

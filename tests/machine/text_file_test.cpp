@@ -46,9 +46,11 @@ TEST(TopicFileReading, LineRulesHoldAcrossEveryReadBoundary) {
         {"lone LF is text", "a\nb\r\nc", {"a\nb", "c"}},
         {"CR alone ends a line", "a\rb\r\n", {"a", "b"}},
         {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        // clang-format off
         {"Ctrl-Z mid line", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
         {"Ctrl-Z at a line start", "a\r\n\x1A" "b\r\n", {"a"}},
         {"Ctrl-Z first", "\x1A" "a\r\n", {}},
+        // clang-format on
         {"long line cut", std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
         {"line longer than a read buffer", longLine + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
     };
@@ -72,7 +74,9 @@ TEST(TopicFileReading, HandWrittenTextTakesLfLineEndsAndUtf8) {
         {"LF", "o\na\n\nb", {"o", "a", "", "b"}},
         {"CR before LF dropped", "o\na\r\nb\r\n", {"o", "a", "b"}},
         {"lone CR inside an LF line is text", "o\na\rb\n", {"o", "a\rb"}},
+        // clang-format off
         {"Ctrl-Z ends an LF file", "a\nb\x1A" "c\n", {"a", "b"}},
+        // clang-format on
         {"long LF line cut", std::string(300, 'y') + "\nnext\n", {std::string(255, 'y'), "next"}},
         {"UTF-8 with LF", "caf" + eAcute + "\n\xC3\x84rger\n", {"caf\x82", "\x8Erger"}},
         {"UTF-8 with CR LF", "caf" + eAcute + "\r\n", {"caf\x82"}},
@@ -111,7 +115,9 @@ TEST(TopicFileReading, GlyphsTypedInUtf8AreKeptApartFromControlCodes) {
     const GlyphCase cases[] = {
         {"glyphs in the control range",
          "before \xE2\x86\x92 after \xE2\x80\xA2 bullet \xE2\x98\xBA face \xE2\x99\xAA note\n",
+         // clang-format off
          "before \x1A after \x07 bullet \x01 face \x0D note", true, {7, 15, 24, 31}},
+        // clang-format on
         {"the file's own control bytes in a UTF-8 line", "\x07\xC3\xA9\t\xE2\x80\xA2\n", "\x07\x82\t\x07", true, {3}},
         {"code page 437 line", "\x07\x9A\x0D x\n", "\x07\x9A\x0D x", false, {}},
         {"ASCII line", "a\tb\n", "a\tb", false, {}},
@@ -200,12 +206,14 @@ TEST(TextFileForm, ReadInItsFormAndWrittenBackUnchanged) {
     const std::string bom = "\xEF\xBB\xBF";
     const FormCase cases[] = {
         {"empty", "", {}, ""},
+        // clang-format off
         {"DOS: CR LF, code page 437", "Men\x81\r\n\x8ERGER.BAT\r\n\xC9\xCD\xBB\r\n",
          {"Men\x81", "\x8ERGER.BAT", "\xC9\xCD\xBB"}, ""},
         {"DOS, ASCII", "Tools\r\nA.BAT\r\n", {"Tools", "A.BAT"}, ""},
         {"LF, ASCII", "Tools\nA.BAT\n", {"Tools", "A.BAT"}, "lf utf8"},
         {"LF, UTF-8", "Men\xC3\xBC der Abteilung \xC3\xA4\xC3\xB6\n\xC3\x84RGER.BAT\n",
          {"Men\x81 der Abteilung \x84\x94", "\x8ERGER.BAT"}, "lf utf8"},
+        // clang-format on
         {"CR LF, UTF-8", "Caf\xC3\xA9\r\n\r\n", {"Caf\x82", ""}, "utf8"},
         {"mark, CR LF, UTF-8", bom + "Caf\xC3\xA9\r\n", {"Caf\x82"}, "utf8 bom"},
         {"mark, LF, ASCII", bom + "T\n", {"T"}, "lf utf8 bom"},
@@ -220,18 +228,24 @@ TEST(TextFileForm, ReadInItsFormAndWrittenBackUnchanged) {
         // What the code page cannot show is still written back as it was.
         {"characters the code page lacks", "Preis 5 \xE2\x82\xAC\ne\xCC\x81\n", {"Preis 5 ?", "e?"}, "lf utf8"},
         {"glyphs of the control range beside the file's own controls",
+         // clang-format off
          "\xE2\x80\xA2 item\tx\n\xE2\x99\xAA\x07\n\xC2\xA7 5\n", {"\x07 item\tx", "\x0D\x07", "\x15 5"}, "lf utf8"},
         {"lines that read the same", "What\xE2\x82\xAC\nWhat?\nWhat\xE2\x80\xA6\nWhat\xE2\x82\xAC\n",
          {"What?", "What?", "What?", "What?"}, "lf utf8"},
+        // clang-format on
         // Code page 437 that happens to be valid UTF-8 is read as UTF-8 but
         // keeps its bytes.
         {"code page 437 that is valid UTF-8", "\xC2\xB3 frame\r\n", {"? frame"}, "utf8"},
+        // clang-format off
         {"limit counts code page 437 characters", "\xC3\xA9\xC3\xA9\xC3\xA9x\n", {"\x82\x82"}, "lf utf8",
          "\xC3\xA9\xC3\xA9\n", 2},
+        // clang-format on
         // Only what is read is written: the lines get their file's line ends.
         {"CR LF in an LF file", "T\na\r\nb\n", {"T", "a", "b"}, "lf utf8", "T\na\nb\n"},
         {"no final line end", "T\na", {"T", "a"}, "lf utf8", "T\na\n"},
+        // clang-format off
         {"text after a Ctrl-Z", "T\r\n\x1A" "A\r\n", {"T"}, "^Z", "T\r\n\x1A"},
+        // clang-format on
     };
     for (const FormCase& c : cases) {
         for (std::size_t piece : Pieces) {

@@ -88,8 +88,8 @@ TEST(DescriptionEditor, EditsStayInMemoryAfterExit) {
 
 TEST(DescriptionEditor, ControlBytesFromMenuSysShowAsGlyphsAndAreSavedUnchanged) {
     TempDrive drive;
-    const std::string original = MenuFile("Disk\x07one\x08!", {{"P01.BAT", 'p', "ab\ncd", "", ""},
-                                                               {"P02.BAT", 'p', "second", "", ""}});
+    const std::string original =
+        MenuFile("Disk\x07one\x08!", {{"P01.BAT", 'p', "ab\ncd", "", ""}, {"P02.BAT", 'p', "second", "", ""}});
     drive.File("MENU.SYS", original);
     const auto run = RunMenuOn(drive, KeyScript{Ext(PcScan::F4), Snap(), Esc(), Key('1'), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
@@ -196,8 +196,10 @@ TEST(DescriptionEditor, Deleting) {
         const char* menuLabel;
     };
     const Case cases[] = {
+        // clang-format off
         {"on page 3 the editor returns to page 1", 25,
          {Ext(PcScan::PageDown), Ext(PcScan::PageDown), Ext(PcScan::F3), Key('4'), Key('d')}, "Page#1 of 3", 48, 19,
+         // clang-format on
          "P25.BAT"},
         {"the head", 3, {Ext(PcScan::F1), Key('4'), Key('D')}, "Page#1 of 1", 28, 14, "P03.BAT"},
         {"anything but D keeps the entry", 3, {Ext(PcScan::F1), Key('4'), Key('x')}, "Page#1 of 1", 28, 12, "P01.BAT"},
@@ -239,7 +241,8 @@ TEST(DescriptionEditor, VerifyMergesTheFileIntoANewScan) {
     TempDrive drive;
     drive.File("NEW.EXE");
     drive.File("KEPT.BAT");
-    drive.File("MENU.SYS", MenuFile("Disk", {{"GONE.COM", 'p', "gone", "", ""}, {"KEPT.BAT", 'p', "kept", "-k", "Kept"}}));
+    drive.File("MENU.SYS",
+               MenuFile("Disk", {{"GONE.COM", 'p', "gone", "", ""}, {"KEPT.BAT", 'p', "kept", "-k", "Kept"}}));
     const auto run =
         RunMenuOn(drive, KeyScript{Snap(), Ext(PcScan::F3), Snap(), Esc(), Key('3'), Snap(), Ext(PcScan::F10)});
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
@@ -284,7 +287,8 @@ TEST(DescriptionEditor, HeaderPlacesThePath) {
         std::string directory;
         std::string row1;
     } cases[] = {
-        {"sixteen characters follow directly", "ABCDEFGH/IJKL", "Tessaquill     1234 K Free   Drive C:\\ABCDEFGH\\IJKL "},
+        {"sixteen characters follow directly", "ABCDEFGH/IJKL",
+         "Tessaquill     1234 K Free   Drive C:\\ABCDEFGH\\IJKL "},
         {"a path past the edge is cut there", "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE",
          "Tessaquill     1234 K Free   Drive C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEE"},
     };

@@ -35,9 +35,9 @@ TEST(DirectoryScan, KindsAndPlaceholder) {
     drive.File("B/LIB/X.TXT");
     drive.File("B/README");
     drive.File("B/.secret.bat");  // hidden, and listed
-    for (const auto& [start, expected] : {std::pair<std::string, std::set<std::string>>{
-                                              "A", {std::string("| |") + PlaceholderDescription + "||"}},
-                                          {"B", {"RUN.EXE|p|||", "TOOLS.COM|p|||", "LIB|d|||", "SEE6F8~1.BAT|p|||"}}}) {
+    for (const auto& [start, expected] :
+         {std::pair<std::string, std::set<std::string>>{"A", {std::string("| |") + PlaceholderDescription + "||"}},
+          {"B", {"RUN.EXE|p|||", "TOOLS.COM|p|||", "LIB|d|||", "SEE6F8~1.BAT|p|||"}}}) {
         MenuRunOptions options;
         options.Start = start;
         MenuRig rig(drive, options);

@@ -54,8 +54,8 @@ struct MoveCase {
     const char* name;
     int entries;
     uint8_t key;
-    int column, row;          // before
-    int toColumn, toRow;      // after
+    int column, row;      // before
+    int toColumn, toRow;  // after
 };
 
 TEST(SelectionMovement, Rules) {

@@ -31,11 +31,12 @@ TEST(HelpViewer, Pages) {
     const struct {
         const char* name;
         std::string file;
-        std::vector<ScriptStep> keys;  // after F1; a Snap after each page
+        std::vector<ScriptStep> keys;                 // after F1; a Snap after each page
         std::vector<std::vector<std::string>> pages;  // the first rows expected on each snapshot
         bool blankToPageEnd;
     } cases[] = {
         {"22 lines: one page", NumberedLines(22), {Snap(), Key(' ')}, {{"Line 1", "Line 2"}}, false},
+        // clang-format off
         {"23 lines: a second page of one line", NumberedLines(23), {Key(' '), Snap(), Key(' ')}, {{"Line 23", ""}}, true},
         {"an empty file: a page of blanks", "", {Snap(), Key(' ')}, {{"", ""}}, true},
         {"ESC on page 1 of a long file", NumberedLines(100), {Snap(), Esc()}, {{"Line 1"}}, false},
@@ -45,6 +46,7 @@ TEST(HelpViewer, Pages) {
          std::string(100, 'x') + "\r\nA\x9A" "B\x9A" "C\r\n",
          {Snap(), Key(' ')},
          {{std::string(78, 'x'), "A\x1A" "B\x9A" "C"}},
+         // clang-format on
          true},
         // Written by hand on Linux: LF line ends and UTF-8 read as code page
         // 437, a lacking character as "?", 80 characters kept of a UTF-8 line.
@@ -54,10 +56,12 @@ TEST(HelpViewer, Pages) {
          {{"caf\x82 \xC4 ?", "A", std::string(78, '\x82'), "B", ""}},
          true},
         // Only a byte 9Ah of the file is the arrow's mark, not a U umlaut typed in UTF-8.
+        // clang-format off
         {"UTF-8 with a mark and an U umlaut", "\xEF\xBB\xBF\xC3\x9C" "ber \xC3\x9C\n\xE2\x86\x92 \xE2\x80\xA2\n",
          {Snap(), Key(' ')}, {{"\x9A" "ber \x9A", "\x1A \x07", ""}}, true},
         {"CR LF with a stray LF and code page 437", "Top\r\nA\nB\r\n\x82\xCD\r\n", {Snap(), Key(' ')},
          {{"Top", "A\nB", "\x82\xCD", ""}}, true},
+        // clang-format on
     };
     for (const auto& c : cases) {
         TempDrive drive;
@@ -92,15 +96,14 @@ TEST(HelpViewer, MissingFileMessageStaysUntilAKey) {
     drive.File("SUB/@DIR.HLP", "Home help\r\n");
     other.File("@DIR.HLP", "Help of D\r\n");
     const MenuRunOptions options = StartIn("SUB", "C=" + drive.Root() + ";D=" + other.Root());
-    const auto run = RunMenuOn(drive,
-                               KeyScript{Ext(PcScan::F1), Snap(), Key(' '),  // home
-                                         // none on Q:
-                                         Ext(PcScan::F8), Key('q'), Enter(), Key(' '), Ext(PcScan::F1), Snap(),
-                                         Key(' '),
-                                         // drive D
-                                         Ext(PcScan::F8), Key('d'), Enter(), Ext(PcScan::F1), Snap(), Key(' '),
-                                         Ext(PcScan::F10)},
-                               options);
+    const auto run =
+        RunMenuOn(drive,
+                  KeyScript{Ext(PcScan::F1), Snap(), Key(' '),  // home
+                                                                // none on Q:
+                            Ext(PcScan::F8), Key('q'), Enter(), Key(' '), Ext(PcScan::F1), Snap(), Key(' '),
+                            // drive D
+                            Ext(PcScan::F8), Key('d'), Enter(), Ext(PcScan::F1), Snap(), Key(' '), Ext(PcScan::F10)},
+                  options);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 3u);
     EXPECT_EQ(RowText(run.Snapshots[0], 2, 2, 9), "Home help");

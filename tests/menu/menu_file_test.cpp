@@ -52,12 +52,14 @@ TEST(MenuFile, ReadingRules) {
         {"LF line ends", "T\nA.BAT\np\nDesc\n-x\nL\nSUB\nd\n\n\n\n", "T", {"A.BAT|p|Desc|-x|L", "SUB|d|||"}},
         {"UTF-8 as code page 437",
          "Men\xC3\xBC der Abteilung \xC3\xA4\xC3\xB6\n\xC3\x84RGER.BAT\np\n\xE2\x80\xA2 5 \xE2\x82\xAC\n\n\n",
-         "Men\x81 der Abteilung \x84\x94", {"\x8ERGER.BAT|p|\x07 5 ?||"}},
+         "Men\x81 der Abteilung \x84\x94",
+         {"\x8ERGER.BAT|p|\x07 5 ?||"}},
         {"byte-order mark dropped", "\xEF\xBB\xBFT\r\nA.BAT\r\np\r\n\r\n\r\n\r\n", "T", {"A.BAT|p|||"}},
         {"limits count code page 437 characters",
-         "T\n" + Repeat("\xC3\x84", 13) + "\n\xC3\xA9x\n" + Repeat("\xC3\xA9", 61) + "\n\n" +
-             Repeat("\xC3\xA9", 31) + "\n",
-         "T", {Repeat("\x8E", 12) + "|\x82|" + Repeat("\x82", 60) + "||" + Repeat("\x82", 30)}},
+         "T\n" + Repeat("\xC3\x84", 13) + "\n\xC3\xA9x\n" + Repeat("\xC3\xA9", 61) + "\n\n" + Repeat("\xC3\xA9", 31) +
+             "\n",
+         "T",
+         {Repeat("\x8E", 12) + "|\x82|" + Repeat("\x82", 60) + "||" + Repeat("\x82", 30)}},
     };
     for (const auto& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
@@ -99,7 +101,7 @@ struct MergeCase {
     const char* name;
     std::vector<std::string> files;  // in the directory
     std::string menuFile;
-    std::set<std::string> entries;   // after the merge
+    std::set<std::string> entries;  // after the merge
     const char* diskName;
 };
 
@@ -110,11 +112,7 @@ TEST(MenuFile, MergeRules) {
          "Disk\r\nC.COM\r\np\r\nc\r\n\r\n\r\nA.BAT\r\np\r\na\r\n-q\r\nAy\r\nB.EXE\r\nx\r\nb\r\n\r\n\r\n",
          {"A.BAT|p|a|-q|Ay", "B.EXE|x|b||", "C.COM|p|c||"},
          "Disk"},
-        {"lower-case names match nothing",
-         {"A.BAT"},
-         "D\r\na.bat\r\np\r\nlower\r\n\r\n\r\n",
-         {"A.BAT|p|||"},
-         "D"},
+        {"lower-case names match nothing", {"A.BAT"}, "D\r\na.bat\r\np\r\nlower\r\n\r\n\r\n", {"A.BAT|p|||"}, "D"},
         {"the later of two records wins",
          {"A.BAT"},
          "D\r\nA.BAT\r\np\r\nfirst\r\n\r\n\r\nA.BAT\r\np\r\nsecond\r\n\r\n\r\n",
@@ -170,8 +168,7 @@ TEST(MenuFile, MergeWithoutTrustedFileKeepsTheScan) {
 
 TEST(MenuFile, WriteThenReadRoundTrip) {
     TempDrive drive;
-    const std::string original =
-        "Tools\r\nA.BAT\r\np\r\nRuns A\r\n-v\r\nThe A\r\nSUB\r\nd\r\n\r\n\r\n\r\n";
+    const std::string original = "Tools\r\nA.BAT\r\np\r\nRuns A\r\n-v\r\nThe A\r\nSUB\r\nd\r\n\r\n\r\n\r\n";
     drive.File("MENU.SYS", original);
     {
         MenuRig rig(drive);
@@ -194,13 +191,17 @@ TEST(MenuFile, WriteThenReadRoundTrip) {
 // have written its bytes back as a disk name.
 TEST(MenuFile, SavedInTheFormItWasReadIn) {
     const std::pair<const char*, std::string> files[] = {
+        // clang-format off
         {"DOS", "Men\x81\r\nHELLO.BAT\r\np\r\n\xC9\xCD Gr\x81\xE1" "e\r\n-v\r\nHello\r\nSUB\r\nd\r\n\r\n\r\n\r\n"},
+        // clang-format on
         {"DOS ended by Ctrl-Z", "T\r\nA.BAT\r\np\r\n\r\n\r\n\r\n\x1A"},
         {"LF and UTF-8",
          "Men\xC3\xBC der Abteilung \xC3\xA4\xC3\xB6\nHELLO.BAT\np\n"
          "\xE2\x80\xA2 Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\t!\n-v\nHello\n"
          "\xC3\x84RGER.BAT\np\nWhat?\n\n\n"},
+        // clang-format off
         {"mark, CR LF and UTF-8", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\nA.BAT\r\np\r\n\xC2\xA7 1\r\n\r\n\r\n"},
+        // clang-format on
         {"LF and code page 437", "Men\x81\nA.BAT\np\n\n\n\n"},
     };
     for (const auto& [name, bytes] : files) {
@@ -217,7 +218,9 @@ TEST(MenuFile, SavedInTheFormItWasReadIn) {
     drive.File("MENU.SYS", "Men\xC3\xBC\nA.BAT\np\n\xE2\x82\xAC\n\n\n");
     MenuRig rig(drive);
     ReadMenuFile(rig.program, rig.console, rig.dos);
+    // clang-format off
     rig.program.Model.List.Head()->Description = "Gr\x81\xE1" "e \x07";
+    // clang-format on
     SaveMenuFile(rig.program, rig.console, rig.dos);
     EXPECT_EQ(drive.Read("MENU.SYS"), "Men\xC3\xBC\nA.BAT\np\nGr\xC3\xBC\xC3\x9F\x65 \x07\n\n\n");
 }

@@ -23,8 +23,8 @@ constexpr uint8_t Grid = 0x1A, Frame = 0x1E, Highlight = 0x7B, Info = 0x3E, Prom
 // tests/menu/expected/, its colours from the places of the frame, legend,
 // title, cells and row 25.
 struct ExpectedCell {
-    int Column, Row;  // screen position of the marker
-    std::string Text; // marker and label
+    int Column, Row;   // screen position of the marker
+    std::string Text;  // marker and label
     bool Highlighted = false;
 };
 
@@ -85,7 +85,8 @@ Screen ExpectedMenu(const std::string& golden, const std::string& title, const s
 void ExpectScreen(const Screen& actual, const Screen& expected, const std::string& what) {
     for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
         if (actual[i] == expected[i]) continue;
-        ADD_FAILURE() << what << ": first difference at column " << i % 80 + 1 << ", row " << i / 80 + 1 << "\nactual:\n"
+        ADD_FAILURE() << what << ": first difference at column " << i % 80 + 1 << ", row " << i / 80 + 1
+                      << "\nactual:\n"
                       << ScreenText(actual, true) << "expected:\n"
                       << ScreenText(expected, true);
         return;
@@ -97,8 +98,8 @@ KeyScript Keys(std::initializer_list<ScriptStep> steps) { return KeyScript(steps
 TEST(MenuScreen, GridsOfOneTwentyOneAndTwentyFiveEntries) {
     struct Case {
         int count;
-        int rows;                       // entries per column
-        std::vector<int> screenColumns; // of the markers
+        int rows;                        // entries per column
+        std::vector<int> screenColumns;  // of the markers
         int firstScreenRow;
     };
     const Case cases[] = {{1, 1, {27}, 13}, {21, 11, {7, 47}, 8}, {25, 13, {7, 47}, 7}};
@@ -161,9 +162,7 @@ TEST(MenuScreen, DirectoryWithoutProgramsShowsThePlaceholder) {
     // Enter on the placeholder does nothing.
     const auto run = RunMenuOn(drive, Keys({Enter(), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.Snapshots.size(), 1u);
-    ExpectScreen(run.Snapshots[0],
-                 ExpectedMenu("no_programs.txt", "C:\\", {{27, 13, " ", true}}),
-                 "placeholder");
+    ExpectScreen(run.Snapshots[0], ExpectedMenu("no_programs.txt", "C:\\", {{27, 13, " ", true}}), "placeholder");
 }
 
 TEST(MenuScreen, UnreadableDirectoryWaitsForEnterThenShowsThePlaceholder) {
@@ -233,18 +232,22 @@ TEST(MenuScreen, EscClimbsToTheRootAndEndsThere) {
     TempDrive drive;
     drive.File("A/B/X.EXE");
     drive.File("A/MENU.SYS", MenuFile("Level A", {{"B", 'd', "Into B", "", ""}}));
-    const auto run = RunMenuOn(drive, Keys({Snap(), Esc(), Snap(), Enter(), Snap(), Esc(), Esc(), Snap(), Esc()}),
-                               StartIn("A/B"));
+    const auto run =
+        RunMenuOn(drive, Keys({Snap(), Esc(), Snap(), Enter(), Snap(), Esc(), Esc(), Snap(), Esc()}), StartIn("A/B"));
     EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
     EXPECT_FALSE(run.ScriptEnded);
     ASSERT_EQ(run.Snapshots.size(), 4u);
     EXPECT_EQ(RowText(run.Snapshots[0], 2, 29, 6), "C:\\A\\B");
     EXPECT_EQ(RowText(run.Snapshots[1], 2, 29, 7), "Level A");
+    // clang-format off
     EXPECT_EQ(RowText(run.Snapshots[1], 13, 27, 2), "\x04" "B");
+    // clang-format on
     EXPECT_EQ(CellOf(run.Snapshots[1], 27, 13).Attribute, Highlight);
     EXPECT_EQ(RowText(run.Snapshots[2], 2, 29, 6), "C:\\A\\B") << "Enter on a directory entry enters it";
     EXPECT_EQ(RowText(run.Snapshots[3], 2, 31, 3), "C:\\");
+    // clang-format off
     EXPECT_EQ(RowText(run.Snapshots[3], 13, 27, 2), "\x04" "A");
+    // clang-format on
     // The end: a cleared screen in the grid colour and the cursor back.
     EXPECT_EQ(RowText(run.Final, 1), std::string(80, ' '));
     EXPECT_EQ(CellOf(run.Final, 40, 12).Attribute, Grid);
@@ -283,8 +286,8 @@ TEST(MenuScreen, DriveChange) {
     other.File("MENU.SYS", MenuFile("Drive D", {{"D1.EXE", 'p', "", "", ""}, {"D2.EXE", 'p', "Second", "", ""}}));
     const MenuRunOptions options = StartIn("SUB", "C=" + drive.Root() + ";D=" + other.Root());
     KeyScript keys{Ext(PcScan::F8), Snap(), Key('x'), Enter(), Snap(), Key('k'), Snap()};  // a missing drive
-    keys.Add({Ext(PcScan::F8), Enter(), Snap(), Ext(PcScan::F1), Key('k')});              // Enter alone
-    keys.Add({Ext(PcScan::F8), Key('d'), Enter(), Snap(), Ext(PcScan::F10)});             // drive D
+    keys.Add({Ext(PcScan::F8), Enter(), Snap(), Ext(PcScan::F1), Key('k')});               // Enter alone
+    keys.Add({Ext(PcScan::F8), Key('d'), Enter(), Snap(), Ext(PcScan::F10)});              // drive D
     const auto run = RunMenuOn(drive, keys, options);
     ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
     ASSERT_EQ(run.Snapshots.size(), 5u);

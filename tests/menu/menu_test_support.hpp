@@ -42,12 +42,12 @@ inline DosSteering MenuSteering(const TempDrive& drive, Console* display = nullp
 }
 
 struct MenuRunOptions {
-    std::string Start;                      // directory of the drive to start in
+    std::string Start;  // directory of the drive to start in
     std::vector<std::string> Arguments;
     std::vector<std::string> Environment{"COMSPEC=C:\\VELCMD.EXE"};
-    std::string Drives;                     // empty: C is the drive alone
+    std::string Drives;  // empty: C is the drive alone
     int ExecuteResult = 0;
-    std::function<void(TestDos&)> Adjust;   // fixes more of the DOS services
+    std::function<void(TestDos&)> Adjust;  // fixes more of the DOS services
 };
 
 inline MenuRunOptions StartIn(const std::string& directory, const std::string& drives = "") {
@@ -134,6 +134,8 @@ inline std::string Starts(const TempDrive& drive) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// clang-format off
 inline Cell CellOf(const Screen& screen, int column, int row) { return screen[(row - 1) * ScreenColumns + (column - 1)]; }
+// clang-format on
 
 }  // namespace velmoria

@@ -52,16 +52,19 @@ const Case Cases[] = {
     {"BackspaceStrikesOverTheCharacterBefore", "AB\bC", "AC\n"},
     {"BackspaceStopsAtTheMargin", "\b\bA", "A\n"},
     {"TabsEveryEightColumns", "A\tB\tC", "A       B       C\n"},
+    // clang-format off
     {"TabsCountCondensedColumns", "\x0F" "ABCDEFGHI\tJ", "ABCDEFGHI       J\n"},
     {"CondensedOnAndOffOnOneLineKeepsEveryCharacter", "AB\x0F" "CD\x12" "EF", "AB CDEF\n"},
     {"CondensedAfterEscapeToo", "\x1B\x0F" "AB\x12" "CD", "ABCD\n"},
     {"EmptyLineFeedsAreBlankLines", "A\r\n\r\n\r\nB", "A\n\n\nB\n"},
     {"FormFeedStartsANewPage", "A\x0C" "B", "A\n\f\nB\n"},
     {"ABlankPageBetweenPrintedOnesIsKept", "A\x0C\x0C" "B", "A\n\f\n\f\nB\n"},
+    // clang-format on
     {"LineFeedsAfterTheLastFormFeedMakeNoPage", "A\r\n\x0C\r\n\x12\x1B\x32\r\n", "A\n"},
     {"NothingPrintedNothingShown", "\r\n\x0C\r\n", ""},
     {"EmptyInput", "", ""},
     {"StyleCodesPrintNothing",
+     // clang-format off
      "\x1B\x45" "A\x1B\x46\x1B\x34" "B\x1B\x35\x1B\x2D\x01" "C\x1B\x2D" + std::string(1, '\0') + "\x1B\x57\x01" "D\x1B\x57\x30" "E",
      "ABCD E\n"},
     {"ResetEndsCondensedPrint", "\x0F\x1B\x40" "ABCDEFGHI\tJ", "ABCDEFGHI       J\n"},
@@ -73,14 +76,17 @@ const Case Cases[] = {
     {"ResetLengthCountsFromTheNextPage", "\x1B\x43\x02" "1\x1B\x40\n2\n3", "1\n2\n\f\n3\n"},
     {"UnknownEscapeDroppedWithTheByteAfterIt", "A\x1B~BC", "ABC\n"},
     {"ParameterBytesNeverPrint", "A\x1B\x33\x41\x1B\x2D\x31\x1B\x57\x30\x1B\x43\x42" "B", "AB\n"},
+    // clang-format on
     {"GraphicsDataSkippedByItsLength", "A\x1B\x4B\x03" + std::string(1, '\0') + "xyzB", "AB\n"},
     {"TabStopListSkippedToItsEnd", "A\x1B\x44\x08\x10" + std::string(1, '\0') + "B", "AB\n"},
     {"TruncatedEscapeAtTheEnd", "AB\x1B", "AB\n"},
     {"TruncatedParameterAtTheEnd", "AB\x1B\x33", "AB\n"},
     {"TruncatedGraphicsAtTheEnd", "AB\x1B\x4B\x05" + std::string(1, '\0') + "xy", "AB\n"},
+    // clang-format off
     {"OtherControlBytesDropped", "A\x01\x07\x10\x1F" "B", "AB\n"},
     {"CodePage437", "\xC9\xCD\xBB \x82\xE1\x9C\xB3\xFE", "\u2554\u2550\u2557 \u00E9\u00DF\u00A3\u2502\u25A0\n"},
     {"OneLineDoubleWidthEndsAtTheLineFeed", "\x0E" "AB\r\nCD", "AB\nCD\n"},
+    // clang-format on
     {"PastTheRightMarginTheLineGoesOn", std::string(81, 'a'), std::string(80, 'a') + "\n" + "a\n"},
     {"CondensedFits137Columns", "\x0F" + std::string(137, 'a'), std::string(137, 'a') + "\n"},
 };
@@ -95,12 +101,14 @@ TEST(PrinterText, LineSpacingDecidesWherePagesBreak) {
         int LinesPerPage;
     };
     const Spacing spacings[] = {
+        // clang-format off
         {"", 66},                          // 1/6 inch at power-on
         {"\x1B\x30", 88},                 // 1/8 inch
         {"\x1B\x31", 112},                // 7/72 inch: one more would reach past the end
         {"\x1B\x33\x36", 44},             // 54/216 inch
         {"\x1B\x41\x0C", 66},             // 12/72 inch
         {"\x1B\x30\x1B\x32", 66},         // 1/8, then back to 1/6
+        // clang-format on
     };
     for (const Spacing& s : spacings) {
         std::string expected;

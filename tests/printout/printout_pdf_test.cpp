@@ -40,11 +40,10 @@ Ran Shell(const std::string& command) {
 
 bool HaveTool(const std::string& tool) { return Shell("command -v " + tool + " >/dev/null 2>&1").Status == 0; }
 
-#define REQUIRE_POPPLER()                                                                 \
-    do {                                                                                  \
-        if (!HaveTool("pdftotext") || !HaveTool("pdfinfo") || !HaveTool("pdffonts") ||   \
-            !HaveTool("pdftoppm"))                                                        \
-            GTEST_SKIP() << "poppler-utils is not installed (scripts/test.sh installs it)"; \
+#define REQUIRE_POPPLER()                                                                                     \
+    do {                                                                                                      \
+        if (!HaveTool("pdftotext") || !HaveTool("pdfinfo") || !HaveTool("pdffonts") || !HaveTool("pdftoppm")) \
+            GTEST_SKIP() << "poppler-utils is not installed (scripts/test.sh installs it)";                   \
     } while (false)
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -153,9 +152,10 @@ TEST(PrintoutPdf, PagesFollowThePageLength) {
     for (const Case& c : cases) {
         temp.File("in.prn", c.Bytes);
         const std::string paper = " --paper " + c.Paper;
-        ASSERT_EQ(Shell("'" + Printout + "'" + paper + " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "'")
-                      .Status,
-                  0);
+        ASSERT_EQ(
+            Shell("'" + Printout + "'" + paper + " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "'")
+                .Status,
+            0);
         EXPECT_EQ(PageCount(temp.Path("out.pdf")), c.Pages) << c.Bytes.size() << " bytes" << paper;
     }
 }

@@ -49,11 +49,13 @@ struct Scenario {
 TEST(RunCommand, MemoryStepsAndResults) {
     auto tableOfSize = [](uint32_t bytes) { return [bytes](TestMemory& m) { m.TableStart = Top - bytes; }; };
     const Scenario scenarios[] = {
+        // clang-format off
         {"empty table: nothing copied, no block, still shrunk and restored", nullptr, 0,
          {"Resize 2801", Start, "Resize 8800"}},
         {"empty table beside a small stack takes no block either", [](TestMemory& m) { m.Stack = 900; }, 0,
          {"Resize 2801", Start, "Resize 8800"}},
         {"table saved at the bottom of the stack", tableOfSize(200), 0,
+         // clang-format on
          {"Copy 10000 <- 8ff38 200", "Resize 2801", Start, "Resize 8800", "Copy 8ff38 <- 10000 200"}},
         {"table too near the stack pointer goes to a heap block, measured again after",
          [](TestMemory& m) {
@@ -70,31 +72,36 @@ TEST(RunCommand, MemoryStepsAndResults) {
              m.Stack = 1100;
              m.Largest = 199;
          },
-         RunNoRoomForFreeList, {}},
+         RunNoRoomForFreeList,
+         {}},
         {"-2: shrink refused, the block released",
          [](TestMemory& m) {
              m.TableStart = Top - 200;
              m.Stack = 1100;
              m.RefuseResizeCall = 1;
          },
-         RunShrinkRefused, {"Allocate 200", "Copy 28000 <- 8ff38 200", "Resize 2801", "Release 28000 200"}},
+         RunShrinkRefused,
+         {"Allocate 200", "Copy 28000 <- 8ff38 200", "Resize 2801", "Release 28000 200"}},
         {"-3: regrow refused, table not copied back, block not released",
          [](TestMemory& m) {
              m.TableStart = Top - 200;
              m.Stack = 1100;
              m.RefuseResizeCall = 2;
          },
-         RunRegrowRefused, {"Allocate 200", "Copy 28000 <- 8ff38 200", "Resize 2801", Start, "Resize 8800"}},
+         RunRegrowRefused,
+         {"Allocate 200", "Copy 28000 <- 8ff38 200", "Resize 2801", Start, "Resize 8800"}},
         {"-4: 1249 paragraphs to give, the block released",
          [](TestMemory& m) {
              m.TableStart = Top - 200;
              m.Stack = 1100;
              m.Heap = Top - 1250 * 16;
          },
+         // clang-format off
          RunTooLittleMemory, {"Allocate 200", "Release 28000 200"}},
         {"1250 paragraphs are enough", [](TestMemory& m) { m.Heap = Top - 1251 * 16; }, 0,
          {"Resize 831e", Start, "Resize 8800"}},
         {"a heap up to the top gives nothing back and still runs", [](TestMemory& m) { m.Heap = Top - 8; }, 0,
+         // clang-format on
          {"Resize 8800", Start, "Resize 8800"}},
     };
     for (const auto& s : scenarios) {

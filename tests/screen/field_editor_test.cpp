@@ -22,9 +22,9 @@ struct EditCase {
     EditorBehaviour behaviour;
     int limit;
     std::string text;
-    KeyScript keys;     // the ending key included
+    KeyScript keys;  // the ending key included
     std::string result;
-    int position;       // where the cursor stood for the ending key
+    int position;  // where the cursor stood for the ending key
     int endKey;
 };
 
@@ -35,13 +35,14 @@ std::vector<EditCase> Cases() {
     return {
         {"first key replaces (menu)", M, 60, "hello", KeyScript{Key('x'), Enter()}, "x", 2, 13},
         {"first key replaces (describe)", D, 60, "hello", KeyScript{Key('x'), Enter()}, "x", 2, 13},
-        {"cursor key first edits in place", M, 60, "hello",
-         KeyScript{Ext(PcScan::Left), Key('x'), Enter()}, "hellxo", 6, 13},
-        {"ignored byte first also ends the replace", D, 60, "abc", KeyScript{Key(200), Key('x'), Enter()}, "abcx", 5, 13},
+        {"cursor key first edits in place", M, 60, "hello", KeyScript{Ext(PcScan::Left), Key('x'), Enter()}, "hellxo",
+         6, 13},
+        {"ignored byte first also ends the replace", D, 60, "abc", KeyScript{Key(200), Key('x'), Enter()}, "abcx", 5,
+         13},
         {"overwrite after Ins", M, 60, "hello",
          KeyScript{Ext(PcScan::Home), Ext(PcScan::Insert), Key('a'), Key('b'), Enter()}, "abllo", 3, 13},
-        {"overwrite appends behind the text", D, 60, "ab",
-         KeyScript{Ext(PcScan::Insert), Key('c'), Enter()}, "abc", 4, 13},
+        {"overwrite appends behind the text", D, 60, "ab", KeyScript{Ext(PcScan::Insert), Key('c'), Enter()}, "abc", 4,
+         13},
         {"menu full field refuses the first key", M, 5, "hello", KeyScript{Key('x'), Enter()}, "hello", 6, 13},
         {"menu full field refuses in overwrite", M, 5, "hello",
          KeyScript{Ext(PcScan::Home), Ext(PcScan::Insert), Key('x'), Enter()}, "hello", 1, 13},
@@ -56,20 +57,21 @@ std::vector<EditCase> Cases() {
          KeyScript{Ext(PcScan::Right), Ext(PcScan::Right), Ext(PcScan::Right), Key('x'), Enter()},
          Sixty.substr(0, 3) + "x" + Sixty.substr(3, 56), 5, 13},
         {"describe at 61 each key replaces the last", D, 60, Sixty,
-         KeyScript{Ext(PcScan::End), Ext(PcScan::Right), Key('x'), Key('y'), Enter()},
-         Sixty.substr(0, 59) + "y", 61, 13},
+         KeyScript{Ext(PcScan::End), Ext(PcScan::Right), Key('x'), Key('y'), Enter()}, Sixty.substr(0, 59) + "y", 61,
+         13},
         {"describe on the 60th inserts before it and drops it", D, 60, Sixty,
          KeyScript{Ext(PcScan::End), Key('x'), Enter()}, Sixty.substr(0, 59) + "x", 61, 13},
         {"describe overwrite at 61 changes nothing", D, 60, Sixty,
          KeyScript{Ext(PcScan::End), Ext(PcScan::Right), Ext(PcScan::Insert), Key('x'), Enter()}, Sixty, 61, 13},
-        {"limit 30 keeps the cursor on the 30th", M, 30, "",
-         KeyScript{}.Add(Text(std::string(31, 'p'))).Add(Enter()), std::string(30, 'p'), 30, 13},
+        {"limit 30 keeps the cursor on the 30th", M, 30, "", KeyScript{}.Add(Text(std::string(31, 'p'))).Add(Enter()),
+         std::string(30, 'p'), 30, 13},
         {"nothing to do at the ends", M, 60, "abc",
          KeyScript{Ext(PcScan::Home), Backspace(), Ext(PcScan::Left), Ext(PcScan::End), Ext(PcScan::Delete),
                    Ext(PcScan::Right), Enter()},
          "abc", 4, 13},
         {"Del and Backspace", D, 60, "abcdef",
-         KeyScript{Ext(PcScan::Home), Ext(PcScan::Right), Ext(PcScan::Delete), Ext(PcScan::Right), Backspace(), Enter()},
+         KeyScript{Ext(PcScan::Home), Ext(PcScan::Right), Ext(PcScan::Delete), Ext(PcScan::Right), Backspace(),
+                   Enter()},
          "adef", 2, 13},
         {"control and high bytes and other extended keys are ignored", M, 60, "abc",
          KeyScript{Ext(PcScan::Left), Key(1), Key(9), Key(10), Key(31), Key(127), Key(128), Key(255), Ext(PcScan::F1),

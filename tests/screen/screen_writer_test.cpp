@@ -59,8 +59,7 @@ TEST(ScreenWriter, BothPaths) {
         console.Settings().DirectWrites = c.direct;
         console.SetTextColour(0x1A);
         WriteAt(console, c.text, Attr, c.column, c.row);
-        EXPECT_TRUE(console.Cells() == Expected(c.cells))
-            << c.name << "\n" << ScreenText(console.Cells(), true);
+        EXPECT_TRUE(console.Cells() == Expected(c.cells)) << c.name << "\n" << ScreenText(console.Cells(), true);
         EXPECT_EQ(console.TextColour(), 0x1A) << c.name;
     }
 }
@@ -94,7 +93,9 @@ TEST(ScreenWriter, GlyphsAtTheCursorShowControlBytes) {
         std::vector<Placed> cells;
         int endColumn, endRow;
     } cases[] = {
+        // clang-format off
         {"control bytes are glyphs", "a\x07\x08\n\r\x1A" "b", 5, 3, {{5, 3, "a\x07\x08\n\r\x1A" "b"}}, 12, 3},
+        // clang-format on
         {"wraps at column 80", "abcd", 79, 1, {{79, 1, "abcd"}}, 3, 2},
         {"stops at the last cell", "abcd", 79, 25, {{79, 25, "ab"}}, 80, 25},
         {"empty", "", 7, 7, {}, 7, 7},

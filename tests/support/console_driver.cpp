@@ -64,7 +64,8 @@ void Glyphs(Console& console) {
 void Colours(Console& console) {
     for (int background = 0; background < 8; ++background)
         for (int foreground = 0; foreground < 16; ++foreground)
-            console.StoreCell(background * 80 + foreground * 2, 'X', static_cast<uint8_t>(background << 4 | foreground));
+            console.StoreCell(background * 80 + foreground * 2, 'X',
+                              static_cast<uint8_t>(background << 4 | foreground));
     Show(console, 1, 10, "B", 0x8E);
 }
 
@@ -100,7 +101,8 @@ void PaintFull(Console& console) {
     for (int row = 3; row < 23; ++row) {
         for (int grid = 0; grid < 4; ++grid) {
             const auto colour = static_cast<uint8_t>((row * 4 + grid) % 16);
-            Show(console, 4 + grid * 19, row, "PROGRAM" + std::to_string(row * 4 + grid), static_cast<uint8_t>(0x10 | colour));
+            Show(console, 4 + grid * 19, row, "PROGRAM" + std::to_string(row * 4 + grid),
+                 static_cast<uint8_t>(0x10 | colour));
         }
     }
     Show(console, 1, 24, " F1 Help  F3 Rescan  F4 Edit  F8 Drive  F10 Exit ", 0x70);

@@ -37,7 +37,9 @@ class KeyScript {
 public:
     KeyScript() = default;
     KeyScript(std::initializer_list<ScriptStep> steps) { Add(steps); }
+    // clang-format off
     KeyScript& Add(ScriptStep step) { steps_.push_back(step); return *this; }
+    // clang-format on
     KeyScript& Add(const std::vector<ScriptStep>& steps);
     KeyScript& Add(std::initializer_list<ScriptStep> steps);
     const std::vector<ScriptStep>& Steps() const { return steps_; }

@@ -14,9 +14,7 @@ namespace {
 
 constexpr int ScriptEndCode = 201;
 
-void Put(std::string& out, const void* data, std::size_t size) {
-    out.append(static_cast<const char*>(data), size);
-}
+void Put(std::string& out, const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); }
 
 void PutString(std::string& out, std::string_view text) {
     const uint64_t size = text.size();

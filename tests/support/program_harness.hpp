@@ -12,13 +12,15 @@
 namespace velmoria {
 
 struct ProgramRun {
+    // clang-format off
     int ExitCode = -1;          // -1 when the child was killed by a signal
     int Signal = 0;             // the signal that killed it, 0 when it exited
     bool ScriptEnded = false;   // the program asked for a key after the script ran out
+    // clang-format on
     std::string LastWords;
-    Screen Final{};             // the screen as last presented
+    Screen Final{};  // the screen as last presented
     std::vector<Screen> Snapshots;
-    std::string Transcript;     // teletype output (line mode, child sessions)
+    std::string Transcript;  // teletype output (line mode, child sessions)
     int CursorColumn = 0;
     int CursorRow = 0;
     bool CursorVisible = false;

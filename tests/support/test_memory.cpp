@@ -20,9 +20,7 @@ uint32_t TestMemory::Allocate(uint16_t size) {
     return NextBlock;
 }
 
-void TestMemory::Release(uint32_t address, uint16_t size) {
-    Calls.push_back(Format("Release %lx %lu", address, size));
-}
+void TestMemory::Release(uint32_t address, uint16_t size) { Calls.push_back(Format("Release %lx %lu", address, size)); }
 
 bool TestMemory::ResizeBlock(uint16_t paragraphs) {
     Calls.push_back(Format("Resize %lx", paragraphs));

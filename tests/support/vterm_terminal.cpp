@@ -44,8 +44,8 @@ bool NameIs(const std::string& entry, std::string_view name) {
 }
 
 std::vector<std::string> ChildEnvironment(const SpawnOptions& options) {
-    static const std::string_view removed[] = {"TERM", "COLORTERM", "NO_COLOR", "LANG", "LANGUAGE", "LC_ALL",
-                                               "LC_CTYPE", "LINES", "COLUMNS", "ESCDELAY", "TMUX"};
+    static const std::string_view removed[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",     "LANGUAGE", "LC_ALL",
+                                               "LC_CTYPE", "LINES",     "COLUMNS",  "ESCDELAY", "TMUX"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
@@ -115,8 +115,8 @@ struct VtermCallbacks {
 
 namespace {
 const VTermScreenCallbacks screenCallbacks = {
-    nullptr, nullptr, nullptr, &VtermCallbacks::SetTermProp, &VtermCallbacks::Bell, nullptr,
-    &VtermCallbacks::PushLine, nullptr,
+    nullptr, nullptr, nullptr, &VtermCallbacks::SetTermProp, &VtermCallbacks::Bell, nullptr, &VtermCallbacks::PushLine,
+    nullptr,
 };
 }  // namespace
 
@@ -307,9 +307,9 @@ void VtermTerminal::SendBytes(std::string_view bytes) { WriteAll(master_, bytes.
 
 void VtermTerminal::SendKey(NamedKey key, unsigned modifiers) {
     static const VTermKey keys[] = {
-        VTERM_KEY_UP, VTERM_KEY_DOWN, VTERM_KEY_LEFT, VTERM_KEY_RIGHT, VTERM_KEY_HOME, VTERM_KEY_END,
-        VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN, VTERM_KEY_INS, VTERM_KEY_DEL, VTERM_KEY_ENTER,
-        VTERM_KEY_ESCAPE, VTERM_KEY_BACKSPACE, VTERM_KEY_TAB,
+        VTERM_KEY_UP,    VTERM_KEY_DOWN,   VTERM_KEY_LEFT,      VTERM_KEY_RIGHT, VTERM_KEY_HOME,
+        VTERM_KEY_END,   VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN,  VTERM_KEY_INS,   VTERM_KEY_DEL,
+        VTERM_KEY_ENTER, VTERM_KEY_ESCAPE, VTERM_KEY_BACKSPACE, VTERM_KEY_TAB,
     };
     const int index = static_cast<int>(key);
     const auto mod = static_cast<VTermModifier>(modifiers & VTERM_ALL_MODS_MASK);

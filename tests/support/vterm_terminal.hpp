@@ -22,8 +22,8 @@
 // line-mode program (or a child session's "Press any key") leaves the
 // terminal editing lines until it asks for a key, so there a Backspace sent
 // too early belongs to the line editor: WaitStable() before typing.
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -40,22 +40,24 @@ struct VTermScreen;
 namespace velmoria {
 
 struct VtColour {
-    bool Default = true;     // the terminal's default colour (no colour set)
-    int Index = -1;          // palette index when set by index, else -1
+    bool Default = true;                   // the terminal's default colour (no colour set)
+    int Index = -1;                        // palette index when set by index, else -1
     uint8_t Red = 0, Green = 0, Blue = 0;  // always filled (palette resolved)
     friend bool operator==(const VtColour&, const VtColour&) = default;
 };
 
 struct VtCell {
-    char32_t Glyph = U' ';   // first code point of the cell (blank: U' ')
+    char32_t Glyph = U' ';  // first code point of the cell (blank: U' ')
     VtColour Foreground, Background;
     bool Bold = false, Underline = false, Blink = false, Reverse = false;
 };
 
 enum class NamedKey {
+    // clang-format off
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
     Enter, Escape, Backspace, Tab,
+    // clang-format on
 };
 
 // Modifiers for SendKey and SendChar.
@@ -70,7 +72,7 @@ struct SpawnOptions {
     std::vector<std::string> Env{};
     std::string Term = "xterm-256color";
     std::string Lang = "C.UTF-8";
-    std::string Cwd{};               // empty: the test's current directory
+    std::string Cwd{};  // empty: the test's current directory
     int Columns = 80, Rows = 25;
     // false: the emulator keeps one screen whatever the program asks, as
     // GNU screen does with its altscreen off.
@@ -86,11 +88,11 @@ struct SpawnOptions {
 };
 
 struct ExitStatus {
-    bool Exited = false;   // true: ended with Code; false: killed by Signal
+    bool Exited = false;  // true: ended with Code; false: killed by Signal
     int Code = -1;
     int Signal = 0;
     bool CoreDumped = false;
-    double CpuSeconds = 0; // user + system time of the program
+    double CpuSeconds = 0;  // user + system time of the program
 };
 std::string Describe(const ExitStatus& status);  // "exit 0", "signal 15"
 
@@ -133,8 +135,8 @@ public:
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     VtCell CellAt(int column, int row) const;
-    std::string RowText(int row) const;   // UTF-8, trailing blanks removed
-    std::string ScreenText() const;       // every row, '\n' after each
+    std::string RowText(int row) const;  // UTF-8, trailing blanks removed
+    std::string ScreenText() const;      // every row, '\n' after each
     int CursorColumn() const;
     int CursorRow() const;
     bool CursorVisible() const { return cursorVisible_; }

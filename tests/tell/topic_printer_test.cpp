@@ -92,16 +92,21 @@ TEST_F(TellProgramTest, ShowsTheChosenTopicOfTheDefaultFile) {
         // UTF-8 too.
         {"LF file, no word", "o\nintro\n@ALPHA one\na\n", {}, {"intro"}},
         {"LF file, a word", "o\nintro\n@ALPHA one\r\na\n@B\n", {"alpha"}, {"ALPHA one", "a"}},
+        // clang-format off
         {"UTF-8 word and topic", "o\n@CAF\xC3\x89 au lait\nd\xC3\xA9j\xC3\xA0 vu\n@D\n", {"caf\xC3\xA9"},
+         // clang-format on
          {"CAF\x90 au lait", "d\x82j\x85 vu"}},
         // A glyph typed in UTF-8 shows as itself (the transcript has glyph
         // text in UTF-8); only the file's own bytes are control codes.
         {"glyphs typed in UTF-8 are not control codes",
-         "o\nbefore \xE2\x86\x92 after \xE2\x80\xA2 bullet \xE2\x98\xBA face \xE2\x99\xAA note\n", {},
+         "o\nbefore \xE2\x86\x92 after \xE2\x80\xA2 bullet \xE2\x98\xBA face \xE2\x99\xAA note\n",
+         {},
          {"before \xE2\x86\x92 after \xE2\x80\xA2 bullet \xE2\x98\xBA face \xE2\x99\xAA note"}},
         {"a UTF-8 line's own control bytes act", "o\n\xC3\xA9\x07\xE2\x80\xA2\n", {}, {"\x82\x07\xE2\x80\xA2"}},
+        // clang-format off
         {"found topic line with glyphs", "o\n@\xE2\x80\xA2" "DOT \xE2\x99\xAA\nx\n", {"\xE2\x80\xA2" "dot"},
          {"\xE2\x80\xA2" "DOT \xE2\x99\xAA", "x"}},
+        // clang-format on
         {"UTF-8 word, code page 437 topic", "o\r\n@CAF\x90\r\nx\r\n", {"caf\xC3\xA9"}, {"CAF\x90", "x"}},
         // The found line is shown even when its word begins with "@" itself.
         {"topic word with an at sign", "o\r\n@@AT\r\nbody\r\n@B\r\n", {"@at"}, {"@AT", "body"}},

@@ -22,7 +22,9 @@ TEST(TopicSearch, CommandLineChoosesFileAndKey) {
         {{"a", "b", "c", "d"}, "@TELL.TXT", "@B"},
         // Letters are folded as DOS folds code page 437: digits, punctuation
         // and the byte of a letter without a capital stay.
+        // clang-format off
         {{"x-1\x84z\x82\x83\xE0"}, "@TELL.TXT", "@X-1\x8EZ\x90" "A\xE0"},
+        // clang-format on
         // A word in UTF-8 is taken as code page 437; one that is not stays bytes.
         {{"caf\xC3\xA9"}, "@TELL.TXT", "@CAF\x90"},
         {{"\xE2\x82\xAC"}, "@TELL.TXT", "@?"},

@@ -24,10 +24,12 @@ struct Outcome {
 };
 
 struct Surroundings {
+    // clang-format off
     std::string Printer{};       // DOS_LPT1; empty: not set
     std::string Input{};         // a file of the tree for standard input; empty: /dev/null
     bool NoTerminal = false;     // started in a session of its own, without a controlling terminal
     std::string Path{};          // PATH; empty: as the tests have it
+    // clang-format on
 };
 
 Outcome RunInterpreter(const TempTree& tree, const std::string& tail, const Surroundings& around = {}) {
@@ -80,7 +82,7 @@ TEST(Interpreter, RunsProgramsWithParametersAndRedirections) {
         int code;
         const char* output;
         const char* errors;
-        const char* file;      // a file of WORK to read afterwards
+        const char* file;  // a file of WORK to read afterwards
         const char* contents;
     } cases[] = {
         {"/C HELLO.BAT a b > OUT.TXT", 0, "", "", "OUT.TXT", "hello a b\n"},
@@ -149,16 +151,20 @@ TEST(Interpreter, RedirectsToTheDevices) {
     } cases[] = {
         {"a printer file, appended", "/C HELLO.BAT a > LPT1", {.Printer = printed}, 0, "", "", "hello a\n"},
         {"PRN with a colon", "/C HELLO.BAT b >> prn:", {.Printer = printed}, 0, "", "", "hello a\nhello b\n"},
+        // clang-format off
         {"a slow command is waited for", "/C HELLO.BAT c > PRN", {.Printer = "|sleep 1; cat > " + printed}, 0, "",
          "Waiting for the printer command \"sleep 1; cat > " + printed + "\" to finish (Ctrl-C leaves it running)...\n",
          "hello c\n"},
         {"a failing command is reported", "/C HELLO.BAT d > LPT1",
          {.Printer = "|cat > " + printed + "; echo first >&2; echo 'out of paper' >&2; exit 3"}, 0, "",
+         // clang-format on
          "The printer command \"cat > " + printed +
              "; echo first >&2; echo 'out of paper' >&2; exit 3\" failed with exit status 3.\nout of paper\n",
          "hello d\n"},
+        // clang-format off
         {"a printer in no directory", "/C HELLO.BAT e > LPT1", {.Printer = tree.Path("nodir/printer.prn")}, 1, "",
          "File creation error\n", ""},
+        // clang-format on
         {"CON without a terminal", "/C HELLO.BAT f > CON", {.NoTerminal = true}, 0, "hello f\n", "", ""},
         {"CON as input", "/C CAT < CON:", {.Input = "WORK/input.txt", .NoTerminal = true}, 0, "typed\n", "", ""},
     };

@@ -38,9 +38,9 @@ bool HostUser::MayWrite(const struct stat& st) const {
 
 std::vector<dev_t> PseudoFileSystemDevices() {
     static constexpr std::string_view PseudoTypes[] = {
-        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",
-        "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "binfmt_misc", "efivarfs",
-        "selinuxfs", "rpc_pipefs", "nsfs", "autofs", "nfsd",
+        "proc",       "sysfs",     "devtmpfs",   "devpts",   "cgroup",  "cgroup2", "debugfs",   "tracefs",
+        "securityfs", "pstore",    "bpf",        "configfs", "fusectl", "mqueue",  "hugetlbfs", "binfmt_misc",
+        "efivarfs",   "selinuxfs", "rpc_pipefs", "nsfs",     "autofs",  "nfsd",
     };
     std::vector<dev_t> devices;
     // Read with stdio: a C++ stream would set up the locale machinery and

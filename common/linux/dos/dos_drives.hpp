@@ -10,9 +10,11 @@ namespace velmoria {
 
 struct DosDrive {
     bool Mapped = false;
+    // clang-format off
     std::string Root;                   // host directory, absolute
     std::string Label;                  // volume label, at most 11 characters, upper case
     std::vector<std::string> Current;   // host names below Root
+    // clang-format on
 };
 
 constexpr int DriveLetters = 26;

@@ -14,8 +14,8 @@ struct ErrnoRow {
 };
 
 constexpr ErrnoRow ErrnoTable[] = {
-    {ENOENT, 2},                          // file not found
-    {ENOTDIR, 3},                         // path not found
+    {ENOENT, 2},   // file not found
+    {ENOTDIR, 3},  // path not found
     {ENAMETOOLONG, 3},
     {ELOOP, 3},
     {EMFILE, DosTooManyOpenFiles},
@@ -24,24 +24,26 @@ constexpr ErrnoRow ErrnoTable[] = {
     {EPERM, DosAccessDenied},
     {EISDIR, DosAccessDenied},
     {ENOTEMPTY, DosAccessDenied},
-    {EBADF, 6},                           // invalid handle
+    {EBADF, 6},  // invalid handle
     {ENOMEM, DosInsufficientMemory},
+    // clang-format off
     {EAGAIN, DosInsufficientMemory},      // fork at the process limit
     {E2BIG, 10},                          // environment too large
     {ENOEXEC, 11},                        // invalid format
     {EINVAL, 1},                          // invalid function
     {EXDEV, 17},                          // not the same device
     {ETXTBSY, 32},                        // sharing violation
+    // clang-format on
     {EBUSY, 32},
-    {EEXIST, 80},                         // file exists
+    {EEXIST, 80},  // file exists
     {EROFS, DosWriteProtected},
-    {ENXIO, DosDriveNotReady},            // no device, or no reader on a FIFO
+    {ENXIO, DosDriveNotReady},  // no device, or no reader on a FIFO
     {ENODEV, DosDriveNotReady},
     {ENOMEDIUM, DosDriveNotReady},
-    {ENOSPC, DosWriteFault},              // a full disk
+    {ENOSPC, DosWriteFault},  // a full disk
     {EDQUOT, DosWriteFault},
     {EFBIG, DosWriteFault},
-    {EPIPE, DosWriteFault},               // the printer command went away
+    {EPIPE, DosWriteFault},  // the printer command went away
 };
 
 int Translate(int hostErrno, HostOperation operation) {

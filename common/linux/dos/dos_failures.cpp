@@ -115,8 +115,7 @@ void NoteFileFailure(FileAction action, std::string_view dosName, std::string_vi
     NoteFailureExplanation(dosError, FileFailureText(action, dosName, hostPath, dosError));
 }
 
-std::unique_ptr<ByteStream> NotingFailures(std::unique_ptr<ByteStream> stream, FileAction action,
-                                           std::string dosName) {
+std::unique_ptr<ByteStream> NotingFailures(std::unique_ptr<ByteStream> stream, FileAction action, std::string dosName) {
     return std::make_unique<NotingStream>(std::move(stream), action, std::move(dosName));
 }
 

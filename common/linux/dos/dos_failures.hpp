@@ -26,7 +26,6 @@ std::string FileFailureText(FileAction action, std::string_view dosName, std::st
 void NoteFileFailure(FileAction action, std::string_view dosName, std::string_view hostPath, int dosError);
 
 // A disk file's stream whose failures are noted so (its Describe() is its host path).
-std::unique_ptr<ByteStream> NotingFailures(std::unique_ptr<ByteStream> stream, FileAction action,
-                                           std::string dosName);
+std::unique_ptr<ByteStream> NotingFailures(std::unique_ptr<ByteStream> stream, FileAction action, std::string dosName);
 
 }  // namespace velmoria

@@ -151,8 +151,7 @@ class ListingCache {
 public:
     // 0 or an errno (ENOENT, ENOTDIR, EACCES, ...); stamp is the
     // directory's as it stands now.
-    int Get(const std::string& hostDirectory, std::shared_ptr<const DirectoryListing>& listing,
-            DirectoryStamp& stamp);
+    int Get(const std::string& hostDirectory, std::shared_ptr<const DirectoryListing>& listing, DirectoryStamp& stamp);
     // Offers a listing just read (by a search) for later resolution. Only a
     // listing that a path may lead through is kept; an older one of the
     // directory goes.

@@ -31,8 +31,8 @@ bool HostEntryExists(const std::string& directory, const std::string& name, stru
 // entered but not read is tried with the name as written, in upper and
 // in lower case; two different files among those are twins, and the name
 // reaches neither.
-std::string FindHostName(ListingCache& listings, const std::string& directory, std::string_view name,
-                         int& error, std::optional<DirectoryStamp>& holder) {
+std::string FindHostName(ListingCache& listings, const std::string& directory, std::string_view name, int& error,
+                         std::optional<DirectoryStamp>& holder) {
     error = 0;
     holder.reset();
     std::shared_ptr<const DirectoryListing> listing;

@@ -328,9 +328,7 @@ public:
         return ::close(fd_.Release()) == 0 ? 0 : DosWriteFault;
     }
 
-    std::string Describe() const override {
-        return "LPT1 (" + target_ + (reason_.empty() ? "" : ": " + reason_) + ")";
-    }
+    std::string Describe() const override { return "LPT1 (" + target_ + (reason_.empty() ? "" : ": " + reason_) + ")"; }
 
     int BeginJob() override {
         if (command_ || !fd_.IsOpen()) return 0;
@@ -482,8 +480,8 @@ HostFd OpenPrinterFile(const std::string& path, int& error, std::string& reason)
 }  // namespace
 
 std::unique_ptr<ByteStream> PrinterReadStream(const std::string& setting, const std::string& startDirectory) {
-    return std::make_unique<PrinterStream>(HostFd(), IsCommand(setting) ? setting
-                                                                         : PrinterFile(setting, startDirectory));
+    return std::make_unique<PrinterStream>(HostFd(),
+                                           IsCommand(setting) ? setting : PrinterFile(setting, startDirectory));
 }
 
 int OpenPrinterStream(const std::string& setting, const std::string& startDirectory,

@@ -15,12 +15,14 @@ namespace velmoria {
 namespace {
 
 int ProgramStartError(int hostErrno) {
+    // clang-format off
     switch (hostErrno) {
         case ENOENT: case ENOTDIR: case EACCES: case EPERM: case ELOOP: case ENAMETOOLONG: case EISDIR:
             return DosFileNotFound;
         default:
             return DosErrorFromErrno(hostErrno);
     }
+    // clang-format on
 }
 
 }  // namespace

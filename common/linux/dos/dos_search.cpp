@@ -55,19 +55,22 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
              const std::function<void()>& alongside = {}) {
     facts.assign(listing.Count(), PackedFacts{});
     const std::size_t count = indices ? indices->size() : listing.Count();
-    SpreadWork(pool, count, EntriesPerPart, [&](std::size_t from, std::size_t to) {
-        DosClockPacker clock;  // one per thread
-        for (std::size_t k = from; k < to; ++k) {
-            const uint32_t index = indices ? (*indices)[k] : static_cast<uint32_t>(k);
-            EntryFacts found;
-            PackedFacts& packed = facts[index];
-            packed.Present = inspector.Inspect(listing.NameOf(index), listing.TypeOf(index), found);
-            packed.Size = found.Size;
-            packed.Attribute = found.Attribute;
-            packed.OtherFileSystem = found.OtherFileSystem;
-            clock.Pack(found.Modified, packed.Date, packed.Time);
-        }
-    }, alongside);
+    SpreadWork(
+        pool, count, EntriesPerPart,
+        [&](std::size_t from, std::size_t to) {
+            DosClockPacker clock;  // one per thread
+            for (std::size_t k = from; k < to; ++k) {
+                const uint32_t index = indices ? (*indices)[k] : static_cast<uint32_t>(k);
+                EntryFacts found;
+                PackedFacts& packed = facts[index];
+                packed.Present = inspector.Inspect(listing.NameOf(index), listing.TypeOf(index), found);
+                packed.Size = found.Size;
+                packed.Attribute = found.Attribute;
+                packed.OtherFileSystem = found.OtherFileSystem;
+                clock.Pack(found.Modified, packed.Date, packed.Time);
+            }
+        },
+        alongside);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr std::size_t MaxShortHostBytes = 12 * 3;
 bool IsNameCharacter(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     if (c >= 0x80) return c != 0xFF;
+    // clang-format off
     switch (c) {
         case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
         case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
@@ -30,11 +31,11 @@ bool IsNameCharacter(unsigned char c) {
         default:
             return false;
     }
+    // clang-format on
 }
 
 bool AllNameCharacters(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
 }
 
 // The code page 437 byte of a code point from 80h on, 0 when it has none.
@@ -151,7 +152,8 @@ bool IsDeviceName(std::string_view name) {
     char upper[4];
     for (std::size_t i = 0; i < base.size(); ++i) upper[i] = AsciiUpperCase(base[i]);
     const std::string_view word(upper, base.size());
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+    for (std::string_view device :
+         {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
         if (word == device) return true;
     }
     return false;
@@ -361,9 +363,7 @@ namespace {
 // from its hash, "~", number, and the first three characters of its last
 // extension ("a.tar.gz", 1 -> ATIMX8~1.GZ). Empty when the number does
 // not fit.
-DosName HashedShortName(std::string_view hostName, unsigned number) {
-    return Numbered(StemOf(hostName), number);
-}
+DosName HashedShortName(std::string_view hostName, unsigned number) { return Numbered(StemOf(hostName), number); }
 
 }  // namespace
 

@@ -17,9 +17,11 @@
 namespace velmoria {
 
 struct LinuxDosConfig {
+    // clang-format off
     std::string Drives;            // DOS_DRIVES syntax: "A=/media/floppy;C=/;D=/srv/data:ARCHIVE"; empty: C=/
     std::string StartDirectory;    // host directory the program starts in
     std::string Printer;           // DOS_LPT1 syntax; empty: LPT1.PRN in StartDirectory
+    // clang-format on
     std::vector<std::string> Arguments;    // host arguments after the program name
     std::vector<std::string> Environment;  // NAME=value
 };

@@ -65,7 +65,6 @@ unsigned MachinePoolThreads();
 // done. The caller runs alongside first (while the pool starts on the
 // parts), then takes parts too, so it never waits on a busy pool.
 void SpreadWork(WorkPool& pool, std::size_t count, std::size_t part,
-                const std::function<void(std::size_t, std::size_t)>& work,
-                const std::function<void()>& alongside = {});
+                const std::function<void(std::size_t, std::size_t)>& work, const std::function<void()>& alongside = {});
 
 }  // namespace velmoria

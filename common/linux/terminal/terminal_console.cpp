@@ -65,9 +65,7 @@ private:
     void Woken() override { DrainSignalWake(); }
     bool KeysDropped() override { return FullScreen() && screen_.TooSmall(); }
     bool Interrupted() override { return PendingTermination() != 0; }
-    int LongestSleepMs() override {
-        return fd_.IsOpen() && !KeyboardSignals() ? TerminalScreenOutput::SizePollMs : -1;
-    }
+    int LongestSleepMs() override { return fd_.IsOpen() && !KeyboardSignals() ? TerminalScreenOutput::SizePollMs : -1; }
 
     // What cuts a wait of the DOS side short (the printer's).
     int Descriptors(int fds[2]) override;
@@ -268,7 +266,8 @@ std::unique_ptr<ConsoleBackend> OpenTerminalBackend(ConsoleMode mode) {
     // streams on a terminal: that terminal is used, keys from standard input.
     if (!fd.IsOpen() && isatty(0) && isatty(1)) fd = HostFd(fcntl(1, F_DUPFD_CLOEXEC, 3));
     if (!fd.IsOpen() && mode == ConsoleMode::FullScreen)
-        ExitProgram(1, "This program needs a terminal: /dev/tty cannot be opened, nor are standard input and output one.");
+        ExitProgram(1,
+                    "This program needs a terminal: /dev/tty cannot be opened, nor are standard input and output one.");
     TerminalInfo info = ReadTerminalInfo(fd.IsOpen() ? fd.Get() : 1);
     if (mode == ConsoleMode::FullScreen && !info.Capabilities.MoveTo) {
         fd.Reset();

@@ -140,9 +140,7 @@ void TerminalPainter::AppendGlyph(std::string& out, uint8_t character) {
         pen_.LineDrawing = on;
     };
     switch (caps_.Glyphs) {
-        case GlyphSet::Unicode:
-            AppendUtf8(out, glyph.Unicode);
-            return;
+        case GlyphSet::Unicode: AppendUtf8(out, glyph.Unicode); return;
         case GlyphSet::LineDrawing:
             if (glyph.LineDrawing && lineDrawing_[static_cast<uint8_t>(glyph.LineDrawing)]) {
                 lineDrawing(true);
@@ -152,9 +150,7 @@ void TerminalPainter::AppendGlyph(std::string& out, uint8_t character) {
             lineDrawing(false);
             out += glyph.Ascii;
             return;
-        case GlyphSet::Ascii:
-            out += glyph.Ascii;
-            return;
+        case GlyphSet::Ascii: out += glyph.Ascii; return;
     }
 }
 

@@ -34,7 +34,7 @@ struct TerminalCapabilities {
     std::string HideCursor, ShowCursor;
     std::string LineDrawingOn, LineDrawingOff;
     std::string LineDrawingReady;  // terminfo enacs: makes the set ready for LineDrawingOn
-    std::string LineDrawingMap;  // terminfo acsc: pairs of VT100 name, terminal character
+    std::string LineDrawingMap;    // terminfo acsc: pairs of VT100 name, terminal character
     std::string Bell;
     std::string AlternateScreenOn, AlternateScreenOff;
     ColourDepth Depth = ColourDepth::Sixteen;

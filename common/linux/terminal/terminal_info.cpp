@@ -72,7 +72,8 @@ TerminalInfo ReadTerminalInfo(int fd) {
     const std::string term = EnvironmentValue("TERM");
     info.KnownTerminal = !term.empty() && setupterm(term.c_str(), fd, &error) == OK && error == 1;
     if (!info.KnownTerminal) {
-        info.Capabilities = AnsiCapabilities(DepthFromEnvironment(16), info.Utf8 ? GlyphSet::Unicode : GlyphSet::LineDrawing);
+        info.Capabilities =
+            AnsiCapabilities(DepthFromEnvironment(16), info.Utf8 ? GlyphSet::Unicode : GlyphSet::LineDrawing);
         return info;
     }
     TerminalCapabilities& caps = info.Capabilities;

@@ -108,7 +108,7 @@ private:
     bool ledsChangeUnseen_ = false;  // the lock keys' lights are known only by looking
     bool longSleep_ = false;
     int burstPasses_ = 0;
-    bool sleepDue_ = false;  // the screen changed in this burst
+    bool sleepDue_ = false;                                 // the screen changed in this burst
     std::chrono::steady_clock::time_point lastActivity_{};  // of the screen, input or a signal
     std::chrono::steady_clock::time_point lastInput_{};
     std::chrono::steady_clock::time_point waitDue_{};  // how far the waits asked for reach

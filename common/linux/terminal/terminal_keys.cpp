@@ -216,7 +216,7 @@ Match MatchSs3(std::string_view b, bool expired) {
     const char final = b[i];
     const size_t length = i + 1;
     if (final == 'M') return Emit(length, {PcAscii::Enter, PcScan::Enter});  // keypad Enter
-    if (final >= 'j' && final <= 'y') {                   // keypad in application mode
+    if (final >= 'j' && final <= 'y') {                                      // keypad in application mode
         const auto c = static_cast<uint8_t>("*+,-./0123456789"[final - 'j']);
         return Emit(length, {c, ScanOf[c]});
     }

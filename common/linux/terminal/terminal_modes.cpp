@@ -125,7 +125,8 @@ void ReleaseStandardError() {
     if (lseek(record.HeldStderr, 0, SEEK_SET) == 0) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(record.HeldStderr, buffer, sizeof buffer)) > 0) WriteRestore(2, buffer, static_cast<size_t>(n));
+        while ((n = read(record.HeldStderr, buffer, sizeof buffer)) > 0)
+            WriteRestore(2, buffer, static_cast<size_t>(n));
     }
     (void)!ftruncate(record.HeldStderr, 0);
     lseek(record.HeldStderr, 0, SEEK_SET);
@@ -198,7 +199,8 @@ void HoldStandardError() {
     pid_t session = 0;
     const bool controlling = ioctl(2, TIOCGSID, &session) == 0 && session == getsid(0);
     // Without a controlling terminal, the terminal is known by its device.
-    struct stat error {}, terminal {};
+    struct stat error {
+    }, terminal{};
     const bool same = fstat(2, &error) == 0 && fstat(record.Fd, &terminal) == 0 && S_ISCHR(error.st_mode) &&
                       error.st_rdev == terminal.st_rdev;
     if (!isatty(2) || !(controlling || same))

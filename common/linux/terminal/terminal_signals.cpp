@@ -20,8 +20,8 @@ volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t raiseAtExit = 0;
 
 // What restoring does is fixed by these; none may be skipped by a crash.
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGQUIT,
-                                SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM};
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,
+                                SIGQUIT, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM};
 struct sigaction previousAction[NSIG];
 bool fatalInstalled[NSIG];
 bool ignoredAtStart[NSIG];

@@ -61,18 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"MENU.SYS", "README", "CHESS.EXE", "@TELL.TXT", "A~1", "X.Y", "COM5", "LPT4.TXT"}},
         NameCase{"GoldenHashedForms",
                  {"Documents", "a.tar.gz", ".bashrc", "my file.txt", "file.", "archive.html", "report-monthly.exe"},
-                 {"DO7VHE~1", "ATIMX8~1.GZ", "BA64W2~1", "MYRKZW~1.TXT", "FIL9OX~1", "ARM8IO~1.HTM",
-                  "REVK7C~1.EXE"}},
+                 {"DO7VHE~1", "ATIMX8~1.GZ", "BA64W2~1", "MYRKZW~1.TXT", "FIL9OX~1", "ARM8IO~1.HTM", "REVK7C~1.EXE"}},
         // Refused characters, stray bytes and characters that code page 437
         // lacks become "_" (one per character) and force the hashed form.
-        NameCase{"RefusedCharacters",
-                 {"a+b=c.t[x]", "bad\xff\xfe.txt", "\xe2\x82\xac", "\xe2\x82\xacuro.txt", "cafe\xcc\x81.txt",
-                  "\xe2\x98\xba.txt", "\xc0\xaf.txt"},
-                 {"A_1N8R~1.T_X", "BA97QR~1.TXT", "_H37E~1", "_UH9QN~1.TXT", "CABUC1~1.TXT", "_3RWK~1.TXT",
-                  "__8VHM~1.TXT"}},
+        NameCase{
+            "RefusedCharacters",
+            {"a+b=c.t[x]", "bad\xff\xfe.txt", "\xe2\x82\xac", "\xe2\x82\xacuro.txt", "cafe\xcc\x81.txt",
+             "\xe2\x98\xba.txt", "\xc0\xaf.txt"},
+            {"A_1N8R~1.T_X", "BA97QR~1.TXT", "_H37E~1", "_UH9QN~1.TXT", "CABUC1~1.TXT", "_3RWK~1.TXT", "__8VHM~1.TXT"}},
         // UTF-8 letters in code page 437, upper-cased by DOS's table: to
         // the capital where the code page has one, else the plain letter.
         NameCase{"CodePageLetters",
+                 // clang-format off
                  {"caf\xc3\xa9.txt", "\xc3\x84rger.bat", "\xc3\xb1" "and\xc3\xba.txt", "cr\xc3\xa8me.txt",
                   "na\xc3\xafve", "\xc3\xbc" "ber", "\xc3\xa6" "ble", "\xc3\xbf", "stra\xc3\x9f" "e.txt",
                   "\xce\xb1.txt", "\xc3\xa2\xc3\xae\xc3\xb4\xc3\xbb"},
@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Y", "STRA\xE1" "E.TXT", "\xE0.TXT", "AIOU"}},
         NameCase{"LongCodePageNamesHashTheirCapitals",
                  {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage.txt"}, {"\x90TIKKZ~1.TXT"}},
+        // clang-format on
         // A form that two names could claim goes to neither. Case twins
         // are all hashed (the hash is over the exact bytes), letters of the
         // code page included.
@@ -126,14 +127,17 @@ TEST(MapDosNamesTest, SiblingsNeverChangeAnotherName) {
     const std::vector<std::string> start{"report-monthly.exe", "report-yearly.exe", "My Documents", "readme"};
     const std::vector<std::string> before = Mapped(start);
     const std::vector<std::vector<std::string>> changes{
+        // clang-format off
         {"report-daily.exe"}, {"report-quarterly.exe"}, {"report-zzz.exe"},
         {"Report-Annual.exe", "report-weekly.exe", "report-zeta.exe"}, {"My Documents 2", "a", "zz"},
+        // clang-format on
     };
     for (const std::vector<std::string>& added : changes) {
         std::vector<std::string> host = start;
         host.insert(host.end(), added.begin(), added.end());
         const std::vector<std::string> after = Mapped(host);
-        for (std::size_t i = 0; i < start.size(); ++i) EXPECT_EQ(after[i], before[i]) << start[i] << " with " << added[0];
+        for (std::size_t i = 0; i < start.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << start[i] << " with " << added[0];
         // And removing one of the start leaves the others as they were.
         for (std::size_t gone = 0; gone < start.size(); ++gone) {
             std::vector<std::string> fewer = host;
@@ -189,8 +193,8 @@ TEST(MapDosNamesTest, AFormReachesTheNameItWasGivenOrNone) {
                 if (!(after & (1u << holder))) continue;  // gone: its form may be anyone's
                 const int now = holders[after][form];
                 if (now >= 0 && now != holder) {
-                    ADD_FAILURE() << formNames[form] << " of " << pool[holder] << " reaches " << pool[now]
-                                  << " (sets " << before << ", " << after << ")";
+                    ADD_FAILURE() << formNames[form] << " of " << pool[holder] << " reaches " << pool[now] << " (sets "
+                                  << before << ", " << after << ")";
                     return;
                 }
             }
@@ -249,16 +253,19 @@ TEST(UpperDosTest, FollowsTheCodePageTable) {
     // Every byte from 80h to A5h and its capital; every other byte keeps
     // itself but for a-z.
     const std::map<unsigned char, unsigned char> capitals{
+        // clang-format off
         {0x80, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},  {0x84, 0x8E}, {0x85, 'A'},  {0x86, 0x8F},
         {0x87, 0x80}, {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'},  {0x8B, 'I'},  {0x8C, 'I'},  {0x8D, 'I'},
         {0x91, 0x92}, {0x93, 'O'},  {0x94, 0x99}, {0x95, 'O'},  {0x96, 'U'},  {0x97, 'U'},  {0x98, 'Y'},
         {0xA0, 'A'},  {0xA1, 'I'},  {0xA2, 'O'},  {0xA3, 'U'},  {0xA4, 0xA5},
+        // clang-format on
     };
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         const auto it = capitals.find(byte);
-        const unsigned char expected =
-            it != capitals.end() ? it->second : b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : byte;
+        const unsigned char expected = it != capitals.end()   ? it->second
+                                       : b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32)
+                                                              : byte;
         EXPECT_EQ(Cp437UpperCase(byte), expected) << std::hex << b;
     }
 }
@@ -269,9 +276,11 @@ TEST(UpperDosTest, FollowsTheCodePageTable) {
 TEST(DosNameResolutionTest, EveryFormReachesItsOwnFile) {
     TestTree tree;
     const std::vector<std::pair<std::string, std::string>> files{
+        // clang-format off
         {"report-monthly.exe", "REVK7C~1.EXE"}, {"report-yearly.exe", "RE03IK~1.EXE"},
         {"caf\xc3\xa9.txt", "CAF\x90.TXT"},      {"Readme", "README"},
         {"report-5591.txt", "REAC4N~3.TXT"},    {"report-16810.txt", "REAC4N~2.TXT"},
+        // clang-format on
         {"con.txt", "COVO0V~1.TXT"},
     };
     for (const auto& [host, dos] : files) tree.File(host, host);
@@ -314,6 +323,7 @@ TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
         const char* Reaches;  // host name, or "" for none
     };
     const std::vector<Case> listed{
+        // clang-format off
         {"README", ""},     {"readme", ""},     {"Readme", ""},
         {"REDBYQ~1", "readme"},         {"REL9TW~1", "README"},
         {"MYPROG.BAT", ""}, {"myprog.bat", ""},
@@ -321,13 +331,16 @@ TEST(DosNameResolutionTest, AContestedFormReachesNeitherFile) {
         {"DO7VHE~1", ""},   {"do7vhe~1", ""},
         {"DO7VHE~2", "Documents"},      {"documents", "Documents"},     {"DOPFSE~1", "DO7VHE~1"},
         {"My Notes.txt", ""},           {"my notes.txt", ""},
+        // clang-format on
     };
     // A directory that may be entered but not read has no listing: the
     // name as written and in upper and lower case are tried, and twins
     // among those reach neither.
     const std::vector<Case> unlisted{
+        // clang-format off
         {"README", ""}, {"readme", ""}, {"Readme", ""}, {"MYPROG.BAT", ""}, {"myprog.bat", ""},
         {"My Notes.txt", ""}, {"Documents", "Documents"},
+        // clang-format on
     };
     for (const bool readable : {true, false}) {
         TestTree tree;

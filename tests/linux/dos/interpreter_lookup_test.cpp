@@ -19,8 +19,8 @@ TEST(InterpreterLookupTest, BesideTheProgramThenTheFirstRunnableOneOnPath) {
     TempTree tree;
     tree.File("suite/velcmd", Script, 0755);
     tree.Dir("lone");
-    tree.File("plain/velcmd", Script, 0644);     // not runnable
-    tree.Dir("folder/velcmd");                    // not a file
+    tree.File("plain/velcmd", Script, 0644);  // not runnable
+    tree.Dir("folder/velcmd");                // not a file
     tree.File("first/velcmd", Script, 0755);
     tree.File("second/velcmd", Script, 0755);
     tree.File("here/velcmd", Script, 0755);
@@ -35,8 +35,10 @@ TEST(InterpreterLookupTest, BesideTheProgramThenTheFirstRunnableOneOnPath) {
         std::string SearchPath;
         std::string Found;
     };
+    // clang-format off
     const std::string path = "." ":" ":" "velcmd" ":" + tree.Path("plain") + ":" + tree.Path("folder") + ":" +
                              tree.Path("first") + "/:" + tree.Path("second");
+    // clang-format on
     const Case cases[] = {
         {tree.Path("suite"), path, tree.Path("suite/velcmd")},
         {tree.Path("lone"), path, tree.Path("first/velcmd")},

@@ -46,8 +46,10 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
     };
     const Step steps[] = {
         {"a directory created", [&] { tree.Dir("a/b/new"); }, "C:\\A\\B\\NEW\\*.*", 0, {".", ".."}},
+        // clang-format off
         {"a directory renamed", [&] { std::rename(tree.Path("a/b/old").c_str(), tree.Path("a/b/older").c_str()); },
          "C:\\A\\B\\OLD\\*.*", DosPathNotFound, {}},
+        // clang-format on
         {"the new name", [] {}, "C:\\A\\B\\OLDER\\*.*", 0, {".", ".."}},
         // Two levels up: beside an upper-case twin "a" loses the DOS name A.
         {"a twin in the root", [&] { tree.Dir("A"); }, "C:\\A\\B\\*.*", DosPathNotFound, {}},

@@ -49,7 +49,9 @@ TEST(LinuxDosReadTest, ReadsDosTextLines) {
         {"one\r\ntwo\r\n", {"one", "two"}},
         {"one\rtwo", {"one", "two"}},
         {"lone\nfeed\r\n", {"lone\nfeed"}},
+        // clang-format off
         {"before\r\n\x1A" "after\r\n", {"before"}},
+        // clang-format on
         {"\r\n\r\n", {"", ""}},
         {std::string(100000, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
     };
@@ -77,7 +79,7 @@ TEST(LinuxDosReadTest, OpensOnlyRegularFilesAndNeverBlocks) {
         int Result;
     };
     const Case cases[] = {
-        {"MENU.SYS", 2}, {"PIPE.SYS", 2}, {"NULL.SYS", 2}, {"LOOP.SYS", 3},
+        {"MENU.SYS", 2},   {"PIPE.SYS", 2},         {"NULL.SYS", 2},     {"LOOP.SYS", 3},
         {"NOSUCH.SYS", 2}, {"NOSUCH\\MENU.SYS", 3}, {"X:\\MENU.SYS", 3},
     };
     for (const Case& c : cases) {
@@ -150,6 +152,7 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     };
     const Case cases[] = {
         {"own link", "shared", {{"shared/MENU.SYS", "../SECRET.TXT", Self}}, 0, DistrustReason::None, 0, "SECRET.TXT"},
+        // clang-format off
         {"root's link", "shared", {{"shared/MENU.SYS", "../SECRET.TXT", Root}}, 0, DistrustReason::None, 0,
          "SECRET.TXT"},
         {"another user's link in a sticky directory", "shared", {{"shared/MENU.SYS", "../SECRET.TXT", Other}},
@@ -171,6 +174,7 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
         {"another user's link through a directory", "shared", {{"shared/MENU.SYS", "hop/SECRET.TXT", Self},
                                                                {"shared/hop", "..", Other}},
          DosFileNotFound, DistrustReason::ForeignLink, DosAccessDenied, ""},
+        // clang-format on
     };
     bool passedOver = false;
     for (const Case& c : cases) {

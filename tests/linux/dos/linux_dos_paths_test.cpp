@@ -71,12 +71,12 @@ TEST_F(LinuxDosPathsTest, ChangeDirectoryFollowsDosNamesInAnyCase) {
         {"..", 0, "GAMES"},
         {"..\\MYB0DA~1\\letters", 0, "MYB0DA~1\\LETTERS"},
         {"\\", 0, ""},
-        {"..", 3, ""},                        // the root has no parent
+        {"..", 3, ""},  // the root has no parent
         {"NOSUCH", 3, ""},
         {"", 3, ""},
-        {"Games\\README", 3, ""},             // a file is no directory
+        {"Games\\README", 3, ""},                             // a file is no directory
         {"C:/My Documents/Letters", 0, "MYB0DA~1\\LETTERS"},  // long names and slashes
-        {"Q:\\", 15, "MYB0DA~1\\LETTERS"},     // a drive without mapping
+        {"Q:\\", 15, "MYB0DA~1\\LETTERS"},                    // a drive without mapping
         {"C:\\GAMES\\..\\GAMES2\\.", 0, "GAMES2"},
     };
     for (const Step& step : steps) {

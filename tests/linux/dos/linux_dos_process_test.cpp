@@ -62,11 +62,15 @@ TEST(LinuxDosPrinterTest, SendsToAFileOrACommand) {
         LinuxDos dos(config);
         TextFile printer;
         ASSERT_EQ(dos.Create("lpt1", printer), 0);
+        // clang-format off
         printer.Write("\x0F\x1B" "0");
+        // clang-format on
         printer.WriteLine("");
         EXPECT_EQ(printer.Error(), 0);
     }
+    // clang-format off
     EXPECT_EQ(tree.Read("catalogue.txt"), "\x0F\x1B" "0\r\n");
+    // clang-format on
 
     config.Printer = "|tr a-z A-Z > " + tree.Path("piped.txt");
     LinuxDos dos(config);
@@ -160,13 +164,13 @@ TEST(LinuxDosPrinterTest, TheEndWaitsForTheCommandAndReportsItsFailure) {
         {"slow, announced", "sleep 0.6; cat > " + out,
          "Waiting for the printer command \"sleep 0.6; cat > " + out + "\" " + waiting},
         {"exit 3 with its last line", "cat >" + out + "; echo one >&2; printf 'two\\r\\n\\n' >&2; exit 3",
-         "The printer command \"cat >" + out + "; echo one >&2; printf 'two\\r\\n\\n' >&2; exit 3\" failed with "
-         "exit status 3.\ntwo\n"},
-        {"a line without end is cut, its control bytes shown", "cat >" + out + "; printf '\\033[2J' >&2; printf '" +
-         longLine + "' >&2; exit 1",
+         "The printer command \"cat >" + out +
+             "; echo one >&2; printf 'two\\r\\n\\n' >&2; exit 3\" failed with "
+             "exit status 3.\ntwo\n"},
+        {"a line without end is cut, its control bytes shown",
+         "cat >" + out + "; printf '\\033[2J' >&2; printf '" + longLine + "' >&2; exit 1",
          "failed with exit status 1.\n?[2J" + std::string(236, 'x') + "\n"},
-        {"ended by a signal", "cat >" + out + "; echo bye >&2; kill -TERM $$",
-         "was ended by signal 15.\nbye\n"},
+        {"ended by a signal", "cat >" + out + "; echo bye >&2; kill -TERM $$", "was ended by signal 15.\nbye\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -216,7 +220,8 @@ TEST(LinuxDosExecuteTest, HandsTheTailAsOneUtf8ArgumentInTheCurrentDirectory) {
     LinuxDos dos(config);
 
     // The child starts with default signals whatever the parent ignores or blocks.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &previous);
     sigset_t blocked, old;
@@ -281,13 +286,8 @@ TEST(LinuxDosExecuteTest, ReportsWhatCannotStart) {
         int Result;
     };
     const Case cases[] = {
-        {"OK.SH", 0},
-        {tree.Path("ok.sh"), 0},  // a host path, as COMSPEC holds
-        {"NOSUCH.EXE", 2},
-        {tree.Path("nosuch"), 2},
-        {"PLAIN.TXT", 2},
-        {"FOLDER", 2},
-        {"GARBAGE.BIN", 11},
+        {"OK.SH", 0},      {tree.Path("ok.sh"), 0},  // a host path, as COMSPEC holds
+        {"NOSUCH.EXE", 2}, {tree.Path("nosuch"), 2}, {"PLAIN.TXT", 2}, {"FOLDER", 2}, {"GARBAGE.BIN", 11},
     };
     for (const Case& c : cases) EXPECT_EQ(dos.Execute(c.Path, ""), c.Result) << c.Path;
 }
@@ -371,7 +371,8 @@ TEST(LinuxDosProcessTest, ClockIsTheLocalTimeOfOneReading) {
 }
 
 TEST(LinuxDosDrivesTest, ParsesDriveSettings) {
-    const DriveTable drives = ParseDrives(" a=/media/floppy ; D=/srv/data:archive disk 1 ;E=relative;F=/x:y:;bad;1=/z;C=", "/home");
+    const DriveTable drives =
+        ParseDrives(" a=/media/floppy ; D=/srv/data:archive disk 1 ;E=relative;F=/x:y:;bad;1=/z;C=", "/home");
     EXPECT_TRUE(drives[0].Mapped);
     EXPECT_EQ(drives[0].Root, "/media/floppy");
     EXPECT_FALSE(drives[2].Mapped);  // "C=" unmaps the default

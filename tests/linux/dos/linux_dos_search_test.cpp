@@ -36,7 +36,7 @@ protected:
         tree.Link("sub/dangling", "nowhere");
         tree.Link("sub/back", "..");             // leads to its own ancestor
         tree.Link("sub/other", "../elsewhere");  // an ordinary directory
-        tree.Link("sub/kernel", "/proc");         // a kernel pseudo file system
+        tree.Link("sub/kernel", "/proc");        // a kernel pseudo file system
     }
     TestTree tree;
 };
@@ -53,9 +53,11 @@ TEST_F(LinuxDosSearchTest, AppliesTheDosAttributeRules) {
         {AttrHidden, {"ATIMX8~1.GZ", "CHESS.EXE", "NOTES", "PRKG6I~1"}},
         {AttrSystem, {"ATIMX8~1.GZ", "CHESS.EXE", "DANGLING", "NOTES", "NULL", "PIPE"}},
         {AttrDirectory, {".", "..", "ATIMX8~1.GZ", "CHESS.EXE", "INNER", "NOTES", "OTHER"}},
-        {AttrDirectory | AttrHidden, {".", "..", "ATIMX8~1.GZ", "CAVPD5~1", "CHESS.EXE", "INNER", "NOTES", "OTHER", "PRKG6I~1"}},
+        {AttrDirectory | AttrHidden,
+         {".", "..", "ATIMX8~1.GZ", "CAVPD5~1", "CHESS.EXE", "INNER", "NOTES", "OTHER", "PRKG6I~1"}},
         {AttrDirectory | AttrSystem,
-         {".", "..", "ATIMX8~1.GZ", "BACK", "CHESS.EXE", "DANGLING", "INNER", "KERNEL", "NOTES", "NULL", "OTHER", "PIPE"}},
+         {".", "..", "ATIMX8~1.GZ", "BACK", "CHESS.EXE", "DANGLING", "INNER", "KERNEL", "NOTES", "NULL", "OTHER",
+          "PIPE"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SearchNames(dos, "C:\\SUB\\*.*", c.Attribute), c.Expected) << int(c.Attribute);
@@ -93,10 +95,12 @@ TEST_F(LinuxDosSearchTest, ReportsEachEntrysAttributeByte) {
 
 TEST(LinuxDosNamesReachTest, EveryNameASearchShowsReachesItsFile) {
     TestTree tree;
+    // clang-format off
     const std::vector<std::string> hostNames = {
         "Makefile", "makefile", "README", "readme", "Readme.md", "a.tar.gz", "a.tar.bz2", ".bashrc",
         "My Long File Name.txt", "My Long File Name 2.txt", "caf\xc3\xa9.txt", "x+y=z", "UPPER.TXT", "DOCUME~1",
         "Documents", "documents.old", "v1.2.3", "file.", "report-2024-final.docx"};
+    // clang-format on
     for (const std::string& name : hostNames) tree.File("work/" + name, name);
     LinuxDos dos(tree.Config("work"));
     const Names shown = SearchNames(dos, "*.*", AttrHidden);
@@ -128,8 +132,8 @@ TEST(HostUserTest, ReadOnlyIsWhatTheUserMayNotWrite) {
         bool Writable;
     };
     const Case cases[] = {
-        {1000, 1000, 0644, true},  {1000, 1000, 0444, false}, {1000, 20, 0464, false},  // the owner's bits decide
-        {0, 20, 0464, true},       {0, 20, 0646, false},      {0, 0, 0446, true},
+        {1000, 1000, 0644, true}, {1000, 1000, 0444, false}, {1000, 20, 0464, false},  // the owner's bits decide
+        {0, 20, 0464, true},      {0, 20, 0646, false},      {0, 0, 0446, true},
     };
     for (const Case& c : cases) {
         struct stat st {};
@@ -295,7 +299,7 @@ TEST(LinuxDosLargeSearchTest, LooksAtEachEntryAhead) {
             if (std::sscanf(record.Name.c_str(), "F%4d.TXT", &number) != 1) {
                 ++others;
                 const std::pair<const char*, uint8_t> expected[] = {
-                    {".", AttrDirectory}, {"..", AttrDirectory}, {"HIJHIA~1", AttrArchive | AttrHidden},
+                    {".", AttrDirectory}, {"..", AttrDirectory},  {"HIJHIA~1", AttrArchive | AttrHidden},
                     {"PIPE", AttrSystem}, {"SUB", AttrDirectory}, {"UP", AttrDirectory | AttrSystem}};
                 for (const auto& [other, attribute] : expected) {
                     if (record.Name == other) {

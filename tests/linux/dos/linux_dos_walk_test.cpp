@@ -106,7 +106,8 @@ TEST(LinuxDosWalkTest, AWideTreeWalksAsEachDirectorySearchedOnItsOwn) {
         const std::string at = "top" + std::to_string(top);
         for (int sub = 0; sub < 45; ++sub) {
             const std::string dir = at + "/Sub Directory " + std::to_string(sub);
-            for (int file = 0; file < sub % 5; ++file) tree.File(dir + "/f" + std::to_string(file), std::string(file, 'z'));
+            for (int file = 0; file < sub % 5; ++file)
+                tree.File(dir + "/f" + std::to_string(file), std::string(file, 'z'));
         }
         tree.File(at + "/.hidden/inside.txt", "h");
         tree.Link(at + "/link", "../top0");
@@ -151,9 +152,11 @@ TEST(LinuxDosWalkTest, ADirectoryChangedDuringTheWalk) {
     std::vector<std::string> names;
     for (const std::string& line : walked) names.push_back(line.substr(0, line.find(' ')));
     const std::vector<std::string> expected = {
+        // clang-format off
         "C:\\TOP",        "C:\\TOP\\.",       "C:\\TOP\\..",      "C:\\TOP\\A",       "C:\\TOP\\B",
         "C:\\TOP\\C",       "C:\\TOP\\D",       "C:\\TOP\\A\\.",    "C:\\TOP\\A\\..",   "C:\\TOP\\A\\F.TXT",
         "C:\\TOP\\D\\.",    "C:\\TOP\\D\\..",   "C:\\TOP\\D\\F.TXT", "C:\\TOP\\D\\G.TXT"};
+    // clang-format on
     EXPECT_EQ(names, expected);
     // Separate searches afterwards see the directory as it is now.
     EXPECT_EQ(SearchNames(dos, "C:\\TOP\\CC\\*.*", WalkAttributes), (std::vector<std::string>{".", "..", "F.TXT"}));

@@ -22,8 +22,8 @@ TEST(WorkPoolTest, SpreadWorkCoversEveryItemOnce) {
         std::size_t Count;
         std::size_t Part;
     };
-    const Case cases[] = {{1, 1000, 64}, {4, 0, 64}, {4, 1, 64}, {4, 64, 64}, {4, 65, 64}, {8, 100000, 64},
-                          {3, 1000, 1}};
+    const Case cases[] = {{1, 1000, 64}, {4, 0, 64},      {4, 1, 64},  {4, 64, 64},
+                          {4, 65, 64},   {8, 100000, 64}, {3, 1000, 1}};
     for (const Case& c : cases) {
         WorkPool pool(c.Threads);
         std::vector<std::atomic<int>> seen(c.Count);

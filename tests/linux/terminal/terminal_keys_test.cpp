@@ -103,14 +103,18 @@ TEST(TerminalKeys, SequencesGivePcCodes) {
         {"ESC alone", "\x1b", {EscKey}},
         {"ESC ESC", "\x1b\x1b", {EscKey, EscKey}},
         {"ESC before a sequence", "\x1b\x1b[A", {EscKey, Ext(PcScan::Up)}},
+        // clang-format off
         {"Alt+D", "\x1b" "d", {Ext(PcScan::AltD)}},
         {"Alt+Shift+D", "\x1b" "D", {Ext(PcScan::AltD)}},
+        // clang-format on
         {"Alt+Q", "\x1bq", {Ext(PcScan::Q)}},
         {"Alt+O alone", "\x1bO", {Ext(PcScan::O)}},
         {"Alt+[ alone", "\x1b[", {Ext(PcScan::LeftBracket)}},
+        // clang-format off
         {"Alt+1 is F1", "\x1b" "1", {Ext(PcScan::F1)}},
         {"Alt+9 is F9", "\x1b" "9", {Ext(PcScan::F9)}},
         {"Alt+0 is F10", "\x1b" "0", {Ext(PcScan::F10)}},
+        // clang-format on
         {"Alt+-", "\x1b-", {Ext(PcScan::AltMinus)}},
         {"Alt+Backspace", "\x1b\x7f", {Ext(PcScan::Backspace)}},
         {"ESC and a key without an Alt code", "\x1b!", {EscKey, {'!', PcScan::Digit1}}},
@@ -124,7 +128,9 @@ TEST(TerminalKeys, SequencesGivePcCodes) {
         {"space", " ", {{' ', PcScan::Space}}},
         {"UTF-8 e acute is 82h", "\xc3\xa9", {Glyph(0x82)}},
         {"UTF-8 box drawing", "\xe2\x94\x80", {Glyph(0xC4)}},
+        // clang-format off
         {"UTF-8 without a PC glyph", "\xe2\x82\xac" "x", {{'x', PcScan::X}}},
+        // clang-format on
         {"stray continuation byte", "\x80x", {{'x', PcScan::X}}},
         {"unknown sequence is dropped", "\x1b[99~a", {{'a', PcScan::A}}},
         {"mouse or report is dropped", "\x1b[<0;1;1Mz", {{'z', PcScan::Z}}},
@@ -144,7 +150,9 @@ TEST(TerminalKeys, StrayBytesAreDroppedAlone) {
         {"lead, then Enter", "\xe9\r", {{PcAscii::Enter, PcScan::Enter}}},
         {"lead, then a key sequence", "\xe9\x1b[B", {Ext(PcScan::Down)}},
         {"lead, then a UTF-8 character", "\xe9\xc3\xa9", {Glyph(0x82)}},
+        // clang-format off
         {"never in UTF-8", "\xffz\xc0" "a", {{'z', PcScan::Z}, {'a', PcScan::A}}},
+        // clang-format on
         {"lone continuation bytes", "\x80\xbfz", {{'z', PcScan::Z}}},
         {"stray byte last", "z\xe9", {{'z', PcScan::Z}}},
     };
@@ -179,7 +187,9 @@ TEST(TerminalKeys, PrefixWaitsForTheRest) {
 
 TEST(TerminalKeys, CtrlCIsABreakNotAKey) {
     KeyDecoder decoder;
+    // clang-format off
     EXPECT_EQ(Keys(decoder, "a\x03" "b"), Text({{'a', PcScan::A}, {'b', PcScan::B}}));
+    // clang-format on
     EXPECT_TRUE(decoder.TakeBreak());
     EXPECT_FALSE(decoder.TakeBreak());
 }

@@ -14,10 +14,13 @@ TEST(TerminalSignals, PendingTerminationsRankHangUpOverTerminateOverInterrupt) {
     const struct {
         int First, Then, Acted;
     } cases[] = {
-        {0, SIGINT, SIGINT},      {SIGINT, 0, SIGINT},      {SIGINT, SIGTERM, SIGTERM}, {SIGTERM, SIGINT, SIGTERM},
-        {SIGTERM, SIGHUP, SIGHUP}, {SIGHUP, SIGTERM, SIGHUP}, {SIGINT, SIGHUP, SIGHUP},   {SIGHUP, SIGINT, SIGHUP},
-        {SIGINT, SIGINT, SIGINT}, {0, 0, 0},
-        {SIGINT, SIGPIPE, SIGPIPE}, {SIGPIPE, SIGINT, SIGPIPE}, {SIGPIPE, SIGTERM, SIGPIPE}, {SIGTERM, SIGPIPE, SIGTERM},
+        {0, SIGINT, SIGINT},         {SIGINT, 0, SIGINT},
+        {SIGINT, SIGTERM, SIGTERM},  {SIGTERM, SIGINT, SIGTERM},
+        {SIGTERM, SIGHUP, SIGHUP},   {SIGHUP, SIGTERM, SIGHUP},
+        {SIGINT, SIGHUP, SIGHUP},    {SIGHUP, SIGINT, SIGHUP},
+        {SIGINT, SIGINT, SIGINT},    {0, 0, 0},
+        {SIGINT, SIGPIPE, SIGPIPE},  {SIGPIPE, SIGINT, SIGPIPE},
+        {SIGPIPE, SIGTERM, SIGPIPE}, {SIGTERM, SIGPIPE, SIGTERM},
         {SIGPIPE, SIGHUP, SIGHUP},
     };
     for (const auto& c : cases) {
