@@ -13,9 +13,15 @@ namespace velmoria {
 
 namespace {
 
-constexpr int MaxLinkHops = 40;
+// The path walked so far, for naming a refused link.
+std::string Joined(const std::string& walked, const std::string& name) {
+    if (walked.empty() || walked == "/") return walked + name;
+    return walked + "/" + name;
+}
 
-void SplitInto(const std::string& path, std::deque<std::string>& names) {
+}  // namespace
+
+void PushPathNames(const std::string& path, std::deque<std::string>& names) {
     std::deque<std::string> front;
     std::size_t begin = 0;
     while (begin <= path.size()) {
@@ -28,14 +34,6 @@ void SplitInto(const std::string& path, std::deque<std::string>& names) {
     names.insert(names.begin(), front.begin(), front.end());
 }
 
-// The path walked so far, for naming a refused link.
-std::string Joined(const std::string& walked, const std::string& name) {
-    if (walked.empty() || walked == "/") return walked + name;
-    return walked + "/" + name;
-}
-
-}  // namespace
-
 bool IsForeignOwner(uid_t owner) { return owner != geteuid() && owner != 0; }
 
 int ResolveHops(const std::string& path, PathEnd& end, std::string* foreignLink) {
@@ -44,7 +42,7 @@ int ResolveHops(const std::string& path, PathEnd& end, std::string* foreignLink)
     if (!directory.IsOpen()) return errno;
     std::string walked = absolute ? "/" : "";
     std::deque<std::string> names;
-    SplitInto(path, names);
+    PushPathNames(path, names);
     if (names.empty()) return EISDIR;
     int hops = 0;
     while (!names.empty()) {
@@ -73,7 +71,7 @@ int ResolveHops(const std::string& path, PathEnd& end, std::string* foreignLink)
                 if (!directory.IsOpen()) return errno;
                 walked = "/";
             }
-            SplitInto(target, names);
+            PushPathNames(target, names);
             if (names.empty()) return EISDIR;
             continue;
         }

@@ -4,6 +4,7 @@
 // followed and a link of another user is never trusted.
 #include <sys/types.h>
 
+#include <deque>
 #include <string>
 
 #include "linux/host_fd.hpp"
@@ -22,6 +23,13 @@ struct PathEnd {
 };
 
 constexpr int ForeignLink = -1;
+
+// The most links a path may lead through, as the kernel allows.
+constexpr int MaxLinkHops = 40;
+
+// The names of a path or a link's target, in front of those still to walk
+// ("" and "." dropped).
+void PushPathNames(const std::string& path, std::deque<std::string>& names);
 
 // 0, an errno, or ForeignLink when a link of another user is on the way (a
 // link in the directories above counts as much as the last one). A path

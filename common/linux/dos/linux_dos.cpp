@@ -74,20 +74,6 @@ int UnopenableDirectoryError(const std::string& hostPath) {
     return !isDirectory || error == ENOENT || error == ENOTDIR ? DosPathNotFound : DosFileNotFound;
 }
 
-// Names of a path or a link's target, in front of those still to walk.
-void PushNames(const std::string& path, std::deque<std::string>& names) {
-    std::deque<std::string> front;
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        std::size_t slash = path.find('/', begin);
-        if (slash == std::string::npos) slash = path.size();
-        std::string name = path.substr(begin, slash - begin);
-        if (!name.empty() && name != ".") front.push_back(std::move(name));
-        begin = slash + 1;
-    }
-    names.insert(names.begin(), front.begin(), front.end());
-}
-
 std::string JoinWalked(const std::string& walked, const std::string& name) {
     if (name == "..") {
         const std::size_t slash = walked.find_last_of('/');
@@ -108,14 +94,13 @@ bool MaySwapEntry(const HostUser& user, const struct stat& holder, const struct 
 // directory a name is looked up in, every link and the end are judged as
 // they are opened, so what is judged is what the path leads to.
 int WritableOnHostPath(const HostUser& user, const std::string& hostPath, std::string& writable) {
-    constexpr int MaxLinkHops = 40;
     writable.clear();
     HostFd directory(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat holder {};
     if (!directory.IsOpen() || fstat(directory.Get(), &holder) != 0) return DosPathNotFound;
     std::string walked = "/";
     std::deque<std::string> names;
-    PushNames(hostPath, names);
+    PushPathNames(hostPath, names);
     if (names.empty() && user.MayWrite(holder)) writable = walked;
     int hops = 0;
     while (!names.empty()) {
@@ -144,7 +129,7 @@ int WritableOnHostPath(const HostUser& user, const std::string& hostPath, std::s
                 if (!directory.IsOpen() || fstat(directory.Get(), &holder) != 0) return DosPathNotFound;
                 walked = "/";
             }
-            PushNames(target, names);
+            PushPathNames(target, names);
             if (names.empty() && user.MayWrite(holder)) writable = walked;
             continue;
         }
