@@ -46,7 +46,9 @@ void UpdateStatusCorner(Console& console, DosServices& dos, const ColourSet& col
         const std::string time = FormatTime(now.Time);
         view.DateText = FormatDate(now.Date);
         if (view.LastTimeText != time) {
-            if (!hideClock) {
+            // A screen reader would read out every tick.
+            const bool quiet = console.QuietMode() && !view.LastTimeText.empty();
+            if (!hideClock && !quiet) {
                 WriteAt(console, time, colours.InfoColour, 65, 2);
                 WriteAt(console, view.DateText, colours.InfoColour, 65, 1);
             }
