@@ -220,6 +220,29 @@ TEST(MenuScreen, StatusCornerFirstPassAndLockKeys) {
     EXPECT_EQ(RowText(run.Snapshots[1], 25, 75, 5), "     ");
 }
 
+// Quiet: the clock drawn once per drawing of the screen, never ticking.
+TEST(MenuScreen, QuietCornerKeepsItsFirstTime) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    drive.File("@DIR.HLP", "Help\r\n");
+    int second = 0;
+    MenuRunOptions options;
+    options.Quiet = true;
+    options.Adjust = [&](TestDos& dos) {
+        dos.Steer.Clock = [&] { return DosDateTime{{2027, 1, 1, 5}, {9, 0, second++, 0}}; };
+    };
+    const auto run = RunMenuOn(
+        drive,
+        KeyScript{Idle(1), Snap(), Idle(502), Snap(), Ext(PcScan::F1), Esc(), Idle(502), Snap(), Ext(PcScan::F10)},
+        options);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 65, 10), " 09:00:00 ");
+    EXPECT_EQ(RowText(run.Snapshots[1], 2, 65, 10), " 09:00:00 ") << "no tick";
+    EXPECT_EQ(RowText(run.Snapshots[2], 1, 65, 10), " 1/ 1/2027") << "the redrawn corner is filled again";
+    EXPECT_NE(RowText(run.Snapshots[2], 2, 65, 10), " 09:00:00 ");
+}
+
 // The corner across midnight, on a clock that moves on at every reading
 // and turns the day after the first: whatever the corner shows is a date
 // with its own time, never the first second of a day under the day before
