@@ -36,6 +36,8 @@ echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
 
 bytes=$("$helper" downbytes "$menu" "$small")
 echo "bytes sent for one Down key, 25 entries: $bytes (target < 200)"
+echo "bytes sent per idle second: $("$helper" idlebytes "$menu" "$small" 10)," \
+    "with VELMORIA_ACCESSIBLE=1: $(VELMORIA_ACCESSIBLE=1 "$helper" idlebytes "$menu" "$small" 10) (target 0)"
 
 read -r cpu clocks wall wakes ticks < <("$helper" idle "$menu" "$small" 20)
 echo "waiting for a key for $wall s: $cpu % of one core (target < 0.5), $clocks different clock texts seen"

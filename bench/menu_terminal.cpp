@@ -94,7 +94,7 @@ int Fail(const char* what, VtermTerminal& term) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s startup|downbytes|idle <menu> <dir> [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup|downbytes|idlebytes|idle <menu> <dir> [seconds]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -132,6 +132,12 @@ int main(int argc, char** argv) {
             least = std::min(least, term.Output().size());
         }
         std::printf("%zu\n", least);
+    } else if (mode == "idlebytes") {
+        const double seconds = argc > 4 ? std::atof(argv[4]) : 10;
+        term.WaitStable(300);
+        term.ClearOutput();
+        const double wall = Idle(term, seconds);
+        std::printf("%.1f\n", static_cast<double>(term.Output().size()) / wall);
     } else if (mode == "idle") {
         const double seconds = argc > 4 ? std::atof(argv[4]) : 10;
         term.WaitStable(300);

@@ -77,6 +77,7 @@ bool SelectFile(DescribeProgram& program, Console& console, DosServices& dos, in
     console.MoveCursor(5, DescribedEntryRow(k));
     console.SetTextColour(program.Colours.SelectedColour);
     WriteGlyphsRight(console, entry->Name, 12);
+    console.SetFocus(5 + std::max(12 - static_cast<int>(entry->Name.size()), 0), DescribedEntryRow(k));
     console.SetTextColour(program.Colours.BodyColour);
     const uint8_t key = ReadOneOf(console, SelectionKeys);
     if (key == PcAscii::Space) {
@@ -113,6 +114,7 @@ void DrawFilePage(const DescribeProgram& program, Console& console) {
     const FileEntry* entry = PageStart(program, shown);
 
     console.ClearScreen();
+    console.SetFocus(0, 0);  // no entry is selected on a fresh page
     console.SetTextColour(colours.HeaderColour);
     DrawHeader(program, console);
     // The disk name comes from INFO.DIR: its bytes are glyphs, not console text.

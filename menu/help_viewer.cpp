@@ -22,7 +22,9 @@ void ShowTextFile(Console& console, DosServices& dos, const ColourSet& colours, 
     TextFile file;
     if (dos.OpenRead(fileName, file) != 0) {
         // Held until a key, or the menu's redraw would wipe it at once.
-        WriteAt(console, "Help file not available ", colour, 1, 25);
+        constexpr std::string_view missing = "Help file not available ";
+        WriteAt(console, missing, colour, 1, 25);
+        console.SetFocus(static_cast<int>(missing.size()) + 1, 25);
         console.ReadKeyPress();
         return;
     }
@@ -38,7 +40,9 @@ void ShowTextFile(Console& console, DosServices& dos, const ColourSet& colours, 
             }
             WriteAt(console, line.Text, colour, 2, i + 1);
         }
-        WriteAt(console, "Press ESC to end or any key to continue", colour, 1, 25);
+        constexpr std::string_view prompt = "Press ESC to end or any key to continue";
+        WriteAt(console, prompt, colour, 1, 25);
+        console.SetFocus(static_cast<int>(prompt.size()) + 1, 25);
         DrawLockKeys(console, colours, console.KeyboardFlags());
         if (console.ReadKeyPress() == PcAscii::Esc || file.AtEnd()) break;
     }

@@ -36,6 +36,7 @@ void DrawMenuScreen(MenuProgram& program, Console& console, DosServices& dos) {
     if (model.DiskName.empty() || model.DiskName == " ") model.DiskName = CurrentDirectoryPath(dos);
     WriteAt(console, model.DiskName, program.Colours.InfoColour, (65 - static_cast<int>(model.DiskName.size())) / 2, 2);
 
+    console.SetFocus(0, 0);  // an empty list has nothing to stand on
     const GridLayout& layout = model.Layout;
     const MenuEntry* entry = model.List.Head();
     for (int column = 1; column <= layout.ColumnCount && entry != nullptr; ++column) {
@@ -55,6 +56,7 @@ void DrawMenuCell(Console& console, const ColourSet& colours, const GridLayout& 
     WriteAt(console, std::string(1, entry.Kind == 'd' ? Glyph::Diamond : ' '), colour, at.Column, at.Row);
     WriteAt(console, entry.Prompt.empty() ? entry.Name.view() : entry.Prompt.view(), colour, at.Column + 1, at.Row);
     if (highlighted) {
+        console.SetFocus(at.Column + 1, at.Row);
         std::string line = entry.Description.str();
         line.resize(60, ' ');
         WriteAt(console, line, colours.InfoColour, 1, 25);

@@ -46,7 +46,10 @@ void UpdateStatusCorner(Console& console, DosServices& dos, const ColourSet& col
         const std::string time = FormatTime(now.Time);
         view.DateText = FormatDate(now.Date);
         if (view.LastTimeText != time) {
-            if (!hideClock) {
+            // A screen reader would read out every tick; a corner a redraw
+            // left blank is filled once more.
+            const bool quiet = console.QuietMode() && console.CellAt(66, 2).Character != ' ';
+            if (!hideClock && !quiet) {
                 WriteAt(console, time, colours.InfoColour, 65, 2);
                 WriteAt(console, view.DateText, colours.InfoColour, 65, 1);
             }

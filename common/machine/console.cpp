@@ -136,6 +136,8 @@ void Console::WriteNumber(long long value, int width) { WriteRight(std::to_strin
 
 void Console::LineEnd() { Write("\r\n"); }
 
+void Console::SetFocus(int column, int row) { backend_.SetFocus(column, row); }
+
 void Console::Flush() {
     if (mode_ == ConsoleMode::FullScreen && !childSession_)
         backend_.Present(cells_, column_, row_, cursorShape_ != HiddenCursorShape);

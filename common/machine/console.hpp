@@ -50,6 +50,10 @@ public:
     void MoveCursor(int column, int row);
     int CursorColumn() const { return column_; }
     int CursorRow() const { return row_; }
+    // What the user works on while the cursor is hidden (0 none); it holds
+    // until set again.
+    void SetFocus(int column, int row);
+    bool QuietMode() { return backend_.QuietMode(); }
 
     // BIOS write character and attribute at the cursor (count 1, page 0).
     void WriteCell(uint8_t character, uint8_t attribute);

@@ -36,6 +36,13 @@ public:
 
     // Shows the whole screen; the backend sends only what changed.
     virtual void Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) = 0;
+    // Where the user's attention is (1-based; 0 none): screen readers follow
+    // the device's cursor, so while the PC cursor is hidden the device's
+    // cursor rests there after each Present.
+    virtual void SetFocus(int column, int row) = 0;
+    // True when the user asked for a screen that changes only on their keys
+    // (a screen reader reads every change aloud).
+    virtual bool QuietMode() = 0;
     // Text written in line mode (and while a child program has the terminal):
     // goes out as a teletype stream at the device's own cursor.
     virtual void Teletype(std::string_view bytes, uint8_t attribute) = 0;

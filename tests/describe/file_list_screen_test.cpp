@@ -176,6 +176,7 @@ TEST(DescribeListScreen, SelectedFileWaitsForEscSpaceOrReturn) {
     EXPECT_EQ(Attr(selected, 10, 6), Colours.SelectedColour);
     EXPECT_EQ(Attr(selected, 10, 4), Colours.NameColour);
     EXPECT_EQ(ScreenText(run.Snapshots[1], true), ScreenText(selected, true));
+    EXPECT_EQ(run.SnapshotFoci[0], (ScreenFocus{10, 6})) << "on the name, past its alignment blanks";
     EXPECT_EQ(run.ExitCode, 0);
 }
 

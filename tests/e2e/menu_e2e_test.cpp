@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -341,3 +342,60 @@ TEST(MenuTerminal, TwoMenusSavingOneAfterTheOther) {
 }
 
 }  // namespace
+
+namespace {
+
+void PutPrograms(Fixture& fixture, int count) {
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%02d.BAT", i);
+        fixture.File(name);
+    }
+}
+
+// Everything the terminal is sent over ms of waiting.
+std::string OutputOver(VtermTerminal& term, int ms) {
+    term.ClearOutput();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) term.Pump(20);
+    return term.Output();
+}
+
+}  // namespace
+
+// Screen readers follow the terminal's cursor, hidden or not.
+TEST(MenuTerminal, TheTerminalCursorRestsOnTheSelectedLabel) {
+    Fixture fixture;
+    PutPrograms(fixture, 25);
+    VtermTerminal term;
+    ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture));
+    EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(8, 7));
+    term.SendKey(NamedKey::Down);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.CursorRow() == 8; })) << term.CursorRow();
+    EXPECT_EQ(term.CursorColumn(), 8);
+    const std::string ticks = OutputOver(term, 3000);
+    EXPECT_NE(ticks, "") << "the clock ticked";
+    EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(8, 8));
+    EXPECT_FALSE(term.CursorVisible());
+    term.SendKey(NamedKey::F10);
+    ExpectCleanEnd(term);
+}
+
+TEST(MenuTerminal, TheQuietModeShowsTheFocusAndWritesNothingWhileIdle) {
+    Fixture fixture;
+    PutPrograms(fixture, 25);
+    VtermTerminal term;
+    SpawnOptions options = fixture.Menu();
+    options.Env.push_back("VELMORIA_ACCESSIBLE=1");
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(MenuShown(term)) << term.ScreenText();
+    EXPECT_NE(term.RowText(1).find("/20"), std::string::npos) << "the first frame has the date";
+    EXPECT_EQ(OutputOver(term, 5000).size(), 0u);
+    EXPECT_TRUE(term.CursorVisible());
+    EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(8, 7));
+    term.SendKey(NamedKey::Down);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.CursorRow() == 8; })) << term.CursorRow();
+    EXPECT_TRUE(term.CursorVisible());
+    term.SendKey(NamedKey::F10);
+    ExpectCleanEnd(term);
+}

@@ -85,8 +85,10 @@ TEST(HelpViewer, Pages) {
             EXPECT_EQ(RowText(page, 1, 1, 1), "\xDA") << c.name << ": the frame stays";
             EXPECT_EQ(RowText(page, 2, 80, 1), "\xB3") << c.name;
             EXPECT_EQ(RowText(page, 25, 1, 39), HelpPrompt) << c.name;
+            EXPECT_EQ(run.SnapshotFoci[p], (ScreenFocus{40, 25})) << c.name << ": the focus ends the prompt";
         }
         EXPECT_EQ(RowText(run.Snapshots.back(), 13, 28, 5), "A.BAT") << c.name << ": the menu is back";
+        EXPECT_EQ(run.SnapshotFoci.back(), (ScreenFocus{28, 13})) << c.name << ": and its focus";
     }
 }
 
@@ -109,6 +111,7 @@ TEST(HelpViewer, MissingFileMessageStaysUntilAKey) {
     EXPECT_EQ(RowText(run.Snapshots[0], 2, 2, 9), "Home help");
     EXPECT_EQ(RowText(run.Snapshots[1], 25, 1, 24), "Help file not available ");
     EXPECT_EQ(CellOf(run.Snapshots[1], 1, 25).Attribute, 0x3E);
+    EXPECT_EQ(run.SnapshotFoci[1], (ScreenFocus{25, 25}));
     EXPECT_EQ(RowText(run.Snapshots[2], 2, 2, 9), "Help of D");
 }
 

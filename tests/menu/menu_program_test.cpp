@@ -147,6 +147,32 @@ TEST(MenuScreen, MovingTheSelectionRedrawsBothCellsAndTheDescription) {
     ExpectScreen(run.Snapshots[2], down, "an ordinary key and F2 change nothing");
 }
 
+// Screen readers follow the terminal's cursor: it must stand on the
+// selected label whatever was drawn last (a clock tick, the lock keys).
+TEST(MenuScreen, TheFocusIsTheSelectedLabelAfterEveryKeyAndRedraw) {
+    TempDrive drive;
+    drive.File("MENU.SYS", MenuFile("Programs", Programs(25)));
+    KeyScript keys{Snap()};
+    for (uint8_t scan : {PcScan::Down, PcScan::Right, PcScan::End, PcScan::Up, PcScan::Left, PcScan::Home})
+        keys.Add({Ext(scan), Snap()});
+    keys.Add({Idle(502), Snap(), SetFlags(0x70), Idle(1), Snap(), Ext(PcScan::F10)});
+    const auto run = RunMenuOn(drive, keys);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 9u);
+    ASSERT_EQ(run.SnapshotFoci.size(), 9u);
+    std::set<std::pair<int, int>> seen;
+    for (std::size_t i = 0; i < run.Snapshots.size(); ++i) {
+        const Screen& s = run.Snapshots[i];
+        ScreenFocus marker;
+        for (int index = 3 * ScreenColumns; index < 23 * ScreenColumns && marker.Column == 0; ++index)
+            if (s[index].Attribute == Highlight) marker = {index % ScreenColumns + 1, index / ScreenColumns + 1};
+        ASSERT_NE(marker.Column, 0) << "snapshot " << i << "\n" << ScreenText(s);
+        EXPECT_EQ(run.SnapshotFoci[i], (ScreenFocus{marker.Column + 1, marker.Row})) << "snapshot " << i;
+        seen.insert({marker.Column, marker.Row});
+    }
+    EXPECT_GE(seen.size(), 4u) << "the keys moved the selection";
+}
+
 TEST(MenuScreen, OneBlankDiskNameShowsThePath) {
     TempDrive drive;
     drive.File("TOOLS/MENU.SYS", MenuFile(" ", {{"RUN.EXE", 'p', "Runs", "", ""}}));
@@ -192,6 +218,29 @@ TEST(MenuScreen, StatusCornerFirstPassAndLockKeys) {
     EXPECT_EQ(RowText(on, 25, 75, 5), "\x18 \xA5 S");
     EXPECT_EQ(CellOf(on, 75, 25).Attribute, Highlight);
     EXPECT_EQ(RowText(run.Snapshots[1], 25, 75, 5), "     ");
+}
+
+// Quiet: the clock drawn once per drawing of the screen, never ticking.
+TEST(MenuScreen, QuietCornerKeepsItsFirstTime) {
+    TempDrive drive;
+    drive.File("A.BAT");
+    drive.File("@DIR.HLP", "Help\r\n");
+    int second = 0;
+    MenuRunOptions options;
+    options.Quiet = true;
+    options.Adjust = [&](TestDos& dos) {
+        dos.Steer.Clock = [&] { return DosDateTime{{2027, 1, 1, 5}, {9, 0, second++, 0}}; };
+    };
+    const auto run = RunMenuOn(
+        drive,
+        KeyScript{Idle(1), Snap(), Idle(502), Snap(), Ext(PcScan::F1), Esc(), Idle(502), Snap(), Ext(PcScan::F10)},
+        options);
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    ASSERT_EQ(run.Snapshots.size(), 3u);
+    EXPECT_EQ(RowText(run.Snapshots[0], 2, 65, 10), " 09:00:00 ");
+    EXPECT_EQ(RowText(run.Snapshots[1], 2, 65, 10), " 09:00:00 ") << "no tick";
+    EXPECT_EQ(RowText(run.Snapshots[2], 1, 65, 10), " 1/ 1/2027") << "the redrawn corner is filled again";
+    EXPECT_NE(RowText(run.Snapshots[2], 2, 65, 10), " 09:00:00 ");
 }
 
 // The corner across midnight, on a clock that moves on at every reading

@@ -48,6 +48,7 @@ struct MenuRunOptions {
     std::string Drives;  // empty: C is the drive alone
     int ExecuteResult = 0;
     std::function<void(TestDos&)> Adjust;  // fixes more of the DOS services
+    bool Quiet = false;                    // the console's quiet mode
 };
 
 inline MenuRunOptions StartIn(const std::string& directory, const std::string& drives = "") {
@@ -68,7 +69,8 @@ inline LinuxDosConfig MenuConfig(const TempDrive& drive, const MenuRunOptions& o
 
 // The whole program on the headless console, started in options.Start.
 inline ProgramRun RunMenuOn(const TempDrive& drive, const KeyScript& keys, const MenuRunOptions& options = {}) {
-    return RunProgram(keys, [&](Console& console, HeadlessBackend&) {
+    return RunProgram(keys, [&](Console& console, HeadlessBackend& backend) {
+        backend.Quiet = options.Quiet;
         TestDos dos(MenuConfig(drive, options), MenuSteering(drive, &console));
         dos.Steer.ExecuteResult = options.ExecuteResult;
         if (options.Adjust) options.Adjust(dos);

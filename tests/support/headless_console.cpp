@@ -52,6 +52,7 @@ void HeadlessBackend::Present(const Screen& cells, int cursorColumn, int cursorR
     cursorColumn_ = cursorColumn;
     cursorRow_ = cursorRow;
     cursorVisible_ = cursorVisible;
+    presentedFocus_ = focus_;
 }
 
 void HeadlessBackend::Teletype(std::string_view bytes, uint8_t) { transcript_.append(bytes); }
@@ -66,6 +67,7 @@ void HeadlessBackend::Advance() {
             idleLeft_ = step.Count;
         } else if (step.What == ScriptStep::Kind::Snapshot) {
             snapshots_.push_back(presented_);
+            snapshotFoci_.push_back(presentedFocus_);
         } else {
             flags_ = step.Value;
         }

@@ -48,6 +48,12 @@ private:
     std::vector<ScriptStep> steps_;
 };
 
+// A focus position, 1-based; {0, 0} none.
+struct ScreenFocus {
+    int Column = 0, Row = 0;
+    friend bool operator==(const ScreenFocus&, const ScreenFocus&) = default;
+};
+
 class HeadlessBackend : public ConsoleBackend {
 public:
     explicit HeadlessBackend(KeyScript script = {}, int videoMode = 3, uint8_t initialAttribute = 0x07);
@@ -65,12 +71,20 @@ public:
     int CursorColumn() const { return cursorColumn_; }
     int CursorRow() const { return cursorRow_; }
     bool CursorVisible() const { return cursorVisible_; }
+    // The focus as last presented, and at each Snapshot step.
+    ScreenFocus Focus() const { return presentedFocus_; }
+    const std::vector<ScreenFocus>& SnapshotFoci() const { return snapshotFoci_; }
+    bool Quiet = false;
     int ChildSessions() const { return childSessions_; }
     int Beeps() const { return beeps_; }
 
     int VideoMode() override { return videoMode_; }
     uint8_t InitialAttribute() override { return initialAttribute_; }
     void Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) override;
+    // clang-format off
+    void SetFocus(int column, int row) override { focus_ = {column, row}; }
+    // clang-format on
+    bool QuietMode() override { return Quiet; }
     void Teletype(std::string_view bytes, uint8_t attribute) override;
     // Glyph text goes into the transcript as its glyphs in UTF-8, so that a
     // test can tell it from control bytes.
@@ -97,6 +111,8 @@ private:
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     bool cursorVisible_ = true;
+    ScreenFocus focus_, presentedFocus_;
+    std::vector<ScreenFocus> snapshotFoci_;
     uint16_t flags_ = 0;
     int idleLeft_ = 0;
     int childSessions_ = 0;

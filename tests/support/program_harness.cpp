@@ -83,6 +83,11 @@ ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOpt
             PutString(out, backend.Transcript());
             const int32_t cursor[3] = {backend.CursorColumn(), backend.CursorRow(), backend.CursorVisible() ? 1 : 0};
             Put(out, cursor, sizeof cursor);
+            std::vector<ScreenFocus> foci = backend.SnapshotFoci();
+            foci.push_back(backend.Focus());
+            const uint64_t focusCount = foci.size();
+            Put(out, &focusCount, sizeof focusCount);
+            Put(out, foci.data(), foci.size() * sizeof(ScreenFocus));
             WriteAll(fd, out);
             close(fd);
             _exit(code);
@@ -124,6 +129,16 @@ ProgramRun RunProgram(const KeyScript& keys, const ProgramBody& body, HarnessOpt
     run.CursorColumn = cursor[0];
     run.CursorRow = cursor[1];
     run.CursorVisible = cursor[2] != 0;
+    uint64_t focusCount = 0;
+    reader.Get(&focusCount, sizeof focusCount);
+    for (uint64_t i = 0; i < focusCount && reader.at < data.size(); ++i) {
+        run.SnapshotFoci.emplace_back();
+        reader.Get(&run.SnapshotFoci.back(), sizeof(ScreenFocus));
+    }
+    if (!run.SnapshotFoci.empty()) {
+        run.Focus = run.SnapshotFoci.back();
+        run.SnapshotFoci.pop_back();
+    }
     run.ScriptEnded = ended != 0;
     if (WIFEXITED(status)) {
         run.ExitCode = WEXITSTATUS(status);

@@ -24,6 +24,8 @@ struct ProgramRun {
     int CursorColumn = 0;
     int CursorRow = 0;
     bool CursorVisible = false;
+    ScreenFocus Focus;                      // as last presented
+    std::vector<ScreenFocus> SnapshotFoci;  // one per snapshot
 };
 
 struct HarnessOptions {

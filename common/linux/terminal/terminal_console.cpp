@@ -37,6 +37,8 @@ public:
     int VideoMode() override { return painter_.Capabilities().Depth == ColourDepth::Monochrome ? 7 : 3; }
     uint8_t InitialAttribute() override { return TerminalAttribute; }
     void Present(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) override;
+    void SetFocus(int column, int row) override { screen_.SetFocus(column, row, quiet_); }
+    bool QuietMode() override { return quiet_; }
     void Teletype(std::string_view bytes, uint8_t attribute) override;
     void TeletypeGlyphs(std::string_view bytes, uint8_t attribute) override;
     void Beep() override;
@@ -81,6 +83,7 @@ private:
     bool childSession_ = false;
     bool childRunning_ = false;  // signals are the child's until its end
     bool breakTaken_ = false;    // acted on: the program is ending, no wait begins
+    bool quiet_ = false;
 };
 
 TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, TerminalInfo info)
@@ -89,7 +92,8 @@ TerminalBackend::TerminalBackend(ConsoleMode mode, HostFd fd, int inputFd, Termi
       painter_(info.Capabilities),
       screen_(fd_.Get(), painter_),
       teletype_(OpenTeletype(fd_.Get(), mode == ConsoleMode::Line, painter_, info.Utf8)),
-      input_(inputFd, fd_.Get(), KeyDecoder(std::move(info.Keys), info.Utf8), -1, SystemWaitClock()) {
+      input_(inputFd, fd_.Get(), KeyDecoder(std::move(info.Keys), info.Utf8), -1, SystemWaitClock()),
+      quiet_(info.Quiet) {
     BeginModeRecord(fd_.Get());
     InstallTerminalSignals();
     input_.SetWakeFd(SignalWakeFd());

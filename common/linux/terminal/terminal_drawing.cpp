@@ -156,7 +156,8 @@ void TerminalPainter::AppendGlyph(std::string& out, uint8_t character) {
 
 void TerminalPainter::Invalidate() { valid_ = false; }
 
-std::string TerminalPainter::Paint(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible) {
+std::string TerminalPainter::Paint(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                                   TerminalFocus focus) {
     std::string out;
     if (!valid_) {
         // Cleared in the terminal's own colours, so that what lies beyond
@@ -189,6 +190,16 @@ std::string TerminalPainter::Paint(const Screen& cells, int cursorColumn, int cu
             // where it is next is the terminal's business.
             if (column_ == ScreenColumns) row_ = column_ = -1;
         }
+    }
+    if (!cursorVisible && focus.Column > 0 && focus.Row > 0) {
+        cursorColumn = focus.Column;
+        cursorRow = focus.Row;
+        if (row_ != cursorRow - 1 || column_ != cursorColumn - 1) {
+            out += caps_.MoveTo(cursorRow - 1, cursorColumn - 1);
+            row_ = cursorRow - 1;
+            column_ = cursorColumn - 1;
+        }
+        cursorVisible = focus.Shown;
     }
     if (cursorVisible) {
         if (row_ != cursorRow - 1 || column_ != cursorColumn - 1) {

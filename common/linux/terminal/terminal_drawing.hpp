@@ -44,6 +44,12 @@ struct TerminalCapabilities {
 // An ANSI terminal of the xterm kind, for a terminal without a terminfo entry.
 TerminalCapabilities AnsiCapabilities(ColourDepth depth, GlyphSet glyphs);
 
+// Where the terminal's cursor rests while the PC cursor is hidden.
+struct TerminalFocus {
+    int Column = 0, Row = 0;  // 1-based; 0: wherever the drawing ended
+    bool Shown = false;
+};
+
 class TerminalPainter {
 public:
     explicit TerminalPainter(TerminalCapabilities capabilities);
@@ -51,7 +57,8 @@ public:
 
     // The bytes that bring the terminal from what it shows to cells: only
     // the changed cells, or everything after Invalidate.
-    std::string Paint(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible);
+    std::string Paint(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                      TerminalFocus focus = {});
     // The terminal's contents are unknown: the next Paint draws every cell.
     void Invalidate();
 

@@ -68,6 +68,7 @@ bool LocaleIsUtf8() {
 TerminalInfo ReadTerminalInfo(int fd) {
     TerminalInfo info;
     info.Utf8 = LocaleIsUtf8();
+    info.Quiet = EnvironmentValue("VELMORIA_ACCESSIBLE") == "1";
     int error = 0;
     const std::string term = EnvironmentValue("TERM");
     info.KnownTerminal = !term.empty() && setupterm(term.c_str(), fd, &error) == OK && error == 1;

@@ -1,6 +1,7 @@
 #pragma once
 // What the terminal can do: its terminfo entry (TERM) and what the
-// environment says (COLORTERM, NO_COLOR, the locale).
+// environment says (COLORTERM, NO_COLOR, the locale,
+// VELMORIA_ACCESSIBLE).
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct TerminalInfo {
     std::vector<KeySequence> Keys;  // the terminal's own key sequences
     bool Utf8 = true;               // the locale's character set is UTF-8
     bool KnownTerminal = false;     // TERM has a terminfo entry
+    bool Quiet = false;             // VELMORIA_ACCESSIBLE=1: for screen readers
 };
 
 // fd: the terminal. Without a terminfo entry, an ANSI terminal is assumed.

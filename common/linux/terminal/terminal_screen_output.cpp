@@ -26,9 +26,18 @@ bool TerminalScreenOutput::Store(const Screen& cells, int cursorColumn, int curs
     return true;
 }
 
+void TerminalScreenOutput::SetFocus(int column, int row, bool showFocus) {
+    if (column == focusColumn_ && row == focusRow_ && showFocus == showFocus_) return;
+    focusColumn_ = column;
+    focusRow_ = row;
+    showFocus_ = showFocus;
+    upToDate_ = false;
+}
+
 void TerminalScreenOutput::Redraw() {
     if (fd_ < 0 || tooSmall_ || !havePresented_) return;
-    SendToTerminal(fd_, painter_.Paint(screen_, cursorColumn_, cursorRow_, cursorVisible_));
+    SendToTerminal(fd_, painter_.Paint(screen_, cursorColumn_, cursorRow_, cursorVisible_,
+                                       TerminalFocus{focusColumn_, focusRow_, showFocus_}));
     upToDate_ = true;
 }
 

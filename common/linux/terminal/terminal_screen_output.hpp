@@ -18,6 +18,9 @@ public:
 
     // Takes the screen; false when the terminal shows it already.
     bool Store(const Screen& cells, int cursorColumn, int cursorRow, bool cursorVisible);
+    // The terminal's cursor rests there while the PC cursor is hidden
+    // (column 0: anywhere); shown there when showFocus.
+    void SetFocus(int column, int row, bool showFocus);
     // Draws what the terminal does not show yet (nothing while too small or
     // before the first screen).
     void Redraw();
@@ -39,6 +42,8 @@ private:
     bool upToDate_ = false;  // the terminal shows screen_
     int cursorColumn_ = 1, cursorRow_ = 1;
     bool cursorVisible_ = true;
+    int focusColumn_ = 0, focusRow_ = 0;
+    bool showFocus_ = false;
     bool tooSmall_ = false;
     winsize size_{};  // as CheckSize last found it
     std::chrono::steady_clock::time_point sizeCheckedAt_{};
