@@ -35,12 +35,8 @@ using Clock = std::chrono::steady_clock;
 // everybody may write; SECRET.TXT only the user may write.
 TEST(PrinterFileTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     const auto other = OtherUser();
-    enum Owner { Self, Root, Other };
-    struct Hop {
-        const char* Link;
-        const char* Target;
-        Owner By;
-    };
+    using enum LinkOwner;
+    using Hop = LinkHop;
     struct Case {
         const char* What;
         const char* Setting;  // DOS_LPT1 relative to the tree; "" for LPT1.PRN where the program starts
@@ -67,8 +63,7 @@ TEST(PrinterFileTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     bool passedOver = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const bool needsRoot = std::any_of(c.Links.begin(), c.Links.end(), [](const Hop& h) { return h.By != Self; });
-        if (needsRoot && !other) {
+        if (NeedsOtherUser(c.Links) && !other) {
             passedOver = true;
             continue;
         }
@@ -77,12 +72,7 @@ TEST(PrinterFileTest, OnlyLinksOfTheUserOrRootAreFollowed) {
         tree.Dir("shared");
         chmod(tree.Root().c_str(), 0755);
         chmod(tree.Path("shared").c_str(), 01777);
-        for (const Hop& hop : c.Links) {
-            tree.Link(hop.Link, hop.Target);
-            const uid_t uid = hop.By == Other ? other->first : hop.By == Root ? 0 : geteuid();
-            const gid_t gid = hop.By == Other ? other->second : hop.By == Root ? 0 : getegid();
-            ASSERT_EQ(lchown(tree.Path(hop.Link).c_str(), uid, gid), 0);
-        }
+        ASSERT_TRUE(MakeLinks(tree, c.Links, other));
         LinuxDosConfig config = tree.Config("shared");
         config.Printer = *c.Setting ? tree.Path(c.Setting) : "";
         const std::string printerPath = *c.Setting ? tree.Path(c.Setting) : tree.Path("shared/LPT1.PRN");

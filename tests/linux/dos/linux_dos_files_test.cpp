@@ -135,12 +135,8 @@ TEST(LinuxDosReadTest, TrustedOpenTakesOnlyFilesNobodyElseMayWrite) {
 // user may write.
 TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     const auto other = OtherUser();
-    enum Owner { Self, Root, Other };
-    struct Hop {
-        const char* Link;  // relative to the tree
-        const char* Target;
-        Owner By;
-    };
+    using enum LinkOwner;
+    using Hop = LinkHop;
     struct Case {
         const char* What;
         const char* Start;
@@ -178,8 +174,7 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
     };
     bool passedOver = false;
     for (const Case& c : cases) {
-        const bool needsRoot = std::any_of(c.Links.begin(), c.Links.end(), [](const Hop& h) { return h.By != Self; });
-        if (needsRoot && !other) {
+        if (NeedsOtherUser(c.Links) && !other) {
             passedOver = true;
             continue;
         }
@@ -189,12 +184,7 @@ TEST(LinuxDosLinkTest, OnlyLinksOfTheUserOrRootAreFollowed) {
         tree.Dir("shared");
         chmod(tree.Root().c_str(), 0755);
         chmod(tree.Path("shared").c_str(), 01777);
-        for (const Hop& hop : c.Links) {
-            tree.Link(hop.Link, hop.Target);
-            const uid_t uid = hop.By == Other ? other->first : hop.By == Root ? 0 : geteuid();
-            const gid_t gid = hop.By == Other ? other->second : hop.By == Root ? 0 : getegid();
-            ASSERT_EQ(lchown(tree.Path(hop.Link).c_str(), uid, gid), 0) << c.What;
-        }
+        ASSERT_TRUE(MakeLinks(tree, c.Links, other)) << c.What;
         const std::vector<std::string> sharedBefore = tree.Names("shared");
         LinuxDos dos(tree.Config(c.Start));
         {

@@ -393,12 +393,8 @@ TEST(LinuxDosDrivesTest, ParsesDriveSettings) {
 // without it. The links stand in a sticky directory everybody may write.
 TEST(LinuxDosDrivesTest, RootsAreReachedOnlyThroughLinksOfTheUserOrRoot) {
     const auto other = OtherUser();
-    enum Owner { Self, Root, Other };
-    struct Hop {
-        const char* Link;  // relative to the tree
-        const char* Target;
-        Owner By;
-    };
+    using enum LinkOwner;
+    using Hop = LinkHop;
     struct Case {
         const char* What;
         const char* Drive;  // D's directory, relative to the tree
@@ -432,8 +428,7 @@ TEST(LinuxDosDrivesTest, RootsAreReachedOnlyThroughLinksOfTheUserOrRoot) {
     bool passedOver = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const bool needsRoot = std::any_of(c.Links.begin(), c.Links.end(), [](const Hop& h) { return h.By != Self; });
-        if (needsRoot && !other) {
+        if (NeedsOtherUser(c.Links) && !other) {
             passedOver = true;
             continue;
         }
@@ -442,12 +437,7 @@ TEST(LinuxDosDrivesTest, RootsAreReachedOnlyThroughLinksOfTheUserOrRoot) {
         tree.Dir("shared");
         chmod(tree.Root().c_str(), 0755);
         chmod(tree.Path("shared").c_str(), 01777);
-        for (const Hop& hop : c.Links) {
-            tree.Link(hop.Link, hop.Target);
-            const uid_t uid = hop.By == Other ? other->first : hop.By == Root ? 0 : geteuid();
-            const gid_t gid = hop.By == Other ? other->second : hop.By == Root ? 0 : getegid();
-            ASSERT_EQ(lchown(tree.Path(hop.Link).c_str(), uid, gid), 0);
-        }
+        ASSERT_TRUE(MakeLinks(tree, c.Links, other));
         char* real = realpath(tree.Root().c_str(), nullptr);
         ASSERT_NE(real, nullptr);
         const std::string physical = real;

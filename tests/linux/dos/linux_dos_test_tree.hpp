@@ -63,4 +63,30 @@ inline std::optional<std::pair<uid_t, gid_t>> OtherUser() {
     return std::make_pair(user->pw_uid, user->pw_gid);
 }
 
+// A link of a test's table of links, and whose it is.
+enum class LinkOwner { Self, Root, Other };
+struct LinkHop {
+    const char* Link;  // relative to the tree
+    const char* Target;
+    LinkOwner By;
+};
+
+inline bool NeedsOtherUser(const std::vector<LinkHop>& links) {
+    return std::any_of(links.begin(), links.end(), [](const LinkHop& h) { return h.By != LinkOwner::Self; });
+}
+
+// Makes the links, each owned by whom it says; false when one cannot be given
+// to its owner.
+inline bool MakeLinks(TestTree& tree, const std::vector<LinkHop>& links,
+                      const std::optional<std::pair<uid_t, gid_t>>& other) {
+    for (const LinkHop& hop : links) {
+        tree.Link(hop.Link, hop.Target);
+        const bool theirs = hop.By == LinkOwner::Other;
+        const uid_t uid = theirs ? other->first : hop.By == LinkOwner::Root ? 0 : geteuid();
+        const gid_t gid = theirs ? other->second : hop.By == LinkOwner::Root ? 0 : getegid();
+        if (lchown(tree.Path(hop.Link).c_str(), uid, gid) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace velmoria
