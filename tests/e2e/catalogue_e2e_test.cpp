@@ -9,23 +9,13 @@
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "e2e_shell.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 using namespace velmoria;
 
 namespace {
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, got);
-    pclose(pipe);
-    return out;
-}
 
 TEST(CatalogueEndToEnd, AKeptCatalogueOpensInTheBrowserAndIsFound) {
     const std::string browser = Shell("command -v ncdu");

@@ -17,23 +17,13 @@
 #include <vector>
 
 #include "e2e_paths.hpp"
+#include "e2e_shell.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
 using namespace velmoria;
 
 namespace {
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, got);
-    pclose(pipe);
-    return out;
-}
 
 // clang-format off
 bool HavePoppler() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
