@@ -27,24 +27,39 @@ TEST(FileOrder, NameComparison) {
 
 TEST(FileOrder, SortGivesTheInsertionOrder) {
     // Equal names: each new one goes in front of those already listed.
-    const char* found[] = {"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"};
-    FileNodeList files;
-    for (const char* name : found) {
-        FileNode node;
-        node.SetName(name);
-        node.Size = files.size();
-        node.Arrival = static_cast<uint32_t>(files.size());
-        files.push_back(node);
+    // The size of a file is its place in the search.
+    struct Case {
+        std::vector<std::string> found;
+        std::vector<std::string> names;
+        std::vector<uint64_t> sizes;
+    };
+    const Case cases[] = {
+        {{"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"},
+         {"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"},
+         {3, 1, 6, 4, 2, 7, 5, 0}},
+        // In name order but for a name found twice in a row.
+        {{"A", "B", "B", "C"}, {"A", "B", "B", "C"}, {0, 2, 1, 3}},
+        {{"A", "B", "C"}, {"A", "B", "C"}, {0, 1, 2}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FileNodeList files;
+        for (const std::string& name : c.found) {
+            FileNode node;
+            node.SetName(name);
+            node.Size = files.size();
+            files.push_back(node);
+        }
+        SortFileList(files);
+        std::vector<std::string> names;
+        std::vector<uint64_t> sizes;
+        for (const auto& f : files) {
+            names.push_back(std::string(f.Name()));
+            sizes.push_back(f.Size);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(sizes, c.sizes);
     }
-    SortFileList(files);
-    std::vector<std::string> names;
-    std::vector<uint64_t> sizes;
-    for (const auto& f : files) {
-        names.push_back(std::string(f.Name()));
-        sizes.push_back(f.Size);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"}));
-    EXPECT_EQ(sizes, (std::vector<uint64_t>{3, 1, 6, 4, 2, 7, 5, 0}));
 }
 
 }  // namespace
