@@ -93,14 +93,19 @@ int DirectoryListing::ReadHostNames(int dirFd) {
 
 void DirectoryListing::AssignDosNames() {
     dos_ = MapDosNames(*this);
-    std::vector<NameOrderKey> keys;
-    keys.reserve(dos_.size());
+    sorted_.clear();
     for (std::size_t i = 0; i < dos_.size(); ++i) {
-        if (!dos_[i].Empty()) keys.push_back(OrderKey(dos_[i], static_cast<uint32_t>(i)));
+        if (!dos_[i].Empty()) sorted_.push_back(static_cast<uint32_t>(i));
     }
-    std::sort(keys.begin(), keys.end());
-    sorted_.resize(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) sorted_[k] = IndexOf(keys[k]);
+    // The indices sorted in place: a sort key of name and index apiece
+    // would hold every DOS name twice.
+    std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) {
+        const DosName& x = dos_[a];
+        const DosName& y = dos_[b];
+        if (x.High() != y.High()) return x.High() < y.High();
+        if (x.Low() != y.Low()) return x.Low() < y.Low();
+        return a < b;
+    });
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #include "linux/dos/dos_search.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "linux/dos/work_pool.hpp"
 #include "machine/cp437.hpp"
@@ -47,14 +51,15 @@ bool AttributeMatches(uint8_t entry, uint8_t search) {
     return (entry & (AttrHidden | AttrSystem | AttrDirectory) & ~search) == 0;
 }
 
-// Looks at the entries at the given host indices, or at every entry when
-// null, over the pool. The threads read only the host names, which stay
-// as they are while the DOS names are assigned.
+// Looks at the entries at the given host indices, their facts in that
+// order, or at every entry when null, by host index, over the pool. The
+// threads read only the host names, which stay as they are while the DOS
+// names are assigned.
 void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
              const std::vector<uint32_t>* indices, std::vector<PackedFacts>& facts,
              const std::function<void()>& alongside = {}) {
-    facts.assign(listing.Count(), PackedFacts{});
     const std::size_t count = indices ? indices->size() : listing.Count();
+    facts.assign(count, PackedFacts{});
     SpreadWork(
         pool, count, EntriesPerPart,
         [&](std::size_t from, std::size_t to) {
@@ -62,7 +67,7 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
             for (std::size_t k = from; k < to; ++k) {
                 const uint32_t index = indices ? (*indices)[k] : static_cast<uint32_t>(k);
                 EntryFacts found;
-                PackedFacts& packed = facts[index];
+                PackedFacts& packed = facts[k];
                 packed.Present = inspector.Inspect(listing.NameOf(index), listing.TypeOf(index), found);
                 packed.Size = found.Size;
                 packed.Attribute = found.Attribute;
@@ -71,6 +76,45 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
             }
         },
         alongside);
+}
+
+// Puts the facts of facts[order[k]] at facts[k] for every k, in place, so
+// that a search hands them out front to back. Entries of no position (no
+// DOS name) may be overwritten. Each position's source is read before the
+// position it sits at is written.
+void PutInOrder(std::vector<PackedFacts>& facts, const std::vector<uint32_t>& order) {
+    const std::size_t positions = order.size();
+    std::vector<bool> wanted(positions), done(positions);
+    for (uint32_t source : order) {
+        if (source < positions) wanted[source] = true;
+    }
+    // A position whose own facts nobody wants starts a chain that ends at
+    // a source past the positions.
+    for (std::size_t start = 0; start < positions; ++start) {
+        if (wanted[start]) continue;
+        for (std::size_t at = start;;) {
+            const std::size_t source = order[at];
+            facts[at] = facts[source];
+            done[at] = true;
+            if (source >= positions) break;
+            at = source;
+        }
+    }
+    // What is left are closed cycles.
+    for (std::size_t start = 0; start < positions; ++start) {
+        if (done[start]) continue;
+        const PackedFacts first = facts[start];
+        for (std::size_t at = start;;) {
+            const std::size_t source = order[at];
+            done[at] = true;
+            if (source == start) {
+                facts[at] = first;
+                break;
+            }
+            facts[at] = facts[source];
+            at = source;
+        }
+    }
 }
 
 }  // namespace
@@ -139,7 +183,19 @@ int DirectorySearch::Read() {
     }
     // Every entry wanted is looked at before the first is offered, on the
     // pool's threads and this one.
-    if (wantsEntries && !everyName_ && facts_.empty()) Inspect(pool_, inspector_, *listing, &matches_, facts_);
+    if (wantsEntries && !everyName_ && facts_.empty()) {
+        Inspect(pool_, inspector_, *listing, &matches_, facts_);
+    } else if (wantsEntries && !facts_.empty()) {
+        // Looked at by host index: put in the order they are offered in,
+        // so that those offered can go.
+        if (everyName_) {
+            PutInOrder(facts_, listing->ByDosName());
+        } else {
+            std::vector<Facts> matched(matches_.size());
+            for (std::size_t k = 0; k < matches_.size(); ++k) matched[k] = facts_[matches_[k]];
+            facts_.swap(matched);
+        }
+    }
     if (!wantsEntries) everyName_ = false;  // the label at most
     listing_ = std::move(listing);
     return 0;
@@ -151,6 +207,20 @@ void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, Sear
     record.Name.assign(name);
     record.OtherFileSystem = facts.OtherFileSystem;
     clock_.Pack(facts.Modified, record.Date, record.Time);
+}
+
+void DirectorySearch::LetGoOfFactsBefore(std::size_t position) {
+    // Page by page, in steps of a few pages, so that the catalogue of a
+    // large directory, which copies what it is given, holds each entry's
+    // facts once, never twice.
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(facts_.data());
+    const uintptr_t end = (start + position * sizeof(Facts)) / page * page;
+    const uintptr_t from = std::max(factsLetGo_, (start + page - 1) / page * page);
+    if (end < from + 16 * page) return;
+    // The pages read as zero if touched again; they are not.
+    madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    factsLetGo_ = end;
 }
 
 void DirectorySearch::Release() {
@@ -188,7 +258,8 @@ int DirectorySearch::Next(SearchRecord& record) {
         const uint32_t index = order[match];
         const std::string_view name = listing_->DosNameAt(index).View();
         if (!facts_.empty()) {
-            const Facts& facts = facts_[index];
+            LetGoOfFactsBefore(match);
+            const Facts& facts = facts_[match];
             if (!facts.Present || !AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
             record.Attribute = facts.Attribute;
             record.Size = facts.Size;

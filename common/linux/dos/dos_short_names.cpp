@@ -395,48 +395,51 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     const std::size_t count = hostNames.Count();
     // Plain forms first, where a name has one; the "~1" forms are made as
     // they are needed: a name that keeps its plain form needs its own only
-    // where it could meet another.
-    std::vector<DosName> dosNames(count), first(count);
+    // where it could meet another, so in a directory of plain names there
+    // are none to hold.
+    std::vector<DosName> dosNames(count), first;
     auto firstOf = [&](std::size_t i) -> const DosName& {
+        if (first.empty()) first.resize(count);
         if (first[i].Empty()) first[i] = HashedShortName(hostNames.At(i), 1);
         return first[i];
     };
-    std::vector<NameOrderKey> plainOrder;
+    // Plain forms that agree go to none of their names; one met alone
+    // keeps its form unless a hashed form may take it.
+    std::vector<bool> keeps(count);
+    std::vector<NameOrderKey> spelt;  // plain forms spelt as numbered ones, by family
+    std::array<bool, BaseLength> digitCounts{};
+    std::size_t plainCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view host = hostNames.At(i);
-        if (KeepableName(host, dosNames[i])) {
-            plainOrder.push_back(OrderKey(dosNames[i], static_cast<uint32_t>(i)));
+        if (KeepableName(hostNames.At(i), dosNames[i])) {
+            ++plainCount;
         } else {
             dosNames[i] = {};
             firstOf(i);
         }
     }
-
-    // Plain forms that agree form runs once sorted; a run of one keeps its
-    // form unless a hashed form may take it.
-    std::sort(plainOrder.begin(), plainOrder.end());
-    auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
-    std::vector<bool> keeps(count);
-    std::vector<NameOrderKey> spelt;  // plain forms spelt as numbered ones, by family
-    std::array<bool, BaseLength> digitCounts{};
-    for (std::size_t run = 0; run < plainOrder.size();) {
-        std::size_t end = run + 1;
-        while (end < plainOrder.size() && sameName(plainOrder[run], plainOrder[end])) ++end;
-        for (std::size_t k = run; k < end; ++k) {
-            const uint32_t i = IndexOf(plainOrder[k]);
-            keeps[i] = end == run + 1;
-            if (!keeps[i]) firstOf(i);
+    {
+        IndexTable plain(dosNames, plainCount);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (dosNames[i].Empty()) continue;
+            if (const uint32_t twin = plain.Find(dosNames[i]); twin != IndexTable::Empty) {
+                keeps[twin] = false;
+            } else {
+                plain.Insert(static_cast<uint32_t>(i));
+                keeps[i] = true;
+            }
             DosName key;
             std::size_t digits = 0;
             if (NumberedSpelling(dosNames[i], key, digits)) {
-                spelt.push_back(OrderKey(key, i));
+                spelt.push_back(OrderKey(key, static_cast<uint32_t>(i)));
                 digitCounts[digits] = true;
             }
         }
-        run = end;
     }
-    std::vector<NameOrderKey>().swap(plainOrder);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!keeps[i] && !dosNames[i].Empty()) firstOf(i);
+    }
     std::sort(spelt.begin(), spelt.end());
+    auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
     for (std::size_t digits = 1; digits < BaseLength && !spelt.empty(); ++digits) {
         if (!digitCounts[digits]) continue;
         for (std::size_t i = 0; i < count; ++i) {
@@ -476,7 +479,8 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
             }
         }
         for (uint32_t i = 0; i < count; ++i) {
-            if (!keeps[i] || (first[i].Empty() && !bases[BasisOfPlain(dosNames[i])])) continue;
+            const bool hasFirst = !first.empty() && !first[i].Empty();
+            if (!keeps[i] || (!hasFirst && !bases[BasisOfPlain(dosNames[i])])) continue;
             if (const uint32_t other = seen.Find(firstOf(i)); other != IndexTable::Empty) contested[other] = true;
         }
     }
