@@ -17,7 +17,8 @@ namespace velmoria {
 // The name is held inline, not on the heap: a directory may hold a
 // million files, and only their names and sizes are needed. The place in
 // the list is the search order, which decides between equal names.
-struct FileNode {
+// Packed, with no padding between one node and the next.
+struct __attribute__((packed)) FileNode {
     uint64_t Size = 0;
     std::array<char, 12> NameBytes{};
     uint8_t NameLength = 0;

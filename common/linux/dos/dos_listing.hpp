@@ -80,8 +80,9 @@ private:
 };
 
 // A host entry as read: where its name starts in the name arena, its
-// length (host names have at most 255 bytes) and its d_type.
-struct ListingEntry {
+// length (host names have at most 255 bytes) and its d_type. Packed, as
+// are the facts: a directory may hold millions of entries.
+struct __attribute__((packed)) ListingEntry {
     uint32_t NameAt = 0;
     uint8_t NameLength = 0;
     unsigned char Type = 0;  // DT_REG, DT_DIR, DT_LNK, ... or DT_UNKNOWN
@@ -89,13 +90,13 @@ struct ListingEntry {
 
 // What was looked at for one entry ahead of a search, its time already
 // packed as DOS shows it.
-struct PackedFacts {
+struct __attribute__((packed)) PackedFacts {
     uint64_t Size = 0;
     uint16_t Date = 0;
     uint16_t Time = 0;
     uint8_t Attribute = 0;
-    bool Present = false;  // still there when looked at
-    bool OtherFileSystem = false;
+    bool Present : 1 = false;  // still there when looked at
+    bool OtherFileSystem : 1 = false;
 };
 
 class DirectoryListing : public HostNameSource {

@@ -72,7 +72,10 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
                 packed.Size = found.Size;
                 packed.Attribute = found.Attribute;
                 packed.OtherFileSystem = found.OtherFileSystem;
-                clock.Pack(found.Modified, packed.Date, packed.Time);
+                uint16_t date = 0, time = 0;
+                clock.Pack(found.Modified, date, time);
+                packed.Date = date;
+                packed.Time = time;
             }
         },
         alongside);
