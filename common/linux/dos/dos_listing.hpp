@@ -113,7 +113,9 @@ public:
     }
     const char* NameOf(std::size_t index) const { return names_.Data() + entries_[index].NameAt; }
     unsigned char TypeOf(std::size_t index) const { return entries_[index].Type; }
-    const DosName& DosNameAt(std::size_t index) const { return dos_[index]; }
+    // Held only where it is not the host name in ASCII upper case, which
+    // most 8.3 names are.
+    DosName DosNameAt(std::size_t index) const;
     // Host indices of the entries that have a DOS name, ascending by it.
     const std::vector<uint32_t>& ByDosName() const { return sorted_; }
     // Whether an entry might be a directory, so that a path may lead
@@ -137,7 +139,11 @@ public:
 private:
     PlainArray<char> names_;  // every host name, each ended by a zero byte
     PlainArray<ListingEntry> entries_;
-    std::vector<DosName> dos_;
+    // A bit per entry, 64 to a word: whether its DOS name is held in dos_;
+    // and per word, how many are held for the entries before it.
+    PlainArray<uint64_t> held_;
+    PlainArray<uint32_t> heldBefore_;
+    PlainArray<DosName> dos_;  // in host order
     std::vector<uint32_t> sorted_;
     bool mayHoldDirectories_ = false;
 };

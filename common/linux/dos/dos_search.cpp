@@ -259,7 +259,8 @@ int DirectorySearch::Next(SearchRecord& record) {
             return DosNoMoreFiles;
         }
         const uint32_t index = order[match];
-        const std::string_view name = listing_->DosNameAt(index).View();
+        const DosName dosName = listing_->DosNameAt(index);
+        const std::string_view name = dosName.View();
         if (!facts_.empty()) {
             LetGoOfFactsBefore(match);
             const Facts& facts = facts_[match];
