@@ -116,20 +116,7 @@ int DirectoryListing::ReadHostNames(int dirFd) {
 }
 
 void DirectoryListing::AssignDosNames() {
-    const std::vector<DosName> names = MapDosNames(*this);
-    sorted_.clear();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].Empty()) sorted_.push_back(static_cast<uint32_t>(i));
-    }
-    // The indices sorted in place: a sort key of name and index apiece
-    // would hold every DOS name twice.
-    std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) {
-        const DosName& x = names[a];
-        const DosName& y = names[b];
-        if (x.High() != y.High()) return x.High() < y.High();
-        if (x.Low() != y.Low()) return x.Low() < y.Low();
-        return a < b;
-    });
+    const std::vector<DosName> names = MapDosNames(*this, &sorted_);
     const std::size_t words = (names.size() + 63) / 64;
     std::size_t held = 0;
     for (std::size_t i = 0; i < names.size(); ++i) held += SpeltAsHost(At(i), names[i]) ? 0 : 1;

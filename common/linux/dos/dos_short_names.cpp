@@ -391,7 +391,7 @@ DosName PlainDosName(std::string_view hostName) {
 // another name has too (every name has one, kept or not) or that a host
 // name is spelt as goes to neither: the names that lose it are numbered
 // from "~2" in host-name order, past the forms taken or spelt.
-std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
+std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<uint32_t>* order) {
     const std::size_t count = hostNames.Count();
     // Plain forms first, where a name has one; the "~1" forms are made as
     // they are needed: a name that keeps its plain form needs its own only
@@ -408,32 +408,40 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     std::vector<bool> keeps(count);
     std::vector<NameOrderKey> spelt;  // plain forms spelt as numbered ones, by family
     std::array<bool, BaseLength> digitCounts{};
-    std::size_t plainCount = 0;
+    // The names with plain forms, ordered by them: forms that agree are
+    // side by side, and those kept are in the order of the DOS names.
+    std::vector<uint32_t> plainOrder;
+    plainOrder.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (KeepableName(hostNames.At(i), dosNames[i])) {
-            ++plainCount;
+            plainOrder.push_back(static_cast<uint32_t>(i));
         } else {
             dosNames[i] = {};
             firstOf(i);
         }
     }
-    {
-        IndexTable plain(dosNames, plainCount);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (dosNames[i].Empty()) continue;
-            if (const uint32_t twin = plain.Find(dosNames[i]); twin != IndexTable::Empty) {
-                keeps[twin] = false;
-            } else {
-                plain.Insert(static_cast<uint32_t>(i));
-                keeps[i] = true;
-            }
+    auto byName = [&](uint32_t a, uint32_t b) {
+        const DosName& x = dosNames[a];
+        const DosName& y = dosNames[b];
+        if (x.High() != y.High()) return x.High() < y.High();
+        if (x.Low() != y.Low()) return x.Low() < y.Low();
+        return a < b;
+    };
+    std::sort(plainOrder.begin(), plainOrder.end(), byName);
+    for (std::size_t run = 0; run < plainOrder.size();) {
+        std::size_t end = run + 1;
+        while (end < plainOrder.size() && dosNames[plainOrder[run]] == dosNames[plainOrder[end]]) ++end;
+        for (std::size_t k = run; k < end; ++k) {
+            const uint32_t i = plainOrder[k];
+            keeps[i] = end == run + 1;
             DosName key;
             std::size_t digits = 0;
             if (NumberedSpelling(dosNames[i], key, digits)) {
-                spelt.push_back(OrderKey(key, static_cast<uint32_t>(i)));
+                spelt.push_back(OrderKey(key, i));
                 digitCounts[digits] = true;
             }
         }
+        run = end;
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (!keeps[i] && !dosNames[i].Empty()) firstOf(i);
@@ -520,6 +528,22 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         if (name.Empty()) continue;
         ++number;
         given.Insert(i);
+    }
+    if (order) {
+        // The plain forms kept, in their order already, and the others
+        // ordered and merged in.
+        std::size_t kept = 0;
+        for (uint32_t i : plainOrder) {
+            if (keeps[i]) plainOrder[kept++] = i;
+        }
+        plainOrder.resize(kept);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!keeps[i] && !dosNames[i].Empty()) plainOrder.push_back(i);
+        }
+        std::sort(plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(), byName);
+        std::inplace_merge(plainOrder.begin(), plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(),
+                           byName);
+        *order = std::move(plainOrder);
     }
     return dosNames;
 }
