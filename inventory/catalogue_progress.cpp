@@ -1,10 +1,19 @@
 #include "catalogue_progress.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace velmoria {
 
 namespace {
+
+// In hundredths of a second, the clock's unit.
+constexpr long long ProgressDelay = 100;
+constexpr long long ProgressInterval = 25;
+// A screen reader reads every change aloud: in the quiet mode the line
+// changes seldom.
+constexpr long long QuietProgressInterval = 500;
+constexpr std::size_t ProgressWidth = ScreenColumns - 1;
 
 // Days since 1 March of year 0, so that a catalogue over midnight (or over
 // the turn of a month) goes on counting.
@@ -40,6 +49,25 @@ void Draw(CatalogueProgress& progress, Console& display, const std::string& text
     display.Flush();
 }
 
+// At most ProgressWidth characters: a long path loses its beginning, so
+// the directory being walked stays in sight.
+std::string ProgressText(long long directories, long long files, long long lines, std::string_view path) {
+    std::string text = Counted(directories, "directory", "directories") + ", " + Counted(files, "file", "files") +
+                       ", " + Counted(lines, "line", "lines") + " printed: ";
+    std::string where(path);
+    if (where.size() == 2) where += '\\';  // the root
+    const std::size_t room = text.size() < ProgressWidth ? ProgressWidth - text.size() : 0;
+    if (where.size() > room) {
+        // Whole names where they fit: a name cut in two reads as another.
+        std::string tail = room > 3 ? where.substr(where.size() - (room - 3)) : "";
+        if (const std::size_t name = tail.find('\\'); name != 0 && name != std::string::npos) tail.erase(0, name);
+        where = tail.empty() ? tail : "..." + tail;
+    }
+    text += where;
+    text.resize(std::min<std::size_t>(text.size(), ProgressWidth));
+    return text;
+}
+
 // How many of the line's own cells the row still shows.
 int LineCellsOn(const CatalogueProgress& progress, const Console& display, int row) {
     int count = 0;
@@ -56,23 +84,6 @@ CatalogueProgress StartCatalogueProgress(const DosDateTime& start) {
     CatalogueProgress progress;
     progress.LastReading = Hundredths(start);
     return progress;
-}
-
-std::string ProgressText(long long directories, long long files, long long lines, std::string_view path) {
-    std::string text = Counted(directories, "directory", "directories") + ", " + Counted(files, "file", "files") +
-                       ", " + Counted(lines, "line", "lines") + " printed: ";
-    std::string where(path);
-    if (where.size() == 2) where += '\\';  // the root
-    const std::size_t room = text.size() < ProgressWidth ? ProgressWidth - text.size() : 0;
-    if (where.size() > room) {
-        // Whole names where they fit: a name cut in two reads as another.
-        std::string tail = room > 3 ? where.substr(where.size() - (room - 3)) : "";
-        if (const std::size_t name = tail.find('\\'); name != 0 && name != std::string::npos) tail.erase(0, name);
-        where = tail.empty() ? tail : "..." + tail;
-    }
-    text += where;
-    text.resize(std::min<std::size_t>(text.size(), ProgressWidth));
-    return text;
 }
 
 void NoteDirectoryRead(CatalogueProgress& progress, Console& display, DosServices& dos, std::string_view path,

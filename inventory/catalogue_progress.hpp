@@ -7,7 +7,6 @@
 // a catalogue is the one it would be without it.
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "machine/console.hpp"
@@ -15,19 +14,12 @@
 
 namespace velmoria {
 
-// In hundredths of a second, the clock's own unit.
-constexpr long long ProgressDelay = 100;
-constexpr long long ProgressInterval = 25;
-// A screen reader reads every change aloud: in the quiet mode the line
-// changes seldom.
-constexpr long long QuietProgressInterval = 500;
-constexpr int ProgressWidth = ScreenColumns - 1;
-
 struct CatalogueProgress {
     long long Directories = 0;
     long long Files = 0;
-    // Time counts only the clock's steps forward, so a clock set back
-    // (by hand, or out of summer time) neither holds the line nor floods it.
+    // In hundredths of a second, the clock's unit. Time counts only the
+    // clock's steps forward, so a clock set back (by hand, or out of summer
+    // time) neither holds the line nor floods it.
     long long LastReading = 0;
     long long Elapsed = 0;
     long long ShownAt = 0;
@@ -49,9 +41,5 @@ void NoteDirectoryRead(CatalogueProgress& progress, Console& display, DosService
 // Puts back what the line covered. Text written over it since (the "^C" of
 // a break) stays, also where it scrolled the line up.
 void EraseCatalogueProgress(CatalogueProgress& progress, Console& display);
-
-// The line's text, at most ProgressWidth characters: a long path loses its
-// beginning, so the directory being walked stays in sight.
-std::string ProgressText(long long directories, long long files, long long lines, std::string_view path);
 
 }  // namespace velmoria
