@@ -44,9 +44,8 @@ bool NameIs(const std::string& entry, std::string_view name) {
 }
 
 std::vector<std::string> ChildEnvironment(const SpawnOptions& options) {
-    static const std::string_view removed[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",
-                                               "LANGUAGE", "LC_ALL",    "LC_CTYPE", "LINES",
-                                               "COLUMNS",  "ESCDELAY",  "TMUX",     "VELMORIA_ACCESSIBLE"};
+    static const std::string_view removed[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",     "LANGUAGE", "LC_ALL",
+                                               "LC_CTYPE", "LINES",     "COLUMNS",  "ESCDELAY", "TMUX"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);

@@ -68,8 +68,7 @@ struct SpawnOptions {
     std::vector<std::string> Args{};  // after argv[0]
     // "NAME=VALUE" sets, "NAME" removes. Applied over the test's own
     // environment, from which TERM, COLORTERM, NO_COLOR, the locale, LINES,
-    // COLUMNS, ESCDELAY and VELMORIA_ACCESSIBLE are first removed; then TERM
-    // and LANG below.
+    // COLUMNS and ESCDELAY are first removed; then TERM and LANG below.
     std::vector<std::string> Env{};
     std::string Term = "xterm-256color";
     std::string Lang = "C.UTF-8";
