@@ -42,12 +42,13 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
 
 DosName DirectoryListing::DosNameAt(std::size_t index) const {
     const uint64_t word = held_[index / 64];
-    const uint64_t below = word & ((uint64_t{1} << (index % 64)) - 1);
-    if (word >> (index % 64) & 1)
-        return dos_[heldBefore_[index / 64] + static_cast<uint32_t>(__builtin_popcountll(below))];
+    const unsigned bit = index % 64;
+    if (word >> bit & 1) {
+        const uint64_t below = word & ((uint64_t{1} << bit) - 1);
+        return dos_[heldBefore_[index / 64] + static_cast<std::size_t>(__builtin_popcountll(below))];
+    }
     DosName name;
-    const std::string_view host = At(index);
-    for (char c : host) name.Append(AsciiUpperCase(c));
+    for (char c : At(index)) name.Append(AsciiUpperCase(c));
     return name;
 }
 

@@ -143,7 +143,7 @@ private:
     // and per word, how many are held for the entries before it.
     PlainArray<uint64_t> held_;
     PlainArray<uint32_t> heldBefore_;
-    PlainArray<DosName> dos_;  // in host order
+    PlainArray<DosName> dos_;  // those held, in host order
     std::vector<uint32_t> sorted_;
     bool mayHoldDirectories_ = false;
 };

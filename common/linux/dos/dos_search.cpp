@@ -81,10 +81,11 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
         alongside);
 }
 
-// Puts the facts of facts[order[k]] at facts[k] for every k, in place, so
-// that a search hands them out front to back. Entries of no position (no
-// DOS name) may be overwritten. Each position's source is read before the
-// position it sits at is written.
+// Puts facts[order[k]] at facts[k] for every k, in place, so that a search
+// hands them out front to back: a second array would hold the facts of a
+// large directory twice. Each move is made once, along the chains and
+// cycles the order forms; what stood at a position no entry takes (one
+// without a DOS name) is lost.
 void PutInOrder(std::vector<PackedFacts>& facts, const std::vector<uint32_t>& order) {
     const std::size_t positions = order.size();
     std::vector<bool> wanted(positions), done(positions);
