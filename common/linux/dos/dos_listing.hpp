@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "linux/dos/dos_short_names.hpp"
+#include "machine/dos_services.hpp"
 
 namespace velmoria {
 
@@ -94,10 +95,11 @@ struct __attribute__((packed)) PackedFacts {
     uint64_t Size = 0;
     uint16_t Date = 0;
     uint16_t Time = 0;
-    uint8_t Attribute = 0;
-    bool Present : 1 = false;  // still there when looked at
+    uint8_t Attribute : 6 = 0;  // DOS uses the low six bits alone
+    bool Present : 1 = false;   // still there when looked at
     bool OtherFileSystem : 1 = false;
 };
+static_assert((AttrReadOnly | AttrHidden | AttrSystem | AttrVolume | AttrDirectory | AttrArchive) < 1 << 6);
 
 class DirectoryListing : public HostNameSource {
 public:
