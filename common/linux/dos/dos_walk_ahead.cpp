@@ -256,11 +256,16 @@ void WalkAhead::Token() {
         ExpansionMap expansion;
         NodeMap children;
         if (usable) {
-            Expansion& made = expansion[key];
+            Expansion made;
             made.Where = opened;
             made.Listing = prepared.Listing;
             Index(made);
-            MakeChildren(key, made, Window, children);
+            // Most directories hold none: the walk goes nowhere from them
+            // through the pool, and they are kept of no use.
+            if (!made.Walkable.empty()) {
+                MakeChildren(key, made, Window, children);
+                expansion.emplace(key, std::move(made));
+            }
         }
         lock.lock();
         const auto found = nodes_.find(key);
