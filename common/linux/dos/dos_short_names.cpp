@@ -165,6 +165,28 @@ bool IsDeviceName(std::string_view name) {
 // page 437, the whole a valid 8.3 name and no device.
 bool KeepableName(std::string_view hostName, DosName& name) {
     if (hostName.size() > MaxShortHostBytes) return false;
+    // Most names are ASCII: checked in one pass, with the rule below.
+    if (hostName.size() <= 12 &&
+        std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        std::size_t dot = std::string_view::npos;
+        for (std::size_t i = 0; i < hostName.size(); ++i) {
+            const char c = hostName[i];
+            if (c == '.' && dot == std::string_view::npos) {
+                dot = i;
+            } else if (!IsNameCharacter(static_cast<unsigned char>(c))) {
+                return false;
+            }
+            name.Text[i] = AsciiUpperCase(c);
+        }
+        name.Size = static_cast<uint8_t>(hostName.size());
+        const std::size_t base = dot == std::string_view::npos ? hostName.size() : dot;
+        const std::size_t extension = dot == std::string_view::npos ? 0 : hostName.size() - dot - 1;
+        if (base == 0 || base > BaseLength || (dot != std::string_view::npos && extension == 0) ||
+            extension > ExtensionLength) {
+            return false;
+        }
+        return !IsDeviceName(name.View());
+    }
     // Only characters of several bytes bring a longer name down to 12.
     if (hostName.size() > 12 &&
         std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
