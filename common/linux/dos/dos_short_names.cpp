@@ -185,7 +185,8 @@ bool KeepableName(std::string_view hostName, DosName& name) {
             extension > ExtensionLength) {
             return false;
         }
-        return !IsDeviceName(name.View());
+        // Device names have bases of three or four characters.
+        return (base != 3 && base != 4) || !IsDeviceName(name.View());
     }
     // Only characters of several bytes bring a longer name down to 12.
     if (hostName.size() > 12 &&
@@ -429,6 +430,7 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         return first[i];
     };
     std::vector<NameOrderKey> plainOrder;
+    plainOrder.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = hostNames.At(i);
         if (KeepableName(host, dosNames[i])) {
