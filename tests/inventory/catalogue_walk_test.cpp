@@ -26,8 +26,9 @@ TEST(FileOrder, NameComparison) {
 }
 
 TEST(FileOrder, SortGivesTheInsertionOrder) {
-    // Equal names: each new one goes in front of those already listed.
-    // The size of a file is its place in the search.
+    // Equal names: each new one goes in front of those already listed, also
+    // where the names came in ascending order (as a search gives them). The
+    // size of a file is its place in the search.
     struct Case {
         std::vector<std::string> found;
         std::vector<std::string> names;
@@ -37,9 +38,8 @@ TEST(FileOrder, SortGivesTheInsertionOrder) {
         {{"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"},
          {"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"},
          {3, 1, 6, 4, 2, 7, 5, 0}},
-        // In name order but for a name found twice in a row.
-        {{"A", "B", "B", "C"}, {"A", "B", "B", "C"}, {0, 2, 1, 3}},
-        {{"A", "B", "C"}, {"A", "B", "C"}, {0, 1, 2}},
+        {{"A.B", "AB", "DUP", "DUP", "ZED"}, {"A.B", "AB", "DUP", "DUP", "ZED"}, {0, 1, 3, 2, 4}},
+        {{"A.B", "AB", "READ", "ZED"}, {"A.B", "AB", "READ", "ZED"}, {0, 1, 2, 3}},
         {{}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -58,7 +58,7 @@ TEST(FileOrder, SortGivesTheInsertionOrder) {
             sizes.push_back(f.Size);
         }
         EXPECT_EQ(names, c.names);
-        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(sizes, c.sizes) << testing::PrintToString(c.found);
     }
 }
 
