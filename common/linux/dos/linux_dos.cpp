@@ -354,7 +354,8 @@ SearchSetup LinuxDos::SetupFor(WalkLevel& level, int drive, std::string_view nam
 int LinuxDos::StartSearch(SearchSetup setup, WalkLevel& level, SearchRecord& record) {
     const std::string hostPath = walk_.HostPathOf(level);
     const DirectoryStamp stamp = DirectoryStamp::Of(level.Open.Stat);
-    // A lookup in the directory just now (MENU.SYS) has read what the search needs.
+    // A listing kept under the stamp the directory was opened with is what
+    // reading it would give (a lookup of MENU.SYS has just read it).
     if (!setup.Prepared.Listing) setup.Prepared = {listings_.Find(hostPath, stamp), {}};
     auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_, pool_);
     if (search->Read() != 0) return DosFileNotFound;
