@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # menu in a pseudo-terminal: time to the first complete screen in a directory
 # of 10,000 programs beside `ls -l` on it, and in one of 1,000,000 (8.3 and
-# long names) beside `ls`, with the directory reads and stats it made; bytes sent for one Down key in a
-# 25-entry menu; CPU share while it waits 10 s for a key, with the number of
-# different clock texts seen meanwhile.
+# long names) beside `ls`, with the directory reads and stats it made; bytes
+# sent for one Down key in a 25-entry menu; bytes per idle second, and over
+# 20 s idle in the quiet mode; CPU share while it waits 20 s for a key, with
+# the number of different clock texts seen meanwhile.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BENCH_BIN:-$top/build/bench/bin}
@@ -62,8 +63,9 @@ done
 
 bytes=$("$helper" downbytes "$menu" "$small")
 echo "bytes sent for one Down key, 25 entries: $bytes (target < 200)"
-echo "bytes sent per idle second: $("$helper" idlebytes "$menu" "$small" 10)," \
-    "with VELMORIA_ACCESSIBLE=1: $(VELMORIA_ACCESSIBLE=1 "$helper" idlebytes "$menu" "$small" 10) (target 0)"
+echo "bytes sent per idle second: $("$helper" idlebytes "$menu" "$small" 10)"
+quiet_rate=$(VELMORIA_ACCESSIBLE=1 "$helper" idlebytes "$menu" "$small" 20)
+echo "bytes sent over 20 s idle with VELMORIA_ACCESSIBLE=1: $(awk -v r="$quiet_rate" 'BEGIN { printf "%.0f", r * 20 }') (target 0)"
 
 read -r cpu clocks wall wakes ticks < <("$helper" idle "$menu" "$small" 20)
 echo "waiting for a key for $wall s: $cpu % of one core (target < 0.5), $clocks different clock texts seen"

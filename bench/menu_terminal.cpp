@@ -31,8 +31,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The terminal harness keeps the quiet mode out of what it starts; the
+// benchmark measures it when it is itself run in it.
 SpawnOptions Options(const std::string& menu, const std::string& dir, std::vector<std::string> args = {}) {
-    return SpawnOptions{.Path = menu, .Args = std::move(args), .Env = {"DOS_DRIVES=C=" + dir}, .Cwd = dir};
+    std::vector<std::string> env = {"DOS_DRIVES=C=" + dir};
+    if (const char* quiet = std::getenv("VELMORIA_ACCESSIBLE"))
+        env.push_back(std::string("VELMORIA_ACCESSIBLE=") + quiet);
+    return SpawnOptions{.Path = menu, .Args = std::move(args), .Env = std::move(env), .Cwd = dir};
 }
 
 // The first screen is complete once the bottom frame's legend and the

@@ -45,6 +45,8 @@ constexpr std::string_view Details =
     "  COMSPEC     the command interpreter that runs files (default: velcmd\n"
     "              beside describe, else on PATH)\n"
     "  NO_COLOR    when set and not empty, no colours\n"
+    "  VELMORIA_ACCESSIBLE  1 for screen readers: nothing written while no key\n"
+    "              is pressed\n"
     "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
 
 AttributeResult AttributeResultOf(int error) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue_frame.hpp"
+#include "catalogue_progress.hpp"
 #include "catalogue_walk.hpp"
 #include "machine/program_exit.hpp"
 #include "volume_label.hpp"
@@ -43,7 +44,10 @@ void PrintCatalogue(DosServices& dos, Console& display, CataloguePrinter& printe
     std::string problem;
     std::unique_ptr<KeptCatalogue> kept;
     if (keeper) kept = keeper->Start({std::string(title), driveLetter, label.str(), freeBytes, now}, problem);
-    WalkDirectory(dos, display, printer, rootPath);
+    CatalogueProgress progress = StartCatalogueProgress(now);
+    ScopedExitHook eraseProgress([&](int, std::string_view) { EraseCatalogueProgress(progress, display); });
+    WalkDirectory(dos, display, printer, rootPath, progress);
+    EraseCatalogueProgress(progress, display);
     if (kept) problem = kept->Finish();
     if (!problem.empty()) display.WriteLine("Catalogue not kept: " + problem);
 

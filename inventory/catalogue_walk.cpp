@@ -83,17 +83,19 @@ void PrintDirectoryFiles(CataloguePrinter& printer, FileNodeList& files) {
 
 }  // namespace
 
-void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path) {
+void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path,
+                   CatalogueProgress& progress) {
     // A console operation, so that Ctrl-Break (or a signal to end) typed
     // during a long walk is acted on at once, not when the disk is done.
     display.GetVideoMode();
     DirectoryContents contents;
     ReadDirectory(dos, path, contents);
+    NoteDirectoryRead(progress, display, dos, path, contents.Files.size(), printer.LineCount);
     PrintDirectoryFiles(printer, contents.Files);
     for (const Subdirectory& below : contents.Subdirectories) {
         const std::string subdirectory = path + "\\" + below.Name;
         PrintFrameLine(printer, HeadingLine(subdirectory));
-        if (below.Walked) WalkDirectory(dos, display, printer, subdirectory);
+        if (below.Walked) WalkDirectory(dos, display, printer, subdirectory, progress);
     }
 }
 

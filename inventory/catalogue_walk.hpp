@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue_printer.hpp"
+#include "catalogue_progress.hpp"
 #include "machine/console.hpp"
 #include "machine/dos_services.hpp"
 
@@ -53,7 +54,8 @@ void SortFileList(FileNodeList& files);
 
 // The file rows of the directory at path, then each subdirectory with its
 // heading line and its own walk (none for one on another file system). The display is asked before each search,
-// so that a break is seen during a long walk.
-void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path);
+// so that a break is seen during a long walk, and shows the progress.
+void WalkDirectory(DosServices& dos, Console& display, CataloguePrinter& printer, const std::string& path,
+                   CatalogueProgress& progress);
 
 }  // namespace velmoria

@@ -28,6 +28,8 @@ constexpr std::string_view Details =
     "  INVENTORY_KEEP  a directory: each catalogue is also kept there as data\n"
     "              (JSON), to be searched with catalogue(1)\n"
     "  NO_COLOR    when set and not empty, no colours\n"
+    "  VELMORIA_ACCESSIBLE  1 for screen readers: a long catalogue's progress\n"
+    "              line changes every 5 seconds at most, not 4 times a second\n"
     "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
 
 }  // namespace

@@ -38,6 +38,9 @@ constexpr std::string_view Details =
     "  COMSPEC     the command interpreter that runs programs (default: velcmd\n"
     "              beside menu, else on PATH)\n"
     "  NO_COLOR    when set and not empty, no colours\n"
+    "  VELMORIA_ACCESSIBLE  1 for screen readers: the cursor shown on the\n"
+    "              selected entry, the clock not updated, nothing written while\n"
+    "              no key is pressed\n"
     "  COLORTERM   truecolor or 24bit: the terminal shows any colour\n";
 
 // A login shell's name starts with "-".

@@ -19,7 +19,9 @@ constexpr std::string_view Usage =
     "no colours, so /B there does nothing).\n"
     "\n"
     "Environment:\n"
-    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n";
+    "  DOS_DRIVES  host directories of the drive letters (default C=/)\n"
+    "  VELMORIA_ACCESSIBLE  1 for screen readers; tell writes plain lines,\n"
+    "              the same with it as without\n";
 
 }  // namespace
 

@@ -20,10 +20,10 @@ struct AboutCase {
 };
 
 const AboutCase Cases[] = {
-    {"menu", {"DOS_DRIVES", "COMSPEC", "NO_COLOR", "COLORTERM"}},
-    {"describe", {"DOS_DRIVES", "COMSPEC", "NO_COLOR", "COLORTERM"}},
-    {"inventory", {"DOS_DRIVES", "DOS_LPT1", "NO_COLOR", "COLORTERM"}},
-    {"tell", {"DOS_DRIVES"}},  // it shows no colours
+    {"menu", {"DOS_DRIVES", "COMSPEC", "NO_COLOR", "VELMORIA_ACCESSIBLE", "COLORTERM"}},
+    {"describe", {"DOS_DRIVES", "COMSPEC", "NO_COLOR", "VELMORIA_ACCESSIBLE", "COLORTERM"}},
+    {"inventory", {"DOS_DRIVES", "DOS_LPT1", "NO_COLOR", "VELMORIA_ACCESSIBLE", "COLORTERM"}},
+    {"tell", {"DOS_DRIVES", "VELMORIA_ACCESSIBLE"}},  // it shows no colours
     {"velcmd", {"DOS_DRIVES", "PATH"}},
 };
 
@@ -54,7 +54,8 @@ TEST(AboutEndToEnd, VersionIsTheSuitesOne) {
 }
 
 TEST(AboutEndToEnd, HelpIsPlainTextNamingTheEnvironmentThatMatters) {
-    const std::vector<std::string> all = {"DOS_DRIVES", "DOS_LPT1", "COMSPEC", "NO_COLOR", "COLORTERM"};
+    const std::vector<std::string> all = {"DOS_DRIVES",          "DOS_LPT1", "COMSPEC", "NO_COLOR",
+                                          "VELMORIA_ACCESSIBLE", "COLORTERM"};
     for (const AboutCase& c : Cases) {
         SCOPED_TRACE(c.program);
         TempTree tree;

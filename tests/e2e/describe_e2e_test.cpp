@@ -335,3 +335,32 @@ TEST(DescribeEndToEnd, ExchangeFailuresSayWhy) {
 }
 
 }  // namespace
+
+// describe keeps its cursor shown, so the terminal's cursor is the PC
+// cursor where the list leaves it: after the selected name, also after a
+// key that the selection does not take.
+TEST(DescribeEndToEnd, TheCursorFollowsTheSelectedName) {
+    TempTree temp;
+    temp.File("WORK/ALPHA.TXT", "a");
+    temp.File("WORK/BETA.TXT", "b");
+    struct Case {
+        NamedKey key;
+        int row;
+    };
+    for (const Case& c : {Case{NamedKey::F1, 4}, Case{NamedKey::F2, 6}}) {
+        SCOPED_TRACE(c.row);
+        VtermTerminal term;
+        ASSERT_NO_FATAL_FAILURE(OpenDirectory(term, DescribeOptions(temp), "work"));
+        term.SendKey(c.key);
+        ASSERT_TRUE(term.WaitForText("SPACE to edit the description")) << term.ScreenText();
+        ASSERT_TRUE(term.WaitStable());
+        EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(17, c.row));
+        EXPECT_TRUE(term.CursorVisible());
+        term.SendChar(U'x');
+        ASSERT_TRUE(term.WaitStable());
+        EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(17, c.row));
+        term.SendKey(NamedKey::Escape);
+        ASSERT_TRUE(term.WaitForText("Page#1 of 1")) << term.ScreenText();
+        ASSERT_NO_FATAL_FAILURE(LeaveBy(term, "1", "exit 0"));
+    }
+}

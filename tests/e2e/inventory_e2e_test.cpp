@@ -421,3 +421,63 @@ TEST(InventoryEndToEnd, CtrlCInThePrinterWaitAfterSubdirectoriesEndsTheProgram) 
 }
 
 }  // namespace
+
+namespace {
+
+// The screen of one catalogue of drive D titled "x", back at the prompt.
+std::string ScreenAfterOneCatalogue() {
+    return "Welcome to Cobbleroll\n\n\nEnter Drive:d\nEnter Title:x\nEnter Drive:\n" + std::string(19, '\n');
+}
+
+bool IsProgressLine(const std::string& row) {
+    const std::size_t counted = row.find(" directories, ");
+    return !row.empty() && row[0] >= '1' && row[0] <= '9' && counted != std::string::npos &&
+           row.find(" lines printed: D:\\", counted) != std::string::npos;
+}
+
+}  // namespace
+
+// A printer that takes its input late holds the catalogue for seconds: the
+// line below the title prompt shows how far it has got while it waits, and
+// the screen after it is the one without it.
+TEST(InventoryEndToEnd, ALongCatalogueShowsItsProgressAndErasesIt) {
+    TempTree temp;
+    // About 270 KB of catalogue: more than the two waits of the printer
+    // and what the pipe holds between them.
+    ManyDirectories(temp, "disk", 3000);
+    const std::string printer = "|sleep 1.5; head -c 70000 >/dev/null; sleep 3; cat >/dev/null";
+    VtermTerminal term;
+    ASSERT_NO_FATAL_FAILURE(CatalogueDriveD(term, temp, printer, "x"));
+    ASSERT_TRUE(term.WaitUntil([&] { return IsProgressLine(term.RowText(6)); }, 10000)) << term.ScreenText();
+    EXPECT_LE(term.RowText(6).size(), 79u);
+    EXPECT_EQ(term.CellAt(1, 6).Background, term.CellAt(1, 5).Background) << "in the screen colour";
+    EXPECT_EQ(term.CellAt(1, 6).Foreground, term.CellAt(1, 5).Foreground) << "in the screen colour";
+    ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; }, 20000)) << term.ScreenText();
+    EXPECT_EQ(term.ScreenText(), ScreenAfterOneCatalogue());
+    EXPECT_EQ(term.CursorColumn(), 13);
+    EXPECT_EQ(term.CursorRow(), 6);
+    term.SendKey(NamedKey::Escape);
+    ASSERT_TRUE(term.WaitExit(10000));
+}
+
+// A catalogue done within a second sends the terminal nothing of its own:
+// a small tree's run is byte for byte that of an empty disk.
+TEST(InventoryEndToEnd, AShortCatalogueSendsNoProgress) {
+    TempTree small;
+    small.File("disk/readme.txt", std::string(12, 'x'));
+    small.File("disk/games/chess.exe", std::string(3000, 'x'));
+    TempTree empty;
+    empty.Dir("disk");
+    std::string output[2];
+    for (const TempTree* temp : {&small, &empty}) {
+        VtermTerminal term;
+        ASSERT_NO_FATAL_FAILURE(CatalogueDriveD(term, *temp, temp->Path("printer.prn"), "x"));
+        ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(6) == "Enter Drive:"; })) << term.ScreenText();
+        EXPECT_EQ(term.ScreenText(), ScreenAfterOneCatalogue());
+        term.SendKey(NamedKey::Escape);
+        ASSERT_TRUE(term.WaitExit());
+        output[temp == &small ? 0 : 1] = term.Output();
+    }
+    EXPECT_EQ(output[0].find("printed: D:"), std::string::npos);
+    EXPECT_TRUE(output[0] == output[1]) << "the small tree's catalogue sent more";
+}

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -398,4 +399,66 @@ TEST(MenuTerminal, TheQuietModeShowsTheFocusAndWritesNothingWhileIdle) {
     EXPECT_TRUE(term.CursorVisible());
     term.SendKey(NamedKey::F10);
     ExpectCleanEnd(term);
+}
+
+// Where the PC cursor is hidden the terminal's cursor stands on the focus
+// after every screen: a notice on row 25 (which holds until the next key,
+// through the clock's ticks), and the help viewer's pages, each ending in
+// its prompt.
+TEST(MenuTerminal, TheTerminalCursorIsOnTheFocusOfEachScreen) {
+    struct Case {
+        const char* name;
+        bool helpFile;
+        // From the grid to the screen, which shows text on row 25.
+        std::function<void(VtermTerminal&, Fixture&)> reach;
+        std::string text;
+        int column, row;
+    };
+    const auto changedSinceRead = [](VtermTerminal& term, Fixture& fixture) {
+        fixture.File("MENU.SYS", "Theirs\r\nP01.BAT\r\np\r\ntheirs\r\n\r\n\r\n");
+        term.SendKey(NamedKey::F4);
+        ASSERT_TRUE(term.WaitForText("Page#1 of 3")) << term.ScreenText();
+        term.SendKey(NamedKey::Escape);
+        ASSERT_TRUE(term.WaitForText("1. Save Descriptions")) << term.ScreenText();
+        term.SendChar(U'1');
+    };
+    const std::string prompt = "Press ESC to end or any key to continue";
+    const Case cases[] = {
+        {"a notice", false, changedSinceRead, "MENU.SYS changed since read: kept as MENU.BAK", 8, 7},
+        {"the help's first page", true, [](VtermTerminal& term, Fixture&) { term.SendKey(NamedKey::F1); }, prompt, 40,
+         25},
+        {"the help's next page", true,
+         [&](VtermTerminal& term, Fixture&) {
+             term.SendKey(NamedKey::F1);
+             ASSERT_TRUE(term.WaitForText("help line 1")) << term.ScreenText();
+             term.SendChar(U' ');
+             ASSERT_TRUE(term.WaitForText("help line 30")) << term.ScreenText();
+         },
+         prompt, 40, 25},
+        {"no help file", false, [](VtermTerminal& term, Fixture&) { term.SendKey(NamedKey::F1); },
+         "Help file not available", 25, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        PutPrograms(fixture, 25);
+        if (c.helpFile) {
+            std::string help;
+            for (int line = 1; line <= 30; ++line) help += "help line " + std::to_string(line) + "\r\n";
+            fixture.File("@dir.hlp", help);
+        }
+        VtermTerminal term;
+        ASSERT_NO_FATAL_FAILURE(ShowMenu(term, fixture));
+        ASSERT_NO_FATAL_FAILURE(c.reach(term, fixture));
+        ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(25).substr(0, c.text.size()) == c.text; }))
+            << term.ScreenText();
+        ASSERT_TRUE(term.WaitStable());
+        EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(c.column, c.row));
+        EXPECT_FALSE(term.CursorVisible());
+        if (c.row != 25) {
+            EXPECT_NE(OutputOver(term, 3000), "") << "the clock ticked";
+            EXPECT_EQ(term.RowText(25).substr(0, c.text.size()), c.text) << "the notice holds";
+            EXPECT_EQ(std::make_pair(term.CursorColumn(), term.CursorRow()), std::make_pair(c.column, c.row));
+        }
+    }
 }

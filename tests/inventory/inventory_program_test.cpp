@@ -62,6 +62,8 @@ struct RunSetup {
     int FailedCreates = 0;
     rlim_t Descriptors = 0;  // the soft and hard limit of open files; 0 leaves them
     bool Keep = false;       // catalogues kept in the folder "keep"
+    // Steers more, in the child, before the program starts.
+    std::function<void(HeadlessBackend&, DosSteering&)> Steer;
 };
 
 ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScript& keys) {
@@ -70,7 +72,7 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
     config.StartDirectory = temp.Path.string();
     config.Printer = setup.Printer;
     config.Arguments = setup.Arguments;
-    return RunProgram(keys, [&](Console& console, HeadlessBackend&) -> int {
+    return RunProgram(keys, [&](Console& console, HeadlessBackend& backend) -> int {
         fs::current_path(temp.Path);
         if (setup.Descriptors) {
             const rlimit limit{setup.Descriptors, setup.Descriptors};
@@ -82,6 +84,7 @@ ProgramRun RunInventory(const TempDir& temp, const RunSetup& setup, const KeyScr
         steering.Date = DosDate{1988, 3, 7, 1};
         steering.FreeBytesOfDrive = setup.FreeBytes;
         steering.FailedPrinterCreates = setup.FailedCreates;
+        if (setup.Steer) setup.Steer(backend, steering);
         TestDos dos(config, steering);
         std::unique_ptr<CatalogueKeeper> keeper;
         if (setup.Keep) {
@@ -461,4 +464,170 @@ TEST(InventoryKeep, AKeepThatCannotBeginIsToldAndThePrintingGoesOn) {
               std::string::npos)
         << ScreenText(run.Final);
     EXPECT_NE(ReadAll(temp.Path / "printer.prn").find("ABCDEFGH.TXT"), std::string::npos);
+}
+
+namespace {
+
+// A clock that moves Step hundredths with each reading from 10:00 on; from
+// reading BackAt on (when not 0) it shows an hour less, as a clock set back.
+// Every screen presented is logged with the time gone by then (forward
+// steps only) and its progress line (the row that begins with a count).
+struct ProgressScript {
+    int Step = 10;
+    int BackAt = 0;
+    int BreakAt = 0;  // when not 0, Ctrl-Break at that reading
+    bool Quiet = false;
+    std::string Log{};  // the file the screens are logged to
+};
+
+void SteerProgress(const ProgressScript& script, HeadlessBackend& backend, DosSteering& steering) {
+    backend.Quiet = script.Quiet;
+    auto readings = std::make_shared<int>(0);
+    auto elapsed = std::make_shared<long long>(0);
+    steering.Clock = [script, readings, elapsed, &backend] {
+        const int reading = (*readings)++;
+        if (reading > 0) *elapsed += script.Step;
+        if (script.BreakAt != 0 && reading == script.BreakAt) backend.Feed(KeyScript{Break()});
+        long long now = 10 * 360000LL + *elapsed;
+        if (script.BackAt != 0 && reading >= script.BackAt) now -= 360000;
+        return DosDateTime{{1988, 3, 7, 1},
+                           {static_cast<int>(now / 360000), static_cast<int>(now / 6000 % 60),
+                            static_cast<int>(now / 100 % 60), static_cast<int>(now % 100)}};
+    };
+    if (script.Log.empty()) return;
+    backend.OnPresent = [log = script.Log, elapsed](const Screen& screen) {
+        std::string line;
+        for (int row = 1; row <= ScreenRows; ++row) {
+            const std::string text = TrimmedRow(screen, row);
+            if (!text.empty() && text[0] >= '0' && text[0] <= '9') line = text;
+        }
+        std::ofstream(log, std::ios::app) << *elapsed << '|' << line << '\n';
+    };
+}
+
+struct Shown {
+    long long At;  // hundredths of a second into the catalogue
+    std::string Text;
+};
+
+// The progress lines logged, timed from the screen presented last before
+// the first of them (the title prompt's).
+std::vector<Shown> ProgressShown(const fs::path& log) {
+    std::vector<Shown> shown;
+    long long start = 0;
+    std::istringstream lines(ReadAll(log));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t bar = line.find('|');
+        const long long at = std::stoll(line.substr(0, bar));
+        if (bar + 1 < line.size()) {
+            shown.push_back({at - start, line.substr(bar + 1)});
+        } else if (shown.empty()) {
+            start = at;
+        }
+    }
+    return shown;
+}
+
+void ManyDirectories(const fs::path& root, int count) {
+    for (int i = 0; i < count; ++i) MakeFile(root / ("d" + std::to_string(100 + i)) / "f.txt", 1);
+}
+
+// A chain of directories LEVEL01\LEVEL02\... below the root.
+void Chain(const fs::path& root, int levels) {
+    fs::path at = root;
+    for (int level = 1; level <= levels; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "level%02d", level);
+        at /= name;
+    }
+    fs::create_directories(at);
+}
+
+}  // namespace
+
+// A catalogue that runs for a second shows on the line below the title
+// prompt how far it has got, four times a second at most (every five seconds
+// in the quiet mode); after it the screen is cell for cell the one of the
+// same catalogue ended within a second (a clock that never moves), also
+// after a printer error or a break.
+TEST(InventoryProgress, TheLineComesAfterASecondKeepsItsPaceAndGoesAtTheEnd) {
+    struct Case {
+        const char* name;
+        int directories;
+        ProgressScript script;
+        long long interval;  // hundredths between two updates, at least
+        std::string printer = "printer.prn";
+        int before = 0;  // catalogues of an empty drive first, which move the prompts down
+    };
+    const Case cases[] = {
+        {"four a second", 40, {.Step = 10}, 25},
+        {"quiet mode", 130, {.Step = 10, .Quiet = true}, 500},
+        {"a clock set back", 40, {.Step = 10, .BackAt = 5}, 25},
+        {"a printer error", 40, {.Step = 10}, 25, "/dev/full"},
+        {"a break", 40, {.Step = 10, .BreakAt = 25}, 25},
+        // Its "^C" and line end scroll the line up.
+        {"a break on the last row", 40, {.Step = 10, .BreakAt = 50}, 25, "printer.prn", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        ManyDirectories(temp.Path / "disk", c.directories);
+        fs::create_directories(temp.Path / "empty");
+        KeyScript keys;
+        for (int i = 0; i < c.before; ++i) keys.Add(Catalogue('E', "").Steps());
+        keys.Add(Catalogue('D', "x").Steps());
+        if (c.script.BreakAt == 0) keys.Add({Snap(), Esc()});
+        ProgramRun runs[2];
+        for (const int step : {c.script.Step, 0}) {
+            ProgressScript script = c.script;
+            script.Step = step;
+            script.Log = (temp.Path / ("screens" + std::to_string(step))).string();
+            RunSetup setup;
+            setup.Drives = "D=disk;E=empty";
+            setup.Printer = c.printer;
+            setup.Steer = [&](HeadlessBackend& backend, DosSteering& steering) {
+                SteerProgress(script, backend, steering);
+            };
+            runs[step == 0 ? 1 : 0] = RunInventory(temp, setup, keys);
+        }
+        EXPECT_EQ(ProgressShown(temp.Path / "screens0").size(), 0u) << "shown within a second";
+        const std::vector<Shown> shown = ProgressShown(temp.Path / ("screens" + std::to_string(c.script.Step)));
+        ASSERT_GE(shown.size(), 2u);
+        // The first reading after a second shows it (one later where the
+        // clock went back: that step counts as none).
+        EXPECT_GE(shown[0].At, 100);
+        EXPECT_LE(shown[0].At, 100 + 2 * c.script.Step);
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].At - shown[i - 1].At, c.interval) << shown[i].Text;
+            EXPECT_LE(shown[i].At - shown[i - 1].At, c.interval + 2 * c.script.Step) << "held: " << shown[i].Text;
+        }
+        EXPECT_EQ(runs[0].ExitCode, runs[1].ExitCode);
+        EXPECT_EQ(runs[0].ExitCode, c.script.BreakAt != 0 ? 255 : 0) << runs[0].LastWords;
+        EXPECT_EQ(ScreenText(runs[0].Final, true), ScreenText(runs[1].Final, true));
+        EXPECT_EQ(runs[0].Snapshots, runs[1].Snapshots);
+        EXPECT_EQ(runs[0].Final, runs[1].Final);
+    }
+}
+
+// What the line says: the counts so far and the directory being walked,
+// whose beginning gives way when the line would be longer than 79 columns.
+TEST(InventoryProgress, TheLineCountsAndFitsIn79Columns) {
+    TempDir temp;
+    MakeFile(temp.Path / "disk" / "one.txt", 1);
+    MakeFile(temp.Path / "disk" / "two.txt", 2);
+    Chain(temp.Path / "disk", 12);
+    ProgressScript script{.Step = 20, .Log = (temp.Path / "screens").string()};
+    RunSetup setup;
+    setup.Drives = "C=disk";
+    setup.Steer = [&](HeadlessBackend& backend, DosSteering& steering) { SteerProgress(script, backend, steering); };
+    KeyScript keys = Catalogue('c', "x");
+    keys.Add(Esc());
+    const ProgramRun run = RunInventory(temp, setup, keys);
+    EXPECT_EQ(run.ExitCode, 0) << run.LastWords;
+    const std::vector<Shown> shown = ProgressShown(temp.Path / "screens");
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].Text, "5 directories, 2 files, 8 lines printed: C:\\LEVEL01\\LEVEL02\\LEVEL03\\LEVEL04");
+    EXPECT_EQ(shown[1].Text, "7 directories, 2 files, 10 lines printed: ...\\LEVEL03\\LEVEL04\\LEVEL05\\LEVEL06");
+    EXPECT_EQ(shown[2].Text, "9 directories, 2 files, 12 lines printed: ...\\LEVEL05\\LEVEL06\\LEVEL07\\LEVEL08");
+    for (const Shown& line : shown) EXPECT_LE(line.Text.size(), 79u) << line.Text;
 }

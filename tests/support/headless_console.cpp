@@ -53,6 +53,7 @@ void HeadlessBackend::Present(const Screen& cells, int cursorColumn, int cursorR
     cursorRow_ = cursorRow;
     cursorVisible_ = cursorVisible;
     presentedFocus_ = focus_;
+    if (OnPresent) OnPresent(cells);
 }
 
 void HeadlessBackend::Teletype(std::string_view bytes, uint8_t) { transcript_.append(bytes); }

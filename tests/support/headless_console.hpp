@@ -62,6 +62,9 @@ public:
     // Called when a program asks for a key after the script has run out.
     // By default it reports the fault and aborts.
     std::function<void()> OnScriptEnd;
+    // Called with every screen presented: for what a program shows while it
+    // asks for no key.
+    std::function<void(const Screen&)> OnPresent;
 
     // What the program showed: the last presented screen, the screens taken
     // at Snapshot steps, and everything written as teletype text.

@@ -44,8 +44,9 @@ bool NameIs(const std::string& entry, std::string_view name) {
 }
 
 std::vector<std::string> ChildEnvironment(const SpawnOptions& options) {
-    static const std::string_view removed[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",     "LANGUAGE", "LC_ALL",
-                                               "LC_CTYPE", "LINES",     "COLUMNS",  "ESCDELAY", "TMUX"};
+    static const std::string_view removed[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",
+                                               "LANGUAGE", "LC_ALL",    "LC_CTYPE", "LINES",
+                                               "COLUMNS",  "ESCDELAY",  "TMUX",     "VELMORIA_ACCESSIBLE"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
