@@ -23,39 +23,7 @@ work=$(mktemp -d /tmp/bench_walk.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/measure.sh"
 
-# tops directories, each with dirs-1 subdirectories, every one of them
-# holding files files of a few bytes.
-make_wide() {
-    python3 - "$1" "$2" "$3" "$4" <<'PY'
-import os, sys
-root, tops, dirs, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-def fill(d):
-    os.makedirs(d, exist_ok=True)
-    for f in range(files):
-        with open(os.path.join(d, "file%03d.dat" % f), "w") as out:
-            out.write("x" * (f % 7))
-for t in range(tops):
-    top = os.path.join(root, "top%03d" % t)
-    fill(top)
-    for s in range(dirs - 1):
-        fill(os.path.join(top, "sub%04d" % s))
-PY
-}
-
-make_deep() {
-    python3 - "$1" <<'PY'
-import os, sys
-root = sys.argv[1]
-for c in range(100):
-    d = os.path.join(root, "chain%03d" % c)
-    for level in range(24):
-        d = os.path.join(d, "level%02d" % level)
-        os.makedirs(d)
-        for f in range(24):
-            with open(os.path.join(d, "f%02d.txt" % f), "w") as out:
-                out.write("y" * f)
-PY
-}
+. "$(dirname "$0")/trees.sh"
 
 inv() { echo "env DOS_DRIVES=C=$1 DOS_LPT1=/dev/null $catalogue C"; }
 fnd() { echo "find $1 -printf '%s %p\n'"; }

@@ -4,7 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" libvterm-dev libbenchmark-dev hyperfine tree valgrind time ripgrep strace
+ensure_packages "${BUILD_PACKAGES[@]}" libvterm-dev libbenchmark-dev hyperfine tree valgrind time ripgrep fd-find ncdu strace
 export BENCH_BUILD="$top/build/bench"
 cmake -S "$top" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=OFF >/dev/null
 cmake --build "$BENCH_BUILD" -j "$(nproc)" >/dev/null

@@ -28,11 +28,14 @@ void FileNode::SetName(std::string_view name) {
 }
 
 void SortFileList(FileNodeList& files) {
-    std::sort(files.begin(), files.end(), [](const FileNode& a, const FileNode& b) {
+    const auto before = [](const FileNode& a, const FileNode& b) {
         if (NameBefore(a.Name(), b.Name())) return true;
         if (NameBefore(b.Name(), a.Name())) return false;
         return a.Arrival > b.Arrival;
-    });
+    };
+    // A search gives its names in order already, mostly: one look tells.
+    if (std::is_sorted(files.begin(), files.end(), before)) return;
+    std::sort(files.begin(), files.end(), before);
 }
 
 namespace {

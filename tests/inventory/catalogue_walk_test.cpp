@@ -26,25 +26,39 @@ TEST(FileOrder, NameComparison) {
 }
 
 TEST(FileOrder, SortGivesTheInsertionOrder) {
-    // Equal names: each new one goes in front of those already listed.
-    const char* found[] = {"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"};
-    FileNodeList files;
-    for (const char* name : found) {
-        FileNode node;
-        node.SetName(name);
-        node.Size = files.size();
-        node.Arrival = static_cast<uint32_t>(files.size());
-        files.push_back(node);
+    // Equal names: each new one goes in front of those already listed, also
+    // where the names came in ascending order (as a search gives them).
+    struct Case {
+        std::vector<const char*> found;
+        std::vector<std::string> names;
+        std::vector<uint64_t> sizes;
+    };
+    const Case cases[] = {
+        {{"ZED", "AB", "DUP", "A.B", "DUP", "READ.ME", "DUP", "READ"},
+         {"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"},
+         {3, 1, 6, 4, 2, 7, 5, 0}},
+        {{"A.B", "AB", "DUP", "DUP", "ZED"}, {"A.B", "AB", "DUP", "DUP", "ZED"}, {0, 1, 3, 2, 4}},
+        {{"A.B", "AB", "READ", "ZED"}, {"A.B", "AB", "READ", "ZED"}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        FileNodeList files;
+        for (const char* name : c.found) {
+            FileNode node;
+            node.SetName(name);
+            node.Size = files.size();
+            node.Arrival = static_cast<uint32_t>(files.size());
+            files.push_back(node);
+        }
+        SortFileList(files);
+        std::vector<std::string> names;
+        std::vector<uint64_t> sizes;
+        for (const auto& f : files) {
+            names.push_back(std::string(f.Name()));
+            sizes.push_back(f.Size);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(sizes, c.sizes) << c.found.front();
     }
-    SortFileList(files);
-    std::vector<std::string> names;
-    std::vector<uint64_t> sizes;
-    for (const auto& f : files) {
-        names.push_back(std::string(f.Name()));
-        sizes.push_back(f.Size);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"A.B", "AB", "DUP", "DUP", "DUP", "READ", "READ.ME", "ZED"}));
-    EXPECT_EQ(sizes, (std::vector<uint64_t>{3, 1, 6, 4, 2, 7, 5, 0}));
 }
 
 }  // namespace

@@ -75,6 +75,13 @@ int DirectoryListing::ReadHostNames(int dirFd) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) return 0;
+        // A small directory comes in one read: room for all of it at once,
+        // rather than growing by halves. A read holds no more name bytes
+        // than it holds, nor more entries than it holds 24-byte records.
+        if (names_.Size() == 0) {
+            names_.Reserve(static_cast<std::size_t>(got));
+            entries_.Reserve(static_cast<std::size_t>(got) / 24);
+        }
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;

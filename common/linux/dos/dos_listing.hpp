@@ -61,8 +61,7 @@ public:
         data_ = nullptr;
         size_ = capacity_ = 0;
     }
-
-private:
+    // Room for count more records; false when there is none.
     bool Reserve(std::size_t count) {
         if (size_ + count <= capacity_) return true;
         std::size_t capacity = capacity_ < 64 ? 64 : capacity_ + capacity_ / 2;
@@ -74,6 +73,7 @@ private:
         return true;
     }
 
+private:
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

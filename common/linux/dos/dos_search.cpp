@@ -63,7 +63,9 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
     SpreadWork(
         pool, count, EntriesPerPart,
         [&](std::size_t from, std::size_t to) {
-            DosClockPacker clock;  // one per thread
+            // One per thread, kept from one directory to the next: the
+            // local time of a quarter is looked up once, not once a directory.
+            thread_local DosClockPacker clock;
             for (std::size_t k = from; k < to; ++k) {
                 const uint32_t index = indices ? (*indices)[k] : static_cast<uint32_t>(k);
                 EntryFacts found;

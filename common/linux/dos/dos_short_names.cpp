@@ -165,6 +165,29 @@ bool IsDeviceName(std::string_view name) {
 // page 437, the whole a valid 8.3 name and no device.
 bool KeepableName(std::string_view hostName, DosName& name) {
     if (hostName.size() > MaxShortHostBytes) return false;
+    // Most names are ASCII: checked in one pass, with the rule below.
+    if (hostName.size() <= 12 &&
+        std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        std::size_t dot = std::string_view::npos;
+        for (std::size_t i = 0; i < hostName.size(); ++i) {
+            const char c = hostName[i];
+            if (c == '.' && dot == std::string_view::npos) {
+                dot = i;
+            } else if (!IsNameCharacter(static_cast<unsigned char>(c))) {
+                return false;
+            }
+            name.Text[i] = AsciiUpperCase(c);
+        }
+        name.Size = static_cast<uint8_t>(hostName.size());
+        const std::size_t base = dot == std::string_view::npos ? hostName.size() : dot;
+        const std::size_t extension = dot == std::string_view::npos ? 0 : hostName.size() - dot - 1;
+        if (base == 0 || base > BaseLength || (dot != std::string_view::npos && extension == 0) ||
+            extension > ExtensionLength) {
+            return false;
+        }
+        // Device names have bases of three or four characters.
+        return (base != 3 && base != 4) || !IsDeviceName(name.View());
+    }
     // Only characters of several bytes bring a longer name down to 12.
     if (hostName.size() > 12 &&
         std::none_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
@@ -229,19 +252,23 @@ std::size_t HashOf(const DosName& name) {
 // without a node allocation per name and without copies of the names.
 class IndexTable {
 public:
-    IndexTable(const std::vector<DosName>& names, std::size_t expected) : names_(names) {
-        std::size_t capacity = 16;
-        while (capacity < expected * 2) capacity *= 2;
-        slots_.assign(capacity, Empty);
-    }
+    // The slots are made with the first insertion: most directories need
+    // some tables only empty.
+    IndexTable(const std::vector<DosName>& names, std::size_t expected) : names_(names), expected_(expected) {}
     // The index whose name equals name, or Empty.
     uint32_t Find(const DosName& name) const {
+        if (slots_.empty()) return Empty;
         for (std::size_t i = HashOf(name) & Mask();; i = (i + 1) & Mask()) {
             if (slots_[i] == Empty || names_[slots_[i]] == name) return slots_[i];
         }
     }
     // names[index] must not be in the table yet.
     void Insert(uint32_t index) {
+        if (slots_.empty()) {
+            std::size_t capacity = 16;
+            while (capacity < expected_ * 2) capacity *= 2;
+            slots_.assign(capacity, Empty);
+        }
         if (++count_ * 2 > slots_.size()) Grow();
         Place(index);
     }
@@ -262,6 +289,7 @@ private:
         }
     }
     const std::vector<DosName>& names_;
+    std::size_t expected_;
     std::vector<uint32_t> slots_;
     std::size_t count_ = 0;
 };
@@ -402,6 +430,7 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         return first[i];
     };
     std::vector<NameOrderKey> plainOrder;
+    plainOrder.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = hostNames.At(i);
         if (KeepableName(host, dosNames[i])) {
@@ -463,20 +492,28 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
     // each; then those of the names that keep plain forms, which they would
     // take beside a twin.
     std::vector<bool> contested(count);
-    {
-        IndexTable seen(first, count - std::count(keeps.begin(), keeps.end(), true) + 16);
-        std::vector<bool> bases(1 << 16);
+    const std::size_t hashedCount = count - static_cast<std::size_t>(std::count(keeps.begin(), keeps.end(), true));
+    // Where every name keeps its plain form, no "~1" form is taken to be contested.
+    if (hashedCount > 0) {
+        IndexTable seen(first, hashedCount + 16);
+        // Sorted, not a table of every basis: most directories have few hashed names.
+        std::vector<uint16_t> bases;
+        bases.reserve(hashedCount);
         for (uint32_t i = 0; i < count; ++i) {
             if (keeps[i]) continue;
             if (const uint32_t other = seen.Find(first[i]); other != IndexTable::Empty) {
                 contested[i] = contested[other] = true;
             } else {
                 seen.Insert(i);
-                bases[BasisOfHashed(first[i])] = true;
+                bases.push_back(BasisOfHashed(first[i]));
             }
         }
+        std::sort(bases.begin(), bases.end());
         for (uint32_t i = 0; i < count; ++i) {
-            if (!keeps[i] || (first[i].Empty() && !bases[BasisOfPlain(dosNames[i])])) continue;
+            if (!keeps[i] ||
+                (first[i].Empty() && !std::binary_search(bases.begin(), bases.end(), BasisOfPlain(dosNames[i])))) {
+                continue;
+            }
             if (const uint32_t other = seen.Find(firstOf(i)); other != IndexTable::Empty) contested[other] = true;
         }
     }

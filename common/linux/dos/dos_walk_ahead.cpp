@@ -14,19 +14,15 @@ namespace velmoria {
 namespace {
 
 // How far ahead: subdirectories of one directory queued beyond the one the
-// walk enters, directories made ready before the earliest still queued,
-// in all, and their entries in all.
+// walk enters, directories running or ready in all (the earliest queued
+// starts first, so these are the next ones the walk comes to), and their
+// entries in all.
 constexpr std::size_t Window = 32;
-constexpr std::size_t Lead = 32;
+constexpr std::size_t MostReady = 64;
+constexpr std::size_t MostEntries = 1 << 17;
 // Directories a task is woken for at least, unless the walk would wait:
 // a wake-up per directory would cost more than a small one's stat calls.
 constexpr std::size_t Batch = 8;
-constexpr std::size_t MostReady = 64;
-// Directories made ready at once. Each task keeps what it allocates in a
-// heap of its own thread's; the stat calls of a large directory still
-// spread over the whole pool.
-constexpr unsigned MostTasks = 4;
-constexpr std::size_t MostEntries = 1 << 17;
 
 bool Before(const WalkKey& a, const WalkKey& b) { return a < b; }
 
@@ -42,22 +38,24 @@ WalkAhead::WalkAhead(WorkPool& pool, const HostUser& user, const std::vector<dev
 WalkAhead::~WalkAhead() { Settle(); }
 
 void WalkAhead::Settle() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<AdaptiveMutex> lock(mutex_);
+    queue_.clear();
     nodes_.clear();
     expansions_.clear();
-    queued_ = busy_ = readyEntries_ = 0;
+    busy_ = readyEntries_ = 0;
     // Tasks still in the pool's queue find nothing to do and end.
     changed_.wait(lock, [this] { return tokens_ == 0; });
 }
 
 void WalkAhead::Cancel() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<AdaptiveMutex> lock(mutex_);
+    queue_.clear();
     nodes_.clear();
     expansions_.clear();
-    queued_ = busy_ = readyEntries_ = 0;
+    busy_ = readyEntries_ = 0;
 }
 
-WalkAhead::Expansion& WalkAhead::Expand(const WalkKey& key, Expansion expansion) {
+void WalkAhead::Index(Expansion& expansion) {
     const DirectoryListing& listing = *expansion.Listing;
     const std::vector<uint32_t>& order = listing.ByDosName();
     expansion.PositionOf.assign(listing.Count(), UINT32_MAX);
@@ -70,30 +68,56 @@ WalkAhead::Expansion& WalkAhead::Expand(const WalkKey& key, Expansion expansion)
             expansion.Walkable.push_back(static_cast<uint32_t>(p));
         }
     }
-    return expansions_.insert_or_assign(key, std::move(expansion)).first->second;
 }
 
-void WalkAhead::QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t count) {
+void WalkAhead::MakeChildren(const WalkKey& key, Expansion& expansion, std::size_t count, NodeMap& made) {
     count = std::min(count, expansion.Walkable.size());
     for (; expansion.Queued < count; ++expansion.Queued) {
         const uint32_t position = expansion.Walkable[expansion.Queued];
-        WalkKey child = key;
+        WalkKey child;
+        child.reserve(key.size() + 1);
+        child = key;
         child.push_back(position);
         Node node;
-        node.Id = nextId_++;
         node.Parent = expansion.Where;
         node.Host = std::string(expansion.Listing->At(expansion.Listing->ByDosName()[position]));
-        if (nodes_.emplace(std::move(child), std::move(node)).second) ++queued_;
+        made.emplace_hint(made.end(), std::move(child), std::move(node));
     }
+}
+
+void WalkAhead::Adopt(NodeMap& made) {
+    while (!made.empty()) {
+        auto placed = nodes_.insert(made.extract(made.begin()));
+        if (!placed.inserted) continue;
+        placed.position->second.Id = nextId_++;
+        queue_.insert(placed.position);
+    }
+}
+
+void WalkAhead::Keep(ExpansionMap& made) {
+    while (!made.empty()) {
+        auto placed = expansions_.insert(made.extract(made.begin()));
+        if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
+    }
+}
+
+void WalkAhead::QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t count) {
+    NodeMap made;
+    MakeChildren(key, expansion, count, made);
+    Adopt(made);
 }
 
 WalkKey WalkAhead::Enter(const WalkKey& from, const OpenDirectory& where,
                          const std::shared_ptr<const DirectoryListing>& listing, uint32_t hostIndex,
                          OpenDirectory& entered, PreparedListing& prepared) {
     unsigned tokens = 0;
-    WalkKey key = from;
+    WalkKey key;
+    key.reserve(from.size() + 1);
+    key = from;
+    // What the walk has passed is freed after the lock is let go of.
+    std::vector<NodeMap::node_type> garbage;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<AdaptiveMutex> lock(mutex_);
         auto expansion = expansions_.find(from);
         if (expansion == expansions_.end() || expansion->second.Listing != listing) {
             // Read anew: what was queued below it came from the old listing.
@@ -101,14 +125,14 @@ WalkKey WalkAhead::Enter(const WalkKey& from, const OpenDirectory& where,
             Expansion fresh;
             fresh.Where = where;
             fresh.Listing = listing;
-            Expand(from, std::move(fresh));
-            expansion = expansions_.find(from);
+            Index(fresh);
+            expansion = expansions_.insert_or_assign(from, std::move(fresh)).first;
         }
         Expansion& here = expansion->second;
         const uint32_t position = hostIndex < here.PositionOf.size() ? here.PositionOf[hostIndex] : UINT32_MAX;
         key.push_back(position);
         // What comes before this directory in the walk's order is passed.
-        for (auto it = nodes_.begin(); it != nodes_.end() && Before(it->first, key);) it = Drop(it);
+        for (auto it = nodes_.begin(); it != nodes_.end() && Before(it->first, key);) it = Drop(it, &garbage);
         for (auto it = expansions_.begin(); it != expansions_.end() && Before(it->first, key);) {
             it = IsPrefix(it->first, key) ? std::next(it) : expansions_.erase(it);
         }
@@ -134,7 +158,7 @@ WalkKey WalkAhead::Enter(const WalkKey& from, const OpenDirectory& where,
                     entered = std::move(node->second.Opened);
                     prepared = std::move(node->second.Prepared);
                 }
-                Drop(node);
+                Drop(node, &garbage);
             }
         }
         tokens = TokensWanted();
@@ -144,14 +168,17 @@ WalkKey WalkAhead::Enter(const WalkKey& from, const OpenDirectory& where,
     return key;
 }
 
-std::map<WalkKey, WalkAhead::Node>::iterator WalkAhead::Drop(std::map<WalkKey, Node>::iterator it) {
+WalkAhead::NodeMap::iterator WalkAhead::Drop(NodeMap::iterator it, std::vector<NodeMap::node_type>* garbage) {
     if (it->second.Now == State::Queued) {
-        --queued_;
+        queue_.erase(it);
     } else {
         --busy_;
         readyEntries_ -= it->second.Entries;
     }
-    return nodes_.erase(it);
+    if (!garbage) return nodes_.erase(it);
+    const auto next = std::next(it);
+    garbage->push_back(nodes_.extract(it));
+    return next;
 }
 
 void WalkAhead::ForgetBelow(const WalkKey& key) {
@@ -161,26 +188,17 @@ void WalkAhead::ForgetBelow(const WalkKey& key) {
     }
 }
 
-std::map<WalkKey, WalkAhead::Node>::iterator WalkAhead::Startable() {
-    if (queued_ == 0 || busy_ >= MostReady || readyEntries_ >= MostEntries) return nodes_.end();
-    std::size_t ahead = 0;
-    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-        if (it->second.Now == State::Queued) return it;
-        if (++ahead >= Lead) break;
-    }
-    return nodes_.end();
+WalkAhead::NodeMap::iterator WalkAhead::Startable() {
+    if (queue_.empty() || busy_ >= MostReady || readyEntries_ >= MostEntries) return nodes_.end();
+    return *queue_.begin();
 }
 
 unsigned WalkAhead::TokensWanted() const {
-    const unsigned most = std::min(pool_.Threads(), MostTasks);
-    if (queued_ == 0 || tokens_ >= most || busy_ >= MostReady || readyEntries_ >= MostEntries) return 0;
+    const unsigned most = pool_.Threads();
+    if (queue_.empty() || tokens_ >= most || busy_ >= MostReady || readyEntries_ >= MostEntries) return 0;
     // As many as there are directories to start now: a task that finds
     // none would only cost a wake-up.
-    std::size_t startable = 0;
-    std::size_t seen = 0;
-    for (auto it = nodes_.begin(); it != nodes_.end() && seen < Lead; ++it, ++seen) {
-        if (it->second.Now == State::Queued) ++startable;
-    }
+    const std::size_t startable = std::min(queue_.size(), MostReady - busy_);
     if (startable < Batch && busy_ > 0) return 0;
     return static_cast<unsigned>(std::min<std::size_t>(most - tokens_, (startable + Batch - 1) / Batch));
 }
@@ -189,23 +207,23 @@ void WalkAhead::Submit(unsigned tokens) {
     for (unsigned i = 0; i < tokens; ++i) pool_.Submit([this] { Token(); });
 }
 
-bool WalkAhead::Prepare(const Node& node, OpenDirectory& opened, PreparedListing& prepared) const {
+bool WalkAhead::Prepare(const OpenDirectory& parent, const std::string& host, OpenDirectory& opened,
+                        PreparedListing& prepared) const {
     // Only entries listed as directories come here: one that is a link by
     // now is left to the walk, which counts it as vanished.
-    HostFd fd(
-        openat(node.Parent.Descriptor->Get(), node.Host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    HostFd fd(openat(parent.Descriptor->Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsOpen() || !LookAtDirectory(fd.Get(), opened.Stat, opened.Mount)) return false;
     // Another file system mounted here is another disk, not walked for a
     // catalogue: nothing on it is read (nor a mount set off on it) before
     // the walk itself goes there.
-    if (opened.Stat.st_dev != node.Parent.Stat.st_dev) return false;
-    opened.ReadOnlyFileSystem = ReadOnlyBelow(fd.Get(), opened, &node.Parent);
+    if (opened.Stat.st_dev != parent.Stat.st_dev) return false;
+    opened.ReadOnlyFileSystem = ReadOnlyBelow(fd.Get(), opened, &parent);
     auto listing = std::make_shared<DirectoryListing>();
     if (listing->ReadHostNames(fd.Get()) != 0) return false;
     auto ancestors = std::make_shared<std::vector<HostIdentity>>();
-    ancestors->reserve(node.Parent.Ancestors->size() + 1);
+    ancestors->reserve(parent.Ancestors->size() + 1);
     ancestors->emplace_back(opened.Stat.st_dev, opened.Stat.st_ino);
-    ancestors->insert(ancestors->end(), node.Parent.Ancestors->begin(), node.Parent.Ancestors->end());
+    ancestors->insert(ancestors->end(), parent.Ancestors->begin(), parent.Ancestors->end());
     opened.Ancestors = std::move(ancestors);
     const EntryInspector inspector(fd.Get(), opened.Stat.st_dev, opened.ReadOnlyFileSystem, opened.Ancestors, user_,
                                    pseudo_);
@@ -216,23 +234,39 @@ bool WalkAhead::Prepare(const Node& node, OpenDirectory& opened, PreparedListing
 }
 
 void WalkAhead::Token() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<AdaptiveMutex> lock(mutex_);
     for (;;) {
         const auto it = Startable();
         if (it == nodes_.end()) break;
+        queue_.erase(queue_.begin());
         const WalkKey key = it->first;
         Node& node = it->second;
         node.Now = State::Running;
-        --queued_;
         ++busy_;
         const uint64_t id = node.Id;
-        Node inputs;
-        inputs.Parent = node.Parent;
-        inputs.Host = node.Host;
+        // Only the task uses them from now on.
+        const OpenDirectory parent = std::move(node.Parent);
+        const std::string host = std::move(node.Host);
         lock.unlock();
         OpenDirectory opened;
         PreparedListing prepared;
-        const bool usable = Prepare(inputs, opened, prepared);
+        const bool usable = Prepare(parent, host, opened, prepared);
+        // Its subdirectories to come, and the first of them queued, are
+        // made before the lock is taken again.
+        ExpansionMap expansion;
+        NodeMap children;
+        if (usable) {
+            Expansion made;
+            made.Where = opened;
+            made.Listing = prepared.Listing;
+            Index(made);
+            // Most directories hold none: the walk goes nowhere from them
+            // through the pool, and they are kept of no use.
+            if (!made.Walkable.empty()) {
+                MakeChildren(key, made, Window, children);
+                expansion.emplace(key, std::move(made));
+            }
+        }
         lock.lock();
         const auto found = nodes_.find(key);
         if (found == nodes_.end() || found->second.Id != id) continue;  // passed or cancelled meanwhile
@@ -242,10 +276,8 @@ void WalkAhead::Token() {
         if (usable) {
             done.Entries = prepared.Facts.size();
             readyEntries_ += done.Entries;
-            Expansion expansion;
-            expansion.Where = opened;
-            expansion.Listing = prepared.Listing;
-            QueueUpTo(key, Expand(key, std::move(expansion)), Window);
+            Keep(expansion);
+            Adopt(children);
             done.Opened = std::move(opened);
             done.Prepared = std::move(prepared);
         }

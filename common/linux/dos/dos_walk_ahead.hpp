@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,31 @@ private:
         PreparedListing Prepared;
     };
 
-    Expansion& Expand(const WalkKey& key, Expansion expansion);
+    using NodeMap = std::map<WalkKey, Node>;
+    using ExpansionMap = std::map<WalkKey, Expansion>;
+    // Queued nodes in the walk's order: the earliest is the next to start.
+    struct ByKey {
+        bool operator()(NodeMap::iterator a, NodeMap::iterator b) const { return a->first < b->first; }
+    };
+
+    // Fills in the positions and the subdirectories of a listing.
+    static void Index(Expansion& expansion);
+    // Nodes for the subdirectories of the expansion at key, up to count of
+    // them, made into made: no shared state is touched, so that a thread
+    // can make them before it takes the lock.
+    static void MakeChildren(const WalkKey& key, Expansion& expansion, std::size_t count, NodeMap& made);
+    // Moves made nodes into the queue; one already there stays.
+    void Adopt(NodeMap& made);
+    void Keep(ExpansionMap& made);
     void QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t count);
-    std::map<WalkKey, Node>::iterator Startable();
-    std::map<WalkKey, Node>::iterator Drop(std::map<WalkKey, Node>::iterator it);
+    NodeMap::iterator Startable();
+    // Takes a node out; what it held goes to garbage, when given, to be
+    // freed once the lock is let go of.
+    NodeMap::iterator Drop(NodeMap::iterator it, std::vector<NodeMap::node_type>* garbage = nullptr);
     // Every node and expansion below key.
     void ForgetBelow(const WalkKey& key);
-    bool Prepare(const Node& node, OpenDirectory& opened, PreparedListing& prepared) const;
+    bool Prepare(const OpenDirectory& parent, const std::string& host, OpenDirectory& opened,
+                 PreparedListing& prepared) const;
     void Token();
     // Tasks to hand the pool, when there is work to start.
     unsigned TokensWanted() const;
@@ -78,12 +97,12 @@ private:
     WorkPool& pool_;
     const HostUser& user_;
     const std::vector<dev_t>& pseudo_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<WalkKey, Expansion> expansions_;
-    std::map<WalkKey, Node> nodes_;
+    AdaptiveMutex mutex_;
+    std::condition_variable_any changed_;
+    ExpansionMap expansions_;
+    NodeMap nodes_;
+    std::set<NodeMap::iterator, ByKey> queue_;
     uint64_t nextId_ = 1;
-    std::size_t queued_ = 0;
     std::size_t busy_ = 0;          // nodes running or ready
     std::size_t readyEntries_ = 0;  // entries held by ready nodes
     unsigned tokens_ = 0;           // tasks handed to the pool and not finished

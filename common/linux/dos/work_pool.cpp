@@ -118,6 +118,14 @@ unsigned MachinePoolThreads() {
     return PoolThreadsFor(cpus, self ? CgroupCpuQuota("/sys/fs/cgroup", *self) : std::nullopt);
 }
 
+AdaptiveMutex::AdaptiveMutex() {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
 WorkPool::WorkPool(unsigned threads)
     : threads_(std::clamp<unsigned>(threads ? threads : MachinePoolThreads(), 1, MaxThreads)) {}
 

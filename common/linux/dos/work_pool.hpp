@@ -4,6 +4,7 @@
 // threads start with the first task and wait, idle, while there is none;
 // they are joined when the pool goes. They take no asynchronous signal:
 // those go to the program's own thread.
+#include <pthread.h>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,6 +17,24 @@
 #include <vector>
 
 namespace velmoria {
+
+// A mutex that spins a little before it sleeps: the pool's and the walk's
+// hand-offs hold their locks for well under a microsecond, while a sleep
+// and the wake-up after it cost several. For std::unique_lock and
+// std::condition_variable_any.
+class AdaptiveMutex {
+public:
+    AdaptiveMutex();
+    ~AdaptiveMutex() { pthread_mutex_destroy(&mutex_); }
+    AdaptiveMutex(const AdaptiveMutex&) = delete;
+    AdaptiveMutex& operator=(const AdaptiveMutex&) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+
+private:
+    pthread_mutex_t mutex_;
+};
 
 class WorkPool {
 public:
