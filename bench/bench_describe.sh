@@ -45,10 +45,6 @@ done
 echo "growth of describe from 10000 to 100000 files: $(ratio "${t_describe[100000]}" "${t_describe[10000]}") (target < 12)"
 
 # getdents64 and stat-family calls of a command and its children: "reads stats".
-calls() {
-    strace -f -c -o "$work/calls.txt" "$@" >/dev/null
-    awk '$NF == "getdents64" { g = $4 } $NF ~ /stat/ { s += $4 } END { printf "%d %d\n", g, s }' "$work/calls.txt"
-}
 for names in 8.3 long; do
     huge="$work/drive/HUGE"
     mkdir -p "$huge"

@@ -37,10 +37,6 @@ printf '  %-8s %8.4f s\n' menu "$t_menu" "ls -l" "$t_ls"
 echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
 
 # getdents64 and stat-family calls of a command and its children: "reads stats".
-calls() {
-    strace -f -c -o "$work/calls.txt" "$@" >/dev/null
-    awk '$NF == "getdents64" { g = $4 } $NF ~ /stat/ { s += $4 } END { printf "%d %d\n", g, s }' "$work/calls.txt"
-}
 for names in 8.3 long; do
     huge="$work/huge-$names"
     mkdir -p "$huge"
