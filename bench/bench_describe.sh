@@ -44,7 +44,6 @@ for n in 10000 100000; do
 done
 echo "growth of describe from 10000 to 100000 files: $(ratio "${t_describe[100000]}" "${t_describe[10000]}") (target < 12)"
 
-# getdents64 and stat-family calls of a command and its children: "reads stats".
 for names in 8.3 long; do
     huge="$work/drive/HUGE"
     mkdir -p "$huge"

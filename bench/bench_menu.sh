@@ -36,7 +36,6 @@ echo "first complete screen, one directory of 10000 programs"
 printf '  %-8s %8.4f s\n' menu "$t_menu" "ls -l" "$t_ls"
 echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
 
-# getdents64 and stat-family calls of a command and its children: "reads stats".
 for names in 8.3 long; do
     huge="$work/huge-$names"
     mkdir -p "$huge"
