@@ -46,12 +46,7 @@ echo "growth of describe from 10000 to 100000 files: $(ratio "${t_describe[10000
 
 for names in 8.3 long; do
     huge="$work/drive/HUGE"
-    mkdir -p "$huge"
-    if [ "$names" = 8.3 ]; then
-        (cd "$huge" && seq -f 'F%07g.TXT' 1 1000000 | xargs touch)
-    else
-        (cd "$huge" && seq -f 'a file with a long name %07g.txt' 1 1000000 | tr '\n' '\0' | xargs -0 touch)
-    fi
+    make_million "$huge" "$names" 'F%07g.TXT' 'a file with a long name %07g.txt'
     # ls first: describe then finds the directory settled, as on a disk in use.
     t_ls=$(mean "ls $huge")
     t_describe=$(mean "env DOS_DRIVES=C=$work/drive $first_page HUGE")

@@ -38,12 +38,7 @@ echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
 
 for names in 8.3 long; do
     huge="$work/huge-$names"
-    mkdir -p "$huge"
-    if [ "$names" = 8.3 ]; then
-        (cd "$huge" && seq -f 'P%07g.BAT' 1 1000000 | xargs touch)
-    else
-        (cd "$huge" && seq -f 'a program with a long name %07g.bat' 1 1000000 | tr '\n' '\0' | xargs -0 touch)
-    fi
+    make_million "$huge" "$names" 'P%07g.BAT' 'a program with a long name %07g.bat'
     # ls first: the menu then finds the directory settled, as on a disk in use.
     t_ls=$(mean "ls $huge")
     t_menu=$(for i in 1 2 3 4 5; do "$helper" startup "$menu" "$huge"; done | median)

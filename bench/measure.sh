@@ -19,3 +19,14 @@ calls() {
     strace -f -c -o "$work/calls.txt" "$@" >/dev/null
     awk '$NF == "getdents64" { g = $4 } $NF ~ /stat/ { s += $4 } END { printf "%d %d\n", g, s }' "$work/calls.txt"
 }
+
+# Fills dir with 1,000,000 empty files named by a seq format: the first for
+# 8.3 names, the second for long ones (kind is 8.3 or long).
+make_million() {
+    mkdir -p "$1"
+    if [ "$2" = 8.3 ]; then
+        (cd "$1" && seq -f "$3" 1 1000000 | xargs touch)
+    else
+        (cd "$1" && seq -f "$4" 1 1000000 | tr '\n' '\0' | xargs -0 touch)
+    fi
+}
