@@ -208,12 +208,19 @@ int WalkChain::ParentDescriptor(std::size_t depth, WalkAhead& ahead) {
 }
 
 std::string WalkChain::HostPathOf(const WalkLevel& level) const {
-    std::vector<std::string> names;
-    for (const WalkLevel& at : levels_) {
-        if (&at != &levels_.front()) names.push_back(at.Host);
-        if (&at == &level) break;
+    // As JoinHostPath gives it, without copying the names first: the walk
+    // asks for it at every directory.
+    const std::size_t depth = static_cast<std::size_t>(&level - levels_.data());
+    std::size_t size = root_.size();
+    for (std::size_t k = 1; k <= depth; ++k) size += 1 + levels_[k].Host.size();
+    std::string path;
+    path.reserve(size);
+    if (root_ != "/") path = root_;
+    for (std::size_t k = 1; k <= depth; ++k) {
+        path += '/';
+        path += levels_[k].Host;
     }
-    return JoinHostPath(root_, names);
+    return path.empty() ? "/" : path;
 }
 
 void WalkChain::Forget() {
