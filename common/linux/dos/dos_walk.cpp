@@ -98,7 +98,9 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
         vanished = true;
         return nullptr;
     }
+    for (std::size_t k = count; k < levels_.size(); ++k) left_.push_back(std::move(levels_[k].Open.Descriptor));
     levels_.resize(count);
+    if (left_.size() >= 32) ahead.Close(left_);
     levels_.push_back(std::move(level));
     return &levels_.back();
 }
@@ -157,8 +159,9 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
 int WalkChain::WithRoom(std::size_t keep, WalkAhead& ahead, const std::function<int()>& open) {
     int error = open();
     if (!OutOfDescriptors(error)) return error;
-    // What was made ready ahead holds descriptors of its own; the walk
-    // needs them more.
+    // What was made ready ahead, and what waits to be closed, holds
+    // descriptors; the walk needs them more.
+    left_.clear();
     ahead.Settle();
     for (;;) {
         error = open();
@@ -225,6 +228,7 @@ std::string WalkChain::HostPathOf(const WalkLevel& level) const {
 
 void WalkChain::Forget() {
     levels_.clear();
+    left_.clear();
     drive_ = -1;
     root_.clear();
 }
