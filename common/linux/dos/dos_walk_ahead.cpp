@@ -16,7 +16,9 @@ namespace {
 // How far ahead: subdirectories of one directory queued beyond the one the
 // walk enters, directories running or ready in all (the earliest queued
 // starts first, so these are the next ones the walk comes to), and their
-// entries in all.
+// entries in all. The window is no smaller than what is made ready: else
+// the directories a wide one's window brings in queue behind those
+// already made ready further on, and the walk comes to them unread.
 constexpr std::size_t Window = 64;
 constexpr std::size_t MostReady = 64;
 constexpr std::size_t MostEntries = 1 << 17;
