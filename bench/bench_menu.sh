@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # menu in a pseudo-terminal: time to the first complete screen in a directory
-# of 10,000 programs beside `ls -l` on it; bytes sent for one Down key in a
-# 25-entry menu; bytes per idle second, and over 20 s idle in the quiet mode;
-# CPU share while it waits 20 s for a key, with the number of different clock
-# texts seen meanwhile.
+# of 10,000 programs beside `ls -l` on it, and in one of 1,000,000 (8.3 and
+# long names) beside `ls`, with the directory reads and stats it made; bytes
+# sent for one Down key in a 25-entry menu; bytes per idle second, and over
+# 20 s idle in the quiet mode; CPU share while it waits 20 s for a key, with
+# the number of different clock texts seen meanwhile.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BENCH_BIN:-$top/build/bench/bin}
@@ -12,7 +13,7 @@ menu="$bin/menu"
 for program in "$helper" "$menu"; do
     [ -x "$program" ] || { echo "missing $program (build the suite first; the helper needs libvterm-dev)" >&2; exit 1; }
 done
-for tool in hyperfine python3; do
+for tool in hyperfine python3 strace; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
@@ -34,6 +35,26 @@ t_ls=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"
 echo "first complete screen, one directory of 10000 programs"
 printf '  %-8s %8.4f s\n' menu "$t_menu" "ls -l" "$t_ls"
 echo "  time menu/ls -l: $(ratio "$t_menu" "$t_ls") (target <= 2)"
+
+for names in 8.3 long; do
+    huge="$work/huge-$names"
+    mkdir -p "$huge"
+    if [ "$names" = 8.3 ]; then
+        (cd "$huge" && seq -f 'P%07g.BAT' 1 1000000 | xargs touch)
+    else
+        (cd "$huge" && seq -f 'a program with a long name %07g.bat' 1 1000000 | tr '\n' '\0' | xargs -0 touch)
+    fi
+    # ls first: the menu then finds the directory settled, as on a disk in use.
+    t_ls=$(mean "ls $huge")
+    t_menu=$(for i in 1 2 3 4 5; do "$helper" startup "$menu" "$huge"; done | median)
+    read -r reads stats < <(calls "$helper" startup "$menu" "$huge")
+    read -r ls_reads ls_stats < <(calls ls "$huge")
+    echo "first complete screen, one directory of 1000000 files, $names names"
+    printf '  %-8s %8.4f s\n' menu "$t_menu" ls "$t_ls"
+    echo "  time menu/ls: $(ratio "$t_menu" "$t_ls") (target <= 1.5)"
+    echo "  getdents64 calls: $reads, stat calls: $stats (ls: $ls_reads, $ls_stats; target: one read, no stat per file)"
+    rm -rf "$huge"
+done
 
 bytes=$("$helper" downbytes "$menu" "$small")
 echo "bytes sent for one Down key, 25 entries: $bytes (target < 200)"

@@ -13,3 +13,9 @@ mean() {
 
 # Peak resident memory of a command, in KiB.
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+# The getdents64 and stat-family calls of a command and its children: "reads stats".
+calls() {
+    strace -f -c -o "$work/calls.txt" "$@" >/dev/null
+    awk '$NF == "getdents64" { g = $4 } $NF ~ /stat/ { s += $4 } END { printf "%d %d\n", g, s }' "$work/calls.txt"
+}

@@ -47,6 +47,7 @@ struct Listing {
 
 bool ReadListing(DosServices& dos, DescriptionHost& host, Listing& listing) {
     SearchRecord record;
+    record.Use = SearchUse::NamesAndKinds;
     int code = dos.FindFirst(std::string(Directory) + "*.*", ScanAttribute, record);
     if (code == DosFileNotFound || code == DosPathNotFound) return false;
     while (code == 0) {

@@ -10,6 +10,7 @@ void ScanFiles(DescribeProgram& program, Console& console, DosServices& dos) {
     program.FreeKilobytes = freeBytes < 0 ? 0 : freeBytes / 1024;
 
     SearchRecord record;
+    record.Use = SearchUse::NamesAndKinds;
     int code = dos.FindFirst(program.SearchPattern, ScanAttribute, record);
     // A directory that is not there is no empty directory: listing it as one
     // would only end in a failed save.

@@ -46,6 +46,7 @@ void ScanDirectory(MenuModel& model, Console& console, DosServices& dos) {
     pattern += pattern.ends_with('\\') ? "*.*" : "\\*.*";
 
     SearchRecord record;
+    record.Use = SearchUse::NamesAndKinds;
     int error = dos.FindFirst(pattern, ScanAttributes, record);
     if (error != 0) {
         console.Write("Cannot read directory - dos error = ");

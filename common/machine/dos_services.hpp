@@ -26,9 +26,18 @@ public:
     virtual ~SearchState() = default;
 };
 
+// What a caller uses of the records of its search, set before Find First.
+// Names and kinds: the name and the directory, hidden, system and archive
+// bits; the read-only bit, the size, the date and the time may stay 0, so
+// that an entry whose kind the directory itself tells (a plain file) needs
+// no look at the file: a listing of a million files then costs a directory
+// read alone.
+enum class SearchUse : uint8_t { Everything, NamesAndKinds };
+
 // One search's result area: each search has its own, so a search survives
 // the searches of its subdirectories.
 struct SearchRecord {
+    SearchUse Use = SearchUse::Everything;
     uint8_t Attribute = 0;
     uint16_t Time = 0;  // DOS packed time
     uint16_t Date = 0;  // DOS packed date

@@ -1,9 +1,11 @@
 // The menu screen and the main loop, run whole on the headless console.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -189,6 +191,34 @@ TEST(MenuScreen, DirectoryWithoutProgramsShowsThePlaceholder) {
     const auto run = RunMenuOn(drive, Keys({Enter(), Snap(), Ext(PcScan::F10)}));
     ASSERT_EQ(run.Snapshots.size(), 1u);
     ExpectScreen(run.Snapshots[0], ExpectedMenu("no_programs.txt", "C:\\", {{27, 13, " ", true}}), "placeholder");
+}
+
+// At start the lookup of MENU.SYS and the scan that follows its absence
+// read the directory once, and only what may be no plain file (a
+// directory, a link) is looked at one by one.
+TEST(MenuScreen, StartReadsTheDirectoryOnceAndLooksOnlyAtWhatMayBeNoFile) {
+    TempDrive drive;
+    char name[16];
+    for (int i = 0; i < 300; ++i) {
+        std::snprintf(name, sizeof name, "P%03d.BAT", i);
+        drive.File(name);
+    }
+    drive.File("NOTES.TXT");
+    drive.Dir("GAMES");
+    drive.Link("RUN.EXE", "P000.BAT");
+    // Changed long ago, as on a disk in use: a listing of a directory
+    // changed just now is not kept.
+    const timespec old[2] = {{978307200, 0}, {978307200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, drive.Root().c_str(), old, 0), 0);
+    const std::string log = drive.Root() + ".reads";
+    MenuRunOptions options;
+    options.Adjust = [&](TestDos& dos) { dos.CountHostReads(log); };
+    const auto run = RunMenuOn(drive, Keys({Ext(PcScan::F10)}), options);
+    const HostReads reads = ReadHostReads(log);
+    std::remove(log.c_str());
+    ASSERT_EQ(run.ExitCode, 0) << run.LastWords;
+    EXPECT_EQ(reads.Listings, 1u);
+    EXPECT_EQ(reads.Entries, 2u);
 }
 
 TEST(MenuScreen, UnreadableDirectoryWaitsForEnterThenShowsThePlaceholder) {

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <memory>
 
+#include "linux/dos/dos_search.hpp"
+#include "machine/program_exit.hpp"
+
 namespace velmoria {
 
 namespace {
@@ -50,6 +53,18 @@ TestDos::TestDos(LinuxDosConfig config, DosSteering steering)
 
 TestDos::TestDos(const TempTree& driveC, DosSteering steering)
     : LinuxDos(DriveCConfig(driveC, steering)), Steer(DriveCSteering(driveC, std::move(steering))) {}
+
+void TestDos::CountHostReads(const std::string& log) {
+    AddExitHook([log, listings = ListingsRead(), entries = EntriesLookedAt()](int, std::string_view) {
+        std::ofstream(log) << ListingsRead() - listings << ' ' << EntriesLookedAt() - entries << '\n';
+    });
+}
+
+HostReads ReadHostReads(const std::string& log) {
+    HostReads reads;
+    std::ifstream(log) >> reads.Listings >> reads.Entries;
+    return reads;
+}
 
 DosDateTime TestDos::GetDateTime() {
     if (Steer.Clock) return Steer.Clock();

@@ -48,6 +48,13 @@ struct DosSteering {
     int ExecuteResult = 0;  // what a start returns; an empty path names no program (2)
 };
 
+// Directory listings read and entries looked at one by one (a stat each).
+struct HostReads {
+    uint64_t Listings = 0;
+    uint64_t Entries = 0;
+};
+HostReads ReadHostReads(const std::string& log);
+
 class TestDos : public LinuxDos {
 public:
     explicit TestDos(LinuxDosConfig config, DosSteering steering = {});
@@ -65,6 +72,10 @@ public:
     int Create(std::string_view name, TextFile& file) override;
     int CreateStamped(std::string_view name, bool trusted, TextFile& file, FileStamp& stamp) override;
     int Execute(std::string_view path, std::string_view tail) override;
+
+    // What the run reads of the host from now on is written to log as the
+    // program ends (in the child process that runs it): see ReadHostReads.
+    void CountHostReads(const std::string& log);
 
 private:
     // A created file that the steering makes fail its writes.

@@ -65,6 +65,7 @@ int DirectoryListing::ReadHostNames(int dirFd) {
     dos_.clear();
     sorted_.clear();
     mayHoldDirectories_ = false;
+    clock_gettime(CLOCK_REALTIME, &readAt_);
     listingsRead.fetch_add(1, std::memory_order_relaxed);
     // getdents64 on the descriptor itself: no second descriptor and no
     // directory stream buffer per directory read.
@@ -121,18 +122,33 @@ int ReadListing(int dirFd, DirectoryListing& listing) {
 
 }  // namespace
 
-bool ListingCache::Settled(const DirectoryStamp& stamp) {
+bool ListingCache::Settled(const DirectoryStamp& stamp, const DirectoryListing& listing) {
     constexpr time_t Tick = 2;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec - stamp.Modified.tv_sec > Tick;
+    return listing.ReadAt().tv_sec - stamp.Modified.tv_sec > Tick;
 }
 
-void ListingCache::Remember(Cached cached) {
+void ListingCache::Remember(Cached cached, bool leaf) {
     entries_.remove_if([&](const Cached& c) { return c.Directory == cached.Directory; });
-    if (!cached.Listing || !Settled(cached.Stamp)) return;
+    if (leaf_.Directory == cached.Directory) leaf_ = {};
+    if (!cached.Listing || !Settled(cached.Stamp, *cached.Listing)) return;
+    if (leaf) {
+        leaf_ = std::move(cached);
+        return;
+    }
     entries_.push_front(std::move(cached));
     if (entries_.size() > Capacity) entries_.pop_back();
+}
+
+std::shared_ptr<const DirectoryListing> ListingCache::Find(const std::string& hostDirectory,
+                                                           const DirectoryStamp& stamp) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->Directory == hostDirectory && it->Stamp == stamp) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return entries_.front().Listing;
+        }
+    }
+    if (leaf_.Listing && leaf_.Directory == hostDirectory && leaf_.Stamp == stamp) return leaf_.Listing;
+    return nullptr;
 }
 
 int ListingCache::Get(const std::string& hostDirectory, std::shared_ptr<const DirectoryListing>& listing,
@@ -143,13 +159,7 @@ int ListingCache::Get(const std::string& hostDirectory, std::shared_ptr<const Di
     if (stat(hostDirectory.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     stamp = DirectoryStamp::Of(st);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->Directory == hostDirectory && it->Stamp == stamp) {
-            entries_.splice(entries_.begin(), entries_, it);
-            listing = entries_.front().Listing;
-            return 0;
-        }
-    }
+    if ((listing = Find(hostDirectory, stamp))) return 0;
     HostFd dir(open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.IsOpen()) return errno;
     // The stamp of what is read: the directory may have changed since.
@@ -158,14 +168,14 @@ int ListingCache::Get(const std::string& hostDirectory, std::shared_ptr<const Di
     auto fresh = std::make_shared<DirectoryListing>();
     if (int error = ReadListing(dir.Get(), *fresh)) return error;
     listing = fresh;
-    Remember({hostDirectory, stamp, listing});
+    Remember({hostDirectory, stamp, listing}, false);
     return 0;
 }
 
 void ListingCache::Put(const std::string& hostDirectory, const DirectoryStamp& stamp,
                        std::shared_ptr<const DirectoryListing> listing) {
-    if (!listing->MayHoldDirectories()) listing.reset();
-    Remember({hostDirectory, stamp, std::move(listing)});
+    const bool leaf = !listing->MayHoldDirectories();
+    Remember({hostDirectory, stamp, std::move(listing)}, leaf);
 }
 
 }  // namespace velmoria

@@ -118,6 +118,8 @@ public:
     // Whether an entry might be a directory, so that a path may lead
     // through this listing.
     bool MayHoldDirectories() const { return mayHoldDirectories_; }
+    // When its reading began: a change after it need not show in it.
+    timespec ReadAt() const { return readAt_; }
 
     // The host index of the entry a path component names: its DOS name
     // (code page 437, any case), else its host name in any ASCII case when
@@ -139,6 +141,7 @@ private:
     std::vector<DosName> dos_;
     std::vector<uint32_t> sorted_;
     bool mayHoldDirectories_ = false;
+    timespec readAt_{};
 };
 
 // How many directory listings the process has read, for tests that check
@@ -152,14 +155,22 @@ public:
     // 0 or an errno (ENOENT, ENOTDIR, EACCES, ...); stamp is the
     // directory's as it stands now.
     int Get(const std::string& hostDirectory, std::shared_ptr<const DirectoryListing>& listing, DirectoryStamp& stamp);
-    // Offers a listing just read (by a search) for later resolution. Only a
-    // listing that a path may lead through is kept; an older one of the
-    // directory goes.
+    // The listing kept of a directory whose stamp stands as given, so that
+    // a search right after a lookup reads nothing; null when there is none.
+    std::shared_ptr<const DirectoryListing> Find(const std::string& hostDirectory, const DirectoryStamp& stamp);
+    // Offers a listing just read (by a search) for later resolution; an
+    // older one of the directory goes. A listing that a path may lead
+    // through is kept among the others; one without directories only until
+    // the next such offer: it serves the lookup of a file that follows its
+    // search, and a walk's leaves do not push out the directories on its way.
     void Put(const std::string& hostDirectory, const DirectoryStamp& stamp,
              std::shared_ptr<const DirectoryListing> listing);
     // After the program changed a directory itself: a change within the
     // file system's time granularity would not show in the change times.
-    void Forget() { entries_.clear(); }
+    void Forget() {
+        entries_.clear();
+        leaf_ = {};
+    }
 
 private:
     struct Cached {
@@ -167,14 +178,16 @@ private:
         DirectoryStamp Stamp;
         std::shared_ptr<const DirectoryListing> Listing;
     };
-    void Remember(Cached cached);
-    // A directory changed within the last moments may change again within
-    // the same tick of the file system's clock without its times showing
-    // it (FAT's clock ticks in two seconds): such a listing is not kept.
-    static bool Settled(const DirectoryStamp& stamp);
+    void Remember(Cached cached, bool leaf);
+    // A directory changed shortly before its reading began may have
+    // changed again within the same tick of the file system's clock
+    // without its times showing it (FAT's clock ticks in two seconds):
+    // such a listing is not kept.
+    static bool Settled(const DirectoryStamp& stamp, const DirectoryListing& listing);
 
     static constexpr std::size_t Capacity = 16;
     std::list<Cached> entries_;  // most recently used first
+    Cached leaf_;                // the last listing offered without directories
 };
 
 }  // namespace velmoria

@@ -1,6 +1,9 @@
 #include "linux/dos/dos_search.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <atomic>
 
 #include "linux/dos/work_pool.hpp"
 #include "machine/cp437.hpp"
@@ -13,6 +16,8 @@ constexpr std::size_t FirstEntry = 3;
 // Entries looked at by one thread in one go: a handful of stat calls
 // outweighs handing them to another thread.
 constexpr std::size_t EntriesPerPart = 64;
+
+std::atomic<uint64_t> entriesLookedAt{0};
 
 void FillPart(FcbName& fcb, std::size_t start, std::size_t length, std::string_view text, bool wildcards) {
     for (std::size_t i = 0; i < length && i < text.size(); ++i) {
@@ -48,12 +53,12 @@ bool AttributeMatches(uint8_t entry, uint8_t search) {
 }
 
 // Looks at the entries at the given host indices, or at every entry when
-// null, over the pool. The threads read only the host names, which stay
-// as they are while the DOS names are assigned.
+// null, over the pool, into facts sized for the listing. The threads read
+// only the host names, which stay as they are while the DOS names are
+// assigned.
 void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
              const std::vector<uint32_t>* indices, std::vector<PackedFacts>& facts,
              const std::function<void()>& alongside = {}) {
-    facts.assign(listing.Count(), PackedFacts{});
     const std::size_t count = indices ? indices->size() : listing.Count();
     SpreadWork(
         pool, count, EntriesPerPart,
@@ -71,14 +76,34 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
                 packed.OtherFileSystem = found.OtherFileSystem;
                 clock.Pack(found.Modified, packed.Date, packed.Time);
             }
+            entriesLookedAt.fetch_add(to - from, std::memory_order_relaxed);
         },
         alongside);
 }
 
+// The names-and-kinds facts of an entry whose host type tells them, as
+// EntryInspector would find them; false when only a look at it tells
+// (a directory may be a mount or a link's target, a link may dangle).
+bool KindFromType(const char* hostName, unsigned char type, PackedFacts& facts) {
+    if (type == DT_REG) {
+        facts.Attribute = AttrArchive;
+    } else if (type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) {
+        facts.Attribute = AttrSystem;
+    } else {
+        return false;
+    }
+    if (hostName[0] == '.') facts.Attribute |= AttrHidden;
+    facts.Present = true;
+    return true;
+}
+
 }  // namespace
+
+uint64_t EntriesLookedAt() { return entriesLookedAt.load(std::memory_order_relaxed); }
 
 void InspectEntries(WorkPool& pool, const EntryInspector& inspector, const DirectoryListing& listing,
                     std::vector<PackedFacts>& facts, const std::function<void()>& alongside) {
+    facts.assign(listing.Count(), PackedFacts{});
     Inspect(pool, inspector, listing, nullptr, facts, alongside);
 }
 
@@ -117,18 +142,33 @@ DirectorySearch::DirectorySearch(SearchSetup setup, const HostUser& user, const 
 
 DirectorySearch::~DirectorySearch() = default;
 
+void DirectorySearch::LookAt(const DirectoryListing& listing, const std::vector<uint32_t>* indices,
+                             const std::function<void()>& alongside) {
+    facts_.assign(listing.Count(), PackedFacts{});
+    if (setup_.Use == SearchUse::Everything) {
+        Inspect(pool_, inspector_, listing, indices, facts_, alongside);
+        return;
+    }
+    std::vector<uint32_t> unknown;
+    const std::size_t count = indices ? indices->size() : listing.Count();
+    for (std::size_t k = 0; k < count; ++k) {
+        const uint32_t index = indices ? (*indices)[k] : static_cast<uint32_t>(k);
+        if (!KindFromType(listing.NameOf(index), listing.TypeOf(index), facts_[index])) unknown.push_back(index);
+    }
+    Inspect(pool_, inspector_, listing, &unknown, facts_, alongside);
+}
+
 int DirectorySearch::Read() {
     const bool wantsEntries = setup_.Attribute != AttrVolume;
     everyName_ = std::all_of(pattern_.begin(), pattern_.end(), [](char c) { return c == '?'; });
     std::shared_ptr<const DirectoryListing> listing = std::move(setup_.Prepared.Listing);
-    if (listing) {
-        facts_ = std::move(setup_.Prepared.Facts);
-    } else {
+    facts_ = std::move(setup_.Prepared.Facts);
+    if (!listing) {
         auto read = std::make_shared<DirectoryListing>();
         if (int error = read->ReadHostNames(setup_.Where.Descriptor->Get())) return error;
         // Every entry is wanted: looked at while the names are mapped.
         if (wantsEntries && everyName_) {
-            Inspect(pool_, inspector_, *read, nullptr, facts_, [&] { read->AssignDosNames(); });
+            LookAt(*read, nullptr, [&] { read->AssignDosNames(); });
         } else {
             read->AssignDosNames();
         }
@@ -141,7 +181,7 @@ int DirectorySearch::Read() {
     }
     // Every entry wanted is looked at before the first is offered, on the
     // pool's threads and this one.
-    if (wantsEntries && !everyName_ && facts_.empty()) Inspect(pool_, inspector_, *listing, &matches_, facts_);
+    if (wantsEntries && facts_.size() != listing->Count()) LookAt(*listing, everyName_ ? nullptr : &matches_);
     if (!wantsEntries) everyName_ = false;  // the label at most
     listing_ = std::move(listing);
     return 0;
@@ -189,21 +229,14 @@ int DirectorySearch::Next(SearchRecord& record) {
         }
         const uint32_t index = order[match];
         const std::string_view name = listing_->DosNameAt(index).View();
-        if (!facts_.empty()) {
-            const Facts& facts = facts_[index];
-            if (!facts.Present || !AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
-            record.Attribute = facts.Attribute;
-            record.Size = facts.Size;
-            record.Name.assign(name);
-            record.Date = facts.Date;
-            record.Time = facts.Time;
-            record.OtherFileSystem = facts.OtherFileSystem;
-            return 0;
-        }
-        EntryFacts facts;
-        if (!inspector_.Inspect(listing_->NameOf(index), listing_->TypeOf(index), facts)) continue;
-        if (!AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
-        Offer(name, facts, record);
+        const Facts& facts = facts_[index];
+        if (!facts.Present || !AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
+        record.Attribute = facts.Attribute;
+        record.Size = facts.Size;
+        record.Name.assign(name);
+        record.Date = facts.Date;
+        record.Time = facts.Time;
+        record.OtherFileSystem = facts.OtherFileSystem;
         return 0;
     }
 }

@@ -30,9 +30,15 @@ struct SearchSetup {
     std::string Pattern;    // the last part of the DOS pattern
     uint8_t Attribute = 0;
     std::string Label;  // the drive's label, searched for in its root only
-    // None when the search reads the directory itself.
+    // None when the search reads the directory itself; a listing without
+    // facts has its entries looked at by the search.
     PreparedListing Prepared;
+    SearchUse Use = SearchUse::Everything;
 };
+
+// How many entries searches have looked at on the host (a stat or two
+// each), for tests that check that a search looks only where it must.
+uint64_t EntriesLookedAt();
 
 // Looks at every entry of a listing read from the directory that the
 // inspector was made for, spread over the pool; facts by host index.
@@ -55,6 +61,10 @@ public:
     using Facts = PackedFacts;
 
 private:
+    // The facts of every entry, or of those at the given host indices,
+    // looked at where the use of the records needs it.
+    void LookAt(const DirectoryListing& listing, const std::vector<uint32_t>* indices,
+                const std::function<void()>& alongside = {});
     void Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record);
     void Release();
 

@@ -303,7 +303,9 @@ int LinuxDos::FindFirst(std::string_view pattern, uint8_t attribute, SearchRecor
     WalkLevel* level = DirectoryToSearch(parts, error);
     if (!level) return error;
     const int drive = parts.Drive < 0 ? currentDrive_ : parts.Drive;
-    return StartSearch(SetupFor(*level, drive, name, attribute), *level, record);
+    SearchSetup setup = SetupFor(*level, drive, name, attribute);
+    setup.Use = record.Use;
+    return StartSearch(std::move(setup), *level, record);
 }
 
 WalkLevel* LinuxDos::DirectoryToSearch(const DosPathParts& parts, int& error) {
@@ -350,11 +352,16 @@ SearchSetup LinuxDos::SetupFor(WalkLevel& level, int drive, std::string_view nam
 }
 
 int LinuxDos::StartSearch(SearchSetup setup, WalkLevel& level, SearchRecord& record) {
+    const std::string hostPath = walk_.HostPathOf(level);
+    const DirectoryStamp stamp = DirectoryStamp::Of(level.Open.Stat);
+    // A listing kept under the stamp the directory was opened with is what
+    // reading it would give (a lookup of MENU.SYS has just read it).
+    if (!setup.Prepared.Listing) setup.Prepared = {listings_.Find(hostPath, stamp), {}};
     auto search = std::make_unique<DirectorySearch>(std::move(setup), user_, pseudoDevices_, pool_);
     if (search->Read() != 0) return DosFileNotFound;
     // The walk goes on through what the search read, and paths resolve through it.
     level.Listing = search->Listing();
-    listings_.Put(walk_.HostPathOf(level), DirectoryStamp::Of(level.Open.Stat), search->Listing());
+    listings_.Put(hostPath, stamp, search->Listing());
     const int result = search->Next(record);
     record.State = std::move(search);
     return result;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/dos/dos_listing.hpp"
 #include "linux/dos/linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
 
@@ -62,6 +63,41 @@ TEST(LinuxDosCacheTest, SearchesSeeDirectoriesChangedSinceTheLastSearch) {
         if (step.Result == 0) {
             EXPECT_EQ(SearchNames(dos, step.Pattern, AttrDirectory), step.Found) << step.Change;
         }
+    }
+}
+
+// A program's lookup of its file and its search of the directory, in
+// either order, read the directory once; one changed just now is read
+// again, as its times could not show a change within their tick.
+TEST(LinuxDosCacheTest, ALookupAndASearchOfOneDirectoryShareOneReading) {
+    struct Case {
+        bool SearchFirst;
+        bool WithDirectory;  // else files alone
+        bool Settled;
+        uint64_t SecondReads;
+    };
+    const Case cases[] = {
+        {false, false, true, 0}, {false, true, true, 0},   {true, false, true, 0},
+        {true, true, true, 0},   {false, false, false, 1}, {true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        TestTree tree;
+        tree.File("data/INFO.DIR");
+        tree.File("data/RUN.BAT");
+        if (c.WithDirectory) tree.Dir("data/sub");
+        Age(tree, c.Settled ? std::vector<std::string>{"", "data"} : std::vector<std::string>{""});
+        LinuxDos dos(tree.Config());
+        const std::function<void()> lookup = [&] {
+            std::string host;
+            EXPECT_EQ(dos.HostPathOf("C:\\DATA\\INFO.DIR", host), 0);
+        };
+        const std::function<void()> search = [&] {
+            EXPECT_EQ(SearchNames(dos, "C:\\DATA\\*.*", 0), (Names{"INFO.DIR", "RUN.BAT"}));
+        };
+        (c.SearchFirst ? search : lookup)();
+        const uint64_t before = ListingsRead();
+        (c.SearchFirst ? lookup : search)();
+        EXPECT_EQ(ListingsRead() - before, c.SecondReads) << c.SearchFirst << c.WithDirectory << c.Settled;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "linux/dos/dos_attributes.hpp"
+#include "linux/dos/dos_search.hpp"
 #include "linux/dos/linux_dos.hpp"
 #include "linux_dos_test_tree.hpp"
 
@@ -90,6 +91,49 @@ TEST_F(LinuxDosSearchTest, ReportsEachEntrysAttributeByte) {
         ASSERT_EQ(dos.FindFirst(std::string("C:\\SUB\\") + c.Name, 0x3F & ~AttrVolume, record), 0) << c.Name;
         EXPECT_EQ(record.Name, c.Name);
         EXPECT_EQ(record.Attribute, c.Attribute) << c.Name;
+    }
+}
+
+// A caller that uses names and kinds alone gets the entries and kinds that
+// a whole search gives, and only an entry whose host type cannot tell its
+// kind (a directory, a link) is looked at.
+TEST_F(LinuxDosSearchTest, NamesAndKindsLookOnlyWhereTheTypeCannotTell) {
+    LinuxDos dos(tree.Config());
+    constexpr uint8_t Kinds = AttrDirectory | AttrHidden | AttrSystem | AttrArchive;
+    struct Found {
+        std::vector<std::pair<std::string, int>> Entries;  // name, kind bits
+        uint64_t LookedAt = 0;
+    };
+    const auto search = [&](const char* pattern, uint8_t attribute, SearchUse use) {
+        Found found;
+        const uint64_t before = EntriesLookedAt();
+        SearchRecord record;
+        record.Use = use;
+        for (int r = dos.FindFirst(pattern, attribute, record); r == 0; r = dos.FindNext(record)) {
+            found.Entries.emplace_back(record.Name, record.Attribute & Kinds);
+        }
+        found.LookedAt = EntriesLookedAt() - before;
+        return found;
+    };
+    struct Case {
+        const char* Pattern;
+        uint8_t Attribute;
+        uint64_t LookedAt;  // of the 12 entries, by the names-and-kinds search
+    };
+    // Seven directories and links; the files, the hidden one and the pipe need no look.
+    const Case cases[] = {
+        {"C:\\SUB\\*.*", 0x32, 7},                      // menu's scan
+        {"C:\\SUB\\*.*", AttrHidden | AttrArchive, 7},  // describe's
+        {"C:\\SUB\\*.*", AttrDirectory | AttrHidden | AttrSystem, 7},
+        {"C:\\SUB\\C*.*", AttrDirectory | AttrHidden, 1},  // CHESS.EXE and the hidden directory
+        {"C:\\SUB\\PIPE", AttrSystem, 0},
+    };
+    for (const Case& c : cases) {
+        const Found whole = search(c.Pattern, c.Attribute, SearchUse::Everything);
+        const Found lean = search(c.Pattern, c.Attribute, SearchUse::NamesAndKinds);
+        EXPECT_FALSE(lean.Entries.empty()) << c.Pattern;
+        EXPECT_EQ(lean.Entries, whole.Entries) << c.Pattern << " " << int(c.Attribute);
+        EXPECT_EQ(lean.LookedAt, c.LookedAt) << c.Pattern << " " << int(c.Attribute);
     }
 }
 
