@@ -82,6 +82,7 @@ private:
     static void MakeChildren(const WalkKey& key, Expansion& expansion, std::size_t count, NodeMap& made);
     // Moves made nodes into the queue; one already there stays.
     void Adopt(NodeMap& made);
+    // Moves made expansions in; one already there is replaced.
     void Keep(ExpansionMap& made);
     void QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t count);
     NodeMap::iterator Startable();
