@@ -28,14 +28,16 @@ void FileNode::SetName(std::string_view name) {
 }
 
 void SortFileList(FileNodeList& files) {
-    const auto before = [](const FileNode& a, const FileNode& b) {
-        if (NameBefore(a.Name(), b.Name())) return true;
-        if (NameBefore(b.Name(), a.Name())) return false;
-        return a.Arrival > b.Arrival;
-    };
-    // A search gives its names in order already, mostly: one look tells.
-    if (std::is_sorted(files.begin(), files.end(), before)) return;
-    std::sort(files.begin(), files.end(), before);
+    auto before = [](const FileNode& a, const FileNode& b) { return NameBefore(a.Name(), b.Name()); };
+    // A search in name order, with no name twice, is sorted already: no
+    // copy of the list is made for it.
+    if (std::adjacent_find(files.begin(), files.end(),
+                           [&](const FileNode& a, const FileNode& b) { return !before(a, b); }) == files.end()) {
+        return;
+    }
+    // Reversed, a stable sort leaves equal names latest found first.
+    std::reverse(files.begin(), files.end());
+    std::stable_sort(files.begin(), files.end(), before);
 }
 
 namespace {
@@ -50,7 +52,6 @@ void ReadDirectory(DosServices& dos, const std::string& path, DirectoryContents&
                 FileNode node;
                 node.SetName(record.Name);
                 node.Size = record.Size;
-                node.Arrival = static_cast<uint32_t>(contents.Files.size());
                 contents.Files.push_back(std::move(node));
             } else if ((record.Attribute & AttrHidden) == 0 && record.Name != "." && record.Name != "..") {
                 contents.Subdirectories.push_back({std::move(record.Name), !record.OtherFileSystem});

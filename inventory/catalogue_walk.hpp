@@ -16,10 +16,11 @@
 namespace velmoria {
 
 // The name is held inline, not on the heap: a directory may hold a
-// hundred thousand files, and only their names and sizes are needed.
-struct FileNode {
+// million files, and only their names and sizes are needed. The place in
+// the list is the search order, which decides between equal names.
+// Packed, with no padding between one node and the next.
+struct __attribute__((packed)) FileNode {
     uint64_t Size = 0;
-    uint32_t Arrival = 0;  // search order, which decides between equal names
     std::array<char, 12> NameBytes{};
     uint8_t NameLength = 0;
 
@@ -49,7 +50,7 @@ bool NameBefore(std::string_view a, std::string_view b);
 
 // Ascending by name; equal names end up latest found first, just as an
 // insertion before the first name not less than the new one leaves them,
-// but in O(n log n).
+// but in O(n log n). The list is in search order before.
 void SortFileList(FileNodeList& files);
 
 // The file rows of the directory at path, then each subdirectory with its

@@ -27,9 +27,10 @@ TEST(FileOrder, NameComparison) {
 
 TEST(FileOrder, SortGivesTheInsertionOrder) {
     // Equal names: each new one goes in front of those already listed, also
-    // where the names came in ascending order (as a search gives them).
+    // where the names came in ascending order (as a search gives them). The
+    // size of a file is its place in the search.
     struct Case {
-        std::vector<const char*> found;
+        std::vector<std::string> found;
         std::vector<std::string> names;
         std::vector<uint64_t> sizes;
     };
@@ -39,14 +40,14 @@ TEST(FileOrder, SortGivesTheInsertionOrder) {
          {3, 1, 6, 4, 2, 7, 5, 0}},
         {{"A.B", "AB", "DUP", "DUP", "ZED"}, {"A.B", "AB", "DUP", "DUP", "ZED"}, {0, 1, 3, 2, 4}},
         {{"A.B", "AB", "READ", "ZED"}, {"A.B", "AB", "READ", "ZED"}, {0, 1, 2, 3}},
+        {{}, {}, {}},
     };
     for (const Case& c : cases) {
         FileNodeList files;
-        for (const char* name : c.found) {
+        for (const std::string& name : c.found) {
             FileNode node;
             node.SetName(name);
             node.Size = files.size();
-            node.Arrival = static_cast<uint32_t>(files.size());
             files.push_back(node);
         }
         SortFileList(files);
@@ -57,7 +58,7 @@ TEST(FileOrder, SortGivesTheInsertionOrder) {
             sizes.push_back(f.Size);
         }
         EXPECT_EQ(names, c.names);
-        EXPECT_EQ(sizes, c.sizes) << c.found.front();
+        EXPECT_EQ(sizes, c.sizes) << testing::PrintToString(c.found);
     }
 }
 

@@ -12,12 +12,23 @@
 #include <ctime>
 
 #include "linux/host_fd.hpp"
+#include "machine/cp437.hpp"
 
 namespace velmoria {
 
 namespace {
 
 std::atomic<uint64_t> listingsRead{0};
+
+// Whether a DOS name is the host name in ASCII upper case, and so need
+// not be held.
+bool SpeltAsHost(std::string_view host, const DosName& name) {
+    if (host.size() != name.Size) return false;
+    for (std::size_t k = 0; k < host.size(); ++k) {
+        if (AsciiUpperCase(host[k]) != name.Text[k]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -29,12 +40,24 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
            Changed.tv_nsec == other.Changed.tv_nsec;
 }
 
+DosName DirectoryListing::DosNameAt(std::size_t index) const {
+    const uint64_t word = held_[index / 64];
+    const unsigned bit = index % 64;
+    if (word >> bit & 1) {
+        const uint64_t below = word & ((uint64_t{1} << bit) - 1);
+        return dos_[heldBefore_[index / 64] + static_cast<std::size_t>(__builtin_popcountll(below))];
+    }
+    DosName name;
+    for (char c : At(index)) name.Append(AsciiUpperCase(c));
+    return name;
+}
+
 long DirectoryListing::FindComponent(std::string_view component) const {
     if (component.size() <= 12) {
         const DosName dosName = DosName::From(UpperDos(component));
         auto it = std::lower_bound(sorted_.begin(), sorted_.end(), dosName,
-                                   [&](uint32_t index, const DosName& name) { return dos_[index] < name; });
-        if (it != sorted_.end() && dos_[*it] == dosName) return *it;
+                                   [&](uint32_t index, const DosName& name) { return DosNameAt(index) < name; });
+        if (it != sorted_.end() && DosNameAt(*it) == dosName) return *it;
     }
     // A host name that another shares in any case, or whose plain form was
     // taken from it, reaches no file however it is typed: else a file that
@@ -47,14 +70,14 @@ long DirectoryListing::FindComponent(std::string_view component) const {
         found = static_cast<long>(index);
     }
     if (found < 0) return -1;
-    const DosName& given = dos_[static_cast<std::size_t>(found)];
+    const DosName given = DosNameAt(static_cast<std::size_t>(found));
     const DosName plain = PlainDosName(At(static_cast<std::size_t>(found)));
     return given.Empty() || (!plain.Empty() && plain != given) ? -1 : found;
 }
 
 std::string DirectoryListing::DosNameOf(std::string_view hostName) const {
     for (uint32_t index : sorted_) {
-        if (At(index) == hostName) return std::string(dos_[index].View());
+        if (At(index) == hostName) return std::string(DosNameAt(index).View());
     }
     return {};
 }
@@ -62,7 +85,9 @@ std::string DirectoryListing::DosNameOf(std::string_view hostName) const {
 int DirectoryListing::ReadHostNames(int dirFd) {
     names_.Clear();
     entries_.Clear();
-    dos_.clear();
+    held_.Clear();
+    heldBefore_.Clear();
+    dos_.Clear();
     sorted_.clear();
     mayHoldDirectories_ = false;
     clock_gettime(CLOCK_REALTIME, &readAt_);
@@ -100,15 +125,26 @@ int DirectoryListing::ReadHostNames(int dirFd) {
 }
 
 void DirectoryListing::AssignDosNames() {
-    dos_ = MapDosNames(*this);
-    std::vector<NameOrderKey> keys;
-    keys.reserve(dos_.size());
-    for (std::size_t i = 0; i < dos_.size(); ++i) {
-        if (!dos_[i].Empty()) keys.push_back(OrderKey(dos_[i], static_cast<uint32_t>(i)));
+    const std::vector<DosName> names = MapDosNames(*this, &sorted_);
+    const std::size_t words = (names.size() + 63) / 64;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) held += SpeltAsHost(At(i), names[i]) ? 0 : 1;
+    held_.Clear();
+    heldBefore_.Clear();
+    dos_.Clear();
+    uint64_t* bits = held_.Extend(words);
+    uint32_t* before = heldBefore_.Extend(words);
+    DosName* kept = dos_.Extend(held);
+    held = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        bits[w] = 0;
+        before[w] = static_cast<uint32_t>(held);
+        for (std::size_t i = w * 64; i < names.size() && i < w * 64 + 64; ++i) {
+            if (SpeltAsHost(At(i), names[i])) continue;
+            bits[w] |= uint64_t{1} << (i % 64);
+            kept[held++] = names[i];
+        }
     }
-    std::sort(keys.begin(), keys.end());
-    sorted_.resize(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) sorted_[k] = IndexOf(keys[k]);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "linux/dos/dos_short_names.hpp"
+#include "machine/dos_services.hpp"
 
 namespace velmoria {
 
@@ -80,8 +81,9 @@ private:
 };
 
 // A host entry as read: where its name starts in the name arena, its
-// length (host names have at most 255 bytes) and its d_type.
-struct ListingEntry {
+// length (host names have at most 255 bytes) and its d_type. Packed, as
+// are the facts: a directory may hold millions of entries.
+struct __attribute__((packed)) ListingEntry {
     uint32_t NameAt = 0;
     uint8_t NameLength = 0;
     unsigned char Type = 0;  // DT_REG, DT_DIR, DT_LNK, ... or DT_UNKNOWN
@@ -89,14 +91,15 @@ struct ListingEntry {
 
 // What was looked at for one entry ahead of a search, its time already
 // packed as DOS shows it.
-struct PackedFacts {
+struct __attribute__((packed)) PackedFacts {
     uint64_t Size = 0;
     uint16_t Date = 0;
     uint16_t Time = 0;
-    uint8_t Attribute = 0;
-    bool Present = false;  // still there when looked at
-    bool OtherFileSystem = false;
+    uint8_t Attribute : 6 = 0;  // DOS uses the low six bits alone
+    bool Present : 1 = false;   // still there when looked at
+    bool OtherFileSystem : 1 = false;
 };
+static_assert((AttrReadOnly | AttrHidden | AttrSystem | AttrVolume | AttrDirectory | AttrArchive) < 1 << 6);
 
 class DirectoryListing : public HostNameSource {
 public:
@@ -112,7 +115,9 @@ public:
     }
     const char* NameOf(std::size_t index) const { return names_.Data() + entries_[index].NameAt; }
     unsigned char TypeOf(std::size_t index) const { return entries_[index].Type; }
-    const DosName& DosNameAt(std::size_t index) const { return dos_[index]; }
+    // Held only where it is not the host name in ASCII upper case, which
+    // most 8.3 names are.
+    DosName DosNameAt(std::size_t index) const;
     // Host indices of the entries that have a DOS name, ascending by it.
     const std::vector<uint32_t>& ByDosName() const { return sorted_; }
     // Whether an entry might be a directory, so that a path may lead
@@ -138,7 +143,11 @@ public:
 private:
     PlainArray<char> names_;  // every host name, each ended by a zero byte
     PlainArray<ListingEntry> entries_;
-    std::vector<DosName> dos_;
+    // A bit per entry, 64 to a word: whether its DOS name is held in dos_;
+    // and per word, how many are held for the entries before it.
+    PlainArray<uint64_t> held_;
+    PlainArray<uint32_t> heldBefore_;
+    PlainArray<DosName> dos_;  // those held, in host order
     std::vector<uint32_t> sorted_;
     bool mayHoldDirectories_ = false;
     timespec readAt_{};

@@ -1,9 +1,12 @@
 #include "linux/dos/dos_search.hpp"
 
 #include <dirent.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "linux/dos/work_pool.hpp"
 #include "machine/cp437.hpp"
@@ -74,7 +77,10 @@ void Inspect(WorkPool& pool, const EntryInspector& inspector, const DirectoryLis
                 packed.Size = found.Size;
                 packed.Attribute = found.Attribute;
                 packed.OtherFileSystem = found.OtherFileSystem;
-                clock.Pack(found.Modified, packed.Date, packed.Time);
+                uint16_t date = 0, time = 0;
+                clock.Pack(found.Modified, date, time);
+                packed.Date = date;
+                packed.Time = time;
             }
             entriesLookedAt.fetch_add(to - from, std::memory_order_relaxed);
         },
@@ -95,6 +101,46 @@ bool KindFromType(const char* hostName, unsigned char type, PackedFacts& facts) 
     if (hostName[0] == '.') facts.Attribute |= AttrHidden;
     facts.Present = true;
     return true;
+}
+
+// Puts facts[order[k]] at facts[k] for every k, in place, so that a search
+// hands them out front to back: a second array would hold the facts of a
+// large directory twice. Each move is made once, along the chains and
+// cycles the order forms; what stood at a position no entry takes (one
+// without a DOS name) is lost.
+void PutInOrder(std::vector<PackedFacts>& facts, const std::vector<uint32_t>& order) {
+    const std::size_t positions = order.size();
+    std::vector<bool> wanted(positions), done(positions);
+    for (uint32_t source : order) {
+        if (source < positions) wanted[source] = true;
+    }
+    // A position whose own facts nobody wants starts a chain that ends at
+    // a source past the positions.
+    for (std::size_t start = 0; start < positions; ++start) {
+        if (wanted[start]) continue;
+        for (std::size_t at = start;;) {
+            const std::size_t source = order[at];
+            facts[at] = facts[source];
+            done[at] = true;
+            if (source >= positions) break;
+            at = source;
+        }
+    }
+    // What is left are closed cycles.
+    for (std::size_t start = 0; start < positions; ++start) {
+        if (done[start]) continue;
+        const PackedFacts first = facts[start];
+        for (std::size_t at = start;;) {
+            const std::size_t source = order[at];
+            done[at] = true;
+            if (source == start) {
+                facts[at] = first;
+                break;
+            }
+            facts[at] = facts[source];
+            at = source;
+        }
+    }
 }
 
 }  // namespace
@@ -182,6 +228,17 @@ int DirectorySearch::Read() {
     // Every entry wanted is looked at before the first is offered, on the
     // pool's threads and this one.
     if (wantsEntries && facts_.size() != listing->Count()) LookAt(*listing, everyName_ ? nullptr : &matches_);
+    if (wantsEntries) {
+        // Looked at by host index: put in the order they are offered in,
+        // so that those offered can go.
+        if (everyName_) {
+            PutInOrder(facts_, listing->ByDosName());
+        } else {
+            std::vector<Facts> matched(matches_.size());
+            for (std::size_t k = 0; k < matches_.size(); ++k) matched[k] = facts_[matches_[k]];
+            facts_.swap(matched);
+        }
+    }
     if (!wantsEntries) everyName_ = false;  // the label at most
     listing_ = std::move(listing);
     return 0;
@@ -193,6 +250,20 @@ void DirectorySearch::Offer(std::string_view name, const EntryFacts& facts, Sear
     record.Name.assign(name);
     record.OtherFileSystem = facts.OtherFileSystem;
     clock_.Pack(facts.Modified, record.Date, record.Time);
+}
+
+void DirectorySearch::LetGoOfFactsBefore(std::size_t position) {
+    // Page by page, in steps of a few pages, so that the catalogue of a
+    // large directory, which copies what it is given, holds each entry's
+    // facts once, never twice.
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(facts_.data());
+    const uintptr_t end = (start + position * sizeof(Facts)) / page * page;
+    const uintptr_t from = std::max(factsLetGo_, (start + page - 1) / page * page);
+    if (end < from + 16 * page) return;
+    // The pages read as zero if touched again; they are not.
+    madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    factsLetGo_ = end;
 }
 
 void DirectorySearch::Release() {
@@ -228,12 +299,13 @@ int DirectorySearch::Next(SearchRecord& record) {
             return DosNoMoreFiles;
         }
         const uint32_t index = order[match];
-        const std::string_view name = listing_->DosNameAt(index).View();
-        const Facts& facts = facts_[index];
+        LetGoOfFactsBefore(match);
+        const Facts& facts = facts_[match];
         if (!facts.Present || !AttributeMatches(facts.Attribute, setup_.Attribute)) continue;
+        const DosName dosName = listing_->DosNameAt(index);
         record.Attribute = facts.Attribute;
         record.Size = facts.Size;
-        record.Name.assign(name);
+        record.Name.assign(dosName.View());
         record.Date = facts.Date;
         record.Time = facts.Time;
         record.OtherFileSystem = facts.OtherFileSystem;

@@ -2,6 +2,7 @@
 // Find First / Find Next over one host directory: DOS wildcards on the
 // 8.3 names, DOS attribute rules, entries in ascending DOS-name order.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ private:
     void LookAt(const DirectoryListing& listing, const std::vector<uint32_t>* indices,
                 const std::function<void()>& alongside = {});
     void Offer(std::string_view name, const EntryFacts& facts, SearchRecord& record);
+    // The facts before position have been offered and are not read again.
+    void LetGoOfFactsBefore(std::size_t position);
     void Release();
 
     SearchSetup setup_;
@@ -77,8 +80,10 @@ private:
     std::size_t position_ = 0;
     bool everyName_ = false;         // every DOS name matches: the listing's own order
     std::vector<uint32_t> matches_;  // else the entries whose names match, in order
-    // Facts looked at ahead, by host index (empty when none).
+    // Facts looked at ahead, in the order they are offered in (empty when
+    // none); the pages before factsLetGo_ are given back.
     std::vector<Facts> facts_;
+    uintptr_t factsLetGo_ = 0;
     DosClockPacker clock_;
 };
 

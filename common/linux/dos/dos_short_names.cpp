@@ -419,42 +419,49 @@ DosName PlainDosName(std::string_view hostName) {
 // another name has too (every name has one, kept or not) or that a host
 // name is spelt as goes to neither: the names that lose it are numbered
 // from "~2" in host-name order, past the forms taken or spelt.
-std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
+std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<uint32_t>* order) {
     const std::size_t count = hostNames.Count();
     // Plain forms first, where a name has one; the "~1" forms are made as
     // they are needed: a name that keeps its plain form needs its own only
-    // where it could meet another.
-    std::vector<DosName> dosNames(count), first(count);
+    // where it could meet another, so in a directory of plain names there
+    // are none to hold.
+    std::vector<DosName> dosNames(count), first;
     auto firstOf = [&](std::size_t i) -> const DosName& {
+        if (first.empty()) first.resize(count);
         if (first[i].Empty()) first[i] = HashedShortName(hostNames.At(i), 1);
         return first[i];
     };
-    std::vector<NameOrderKey> plainOrder;
+    // Plain forms that agree go to none of their names; one met alone
+    // keeps its form unless a hashed form may take it.
+    std::vector<bool> keeps(count);
+    std::vector<NameOrderKey> spelt;  // plain forms spelt as numbered ones, by family
+    std::array<bool, BaseLength> digitCounts{};
+    // The names with plain forms, ordered by them: forms that agree are
+    // side by side, and those kept are in the order of the DOS names.
+    std::vector<uint32_t> plainOrder;
     plainOrder.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view host = hostNames.At(i);
-        if (KeepableName(host, dosNames[i])) {
-            plainOrder.push_back(OrderKey(dosNames[i], static_cast<uint32_t>(i)));
+        if (KeepableName(hostNames.At(i), dosNames[i])) {
+            plainOrder.push_back(static_cast<uint32_t>(i));
         } else {
             dosNames[i] = {};
             firstOf(i);
         }
     }
-
-    // Plain forms that agree form runs once sorted; a run of one keeps its
-    // form unless a hashed form may take it.
-    std::sort(plainOrder.begin(), plainOrder.end());
-    auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
-    std::vector<bool> keeps(count);
-    std::vector<NameOrderKey> spelt;  // plain forms spelt as numbered ones, by family
-    std::array<bool, BaseLength> digitCounts{};
+    auto byName = [&](uint32_t a, uint32_t b) {
+        const DosName& x = dosNames[a];
+        const DosName& y = dosNames[b];
+        if (x.High() != y.High()) return x.High() < y.High();
+        if (x.Low() != y.Low()) return x.Low() < y.Low();
+        return a < b;
+    };
+    std::sort(plainOrder.begin(), plainOrder.end(), byName);
     for (std::size_t run = 0; run < plainOrder.size();) {
         std::size_t end = run + 1;
-        while (end < plainOrder.size() && sameName(plainOrder[run], plainOrder[end])) ++end;
+        while (end < plainOrder.size() && dosNames[plainOrder[run]] == dosNames[plainOrder[end]]) ++end;
         for (std::size_t k = run; k < end; ++k) {
-            const uint32_t i = IndexOf(plainOrder[k]);
+            const uint32_t i = plainOrder[k];
             keeps[i] = end == run + 1;
-            if (!keeps[i]) firstOf(i);
             DosName key;
             std::size_t digits = 0;
             if (NumberedSpelling(dosNames[i], key, digits)) {
@@ -464,8 +471,11 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         }
         run = end;
     }
-    std::vector<NameOrderKey>().swap(plainOrder);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!keeps[i] && !dosNames[i].Empty()) firstOf(i);
+    }
     std::sort(spelt.begin(), spelt.end());
+    auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
     for (std::size_t digits = 1; digits < BaseLength && !spelt.empty(); ++digits) {
         if (!digitCounts[digits]) continue;
         for (std::size_t i = 0; i < count; ++i) {
@@ -510,8 +520,9 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         }
         std::sort(bases.begin(), bases.end());
         for (uint32_t i = 0; i < count; ++i) {
+            const bool hasFirst = !first.empty() && !first[i].Empty();
             if (!keeps[i] ||
-                (first[i].Empty() && !std::binary_search(bases.begin(), bases.end(), BasisOfPlain(dosNames[i])))) {
+                (!hasFirst && !std::binary_search(bases.begin(), bases.end(), BasisOfPlain(dosNames[i])))) {
                 continue;
             }
             if (const uint32_t other = seen.Find(firstOf(i)); other != IndexTable::Empty) contested[other] = true;
@@ -553,6 +564,22 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames) {
         if (name.Empty()) continue;
         ++number;
         given.Insert(i);
+    }
+    if (order) {
+        // The plain forms kept, in their order already, and the others
+        // ordered and merged in.
+        std::size_t kept = 0;
+        for (uint32_t i : plainOrder) {
+            if (keeps[i]) plainOrder[kept++] = i;
+        }
+        plainOrder.resize(kept);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!keeps[i] && !dosNames[i].Empty()) plainOrder.push_back(i);
+        }
+        std::sort(plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(), byName);
+        std::inplace_merge(plainOrder.begin(), plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(),
+                           byName);
+        *order = std::move(plainOrder);
     }
     return dosNames;
 }

@@ -83,8 +83,9 @@ DosName PlainDosName(std::string_view hostName);
 // their order, and a name's DOS name only on itself but for the names
 // whose forms another name could claim. A name that cannot be given one
 // (numbers exhausted) gets an empty DOS name. Linear in the names but for
-// sorting the upper-case 8.3 names.
-std::vector<DosName> MapDosNames(const HostNameSource& hostNames);
+// sorting the upper-case 8.3 names. order, when given, gets the indices
+// of the names that have a DOS name, ascending by it.
+std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<uint32_t>* order = nullptr);
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);
 
 }  // namespace velmoria

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,7 +271,12 @@ TEST(PrinterWaitTest, EveryWaitEndsWhenTheProgramIsToEnd) {
         close(holder);
         close(reader);
         const std::string pid = tree.Read("command.pid");
-        if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+        // The program leaves a stalled command running; the test reaps it,
+        // so no later test meets a child it did not start.
+        if (!pid.empty()) {
+            kill(std::stoi(pid), SIGKILL);
+            waitpid(std::stoi(pid), nullptr, 0);
+        }
     }
 }
 

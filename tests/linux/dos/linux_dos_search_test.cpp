@@ -304,7 +304,9 @@ TEST_F(LinuxDosSearchTest, GivesWholeSizesAndDosTimes) {
 // must still get its own facts, whichever pattern chose it.
 TEST(LinuxDosLargeSearchTest, LooksAtEachEntryAhead) {
     TestTree tree;
-    constexpr int Files = 2200;
+    // Enough that the facts of those offered first are let go of before
+    // the last are offered.
+    constexpr int Files = 9000;
     char name[16];
     for (int i = 0; i < Files; ++i) {
         std::snprintf(name, sizeof name, "F%04d.TXT", i);
