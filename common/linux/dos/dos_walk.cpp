@@ -98,7 +98,9 @@ WalkLevel* WalkChain::Step(const DriveTable& drives, int currentDrive, const Dos
         vanished = true;
         return nullptr;
     }
+    for (std::size_t k = count; k < levels_.size(); ++k) left_.push_back(std::move(levels_[k].Open.Descriptor));
     levels_.resize(count);
+    if (left_.size() >= 32) ahead.Close(left_);
     levels_.push_back(std::move(level));
     return &levels_.back();
 }
@@ -157,8 +159,9 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
 int WalkChain::WithRoom(std::size_t keep, WalkAhead& ahead, const std::function<int()>& open) {
     int error = open();
     if (!OutOfDescriptors(error)) return error;
-    // What was made ready ahead holds descriptors of its own; the walk
-    // needs them more.
+    // What was made ready ahead, and what waits to be closed, holds
+    // descriptors; the walk needs them more.
+    left_.clear();
     ahead.Settle();
     for (;;) {
         error = open();
@@ -208,16 +211,24 @@ int WalkChain::ParentDescriptor(std::size_t depth, WalkAhead& ahead) {
 }
 
 std::string WalkChain::HostPathOf(const WalkLevel& level) const {
-    std::vector<std::string> names;
-    for (const WalkLevel& at : levels_) {
-        if (&at != &levels_.front()) names.push_back(at.Host);
-        if (&at == &level) break;
+    // As JoinHostPath gives it, without copying the names first: the walk
+    // asks for it at every directory.
+    const std::size_t depth = static_cast<std::size_t>(&level - levels_.data());
+    std::size_t size = root_.size();
+    for (std::size_t k = 1; k <= depth; ++k) size += 1 + levels_[k].Host.size();
+    std::string path;
+    path.reserve(size);
+    if (root_ != "/") path = root_;
+    for (std::size_t k = 1; k <= depth; ++k) {
+        path += '/';
+        path += levels_[k].Host;
     }
-    return JoinHostPath(root_, names);
+    return path.empty() ? "/" : path;
 }
 
 void WalkChain::Forget() {
     levels_.clear();
+    left_.clear();
     drive_ = -1;
     root_.clear();
 }

@@ -64,6 +64,8 @@ private:
     int drive_ = -1;
     std::string root_;
     std::vector<WalkLevel> levels_;
+    // Descriptors of levels left, handed to the pool to close in batches.
+    std::vector<std::shared_ptr<const HostFd>> left_;
 };
 
 }  // namespace velmoria

@@ -16,13 +16,17 @@ namespace {
 // How far ahead: subdirectories of one directory queued beyond the one the
 // walk enters, directories running or ready in all (the earliest queued
 // starts first, so these are the next ones the walk comes to), and their
-// entries in all.
-constexpr std::size_t Window = 32;
+// entries in all. The window is no smaller than what is made ready: else
+// the directories a wide one's window brings in queue behind those
+// already made ready further on, and the walk comes to them unread.
+constexpr std::size_t Window = 64;
 constexpr std::size_t MostReady = 64;
 constexpr std::size_t MostEntries = 1 << 17;
 // Directories a task is woken for at least, unless the walk would wait:
 // a wake-up per directory would cost more than a small one's stat calls.
 constexpr std::size_t Batch = 8;
+// Descriptors of directories left, at most, waiting for a task to close them.
+constexpr std::size_t MostClosing = 256;
 
 bool Before(const WalkKey& a, const WalkKey& b) { return a < b; }
 
@@ -42,6 +46,7 @@ void WalkAhead::Settle() {
     queue_.clear();
     nodes_.clear();
     expansions_.clear();
+    closing_.clear();
     busy_ = readyEntries_ = 0;
     // Tasks still in the pool's queue find nothing to do and end.
     changed_.wait(lock, [this] { return tokens_ == 0; });
@@ -52,7 +57,23 @@ void WalkAhead::Cancel() {
     queue_.clear();
     nodes_.clear();
     expansions_.clear();
+    closing_.clear();
     busy_ = readyEntries_ = 0;
+}
+
+void WalkAhead::Close(std::vector<std::shared_ptr<const HostFd>>& held) {
+    std::unique_lock<AdaptiveMutex> lock(mutex_);
+    // Where no task came for them, the walk closes them itself.
+    if (closing_.size() >= MostClosing) {
+        std::vector<std::shared_ptr<const HostFd>> all;
+        all.swap(closing_);
+        lock.unlock();
+        all.clear();
+        held.clear();
+        return;
+    }
+    for (auto& one : held) closing_.push_back(std::move(one));
+    held.clear();
 }
 
 void WalkAhead::Index(Expansion& expansion) {
@@ -236,6 +257,13 @@ bool WalkAhead::Prepare(const OpenDirectory& parent, const std::string& host, Op
 void WalkAhead::Token() {
     std::unique_lock<AdaptiveMutex> lock(mutex_);
     for (;;) {
+        if (!closing_.empty()) {
+            std::vector<std::shared_ptr<const HostFd>> closing;
+            closing.swap(closing_);
+            lock.unlock();
+            closing.clear();
+            lock.lock();
+        }
         const auto it = Startable();
         if (it == nodes_.end()) break;
         queue_.erase(queue_.begin());

@@ -38,6 +38,9 @@ public:
     WalkKey Enter(const WalkKey& key, const OpenDirectory& where,
                   const std::shared_ptr<const DirectoryListing>& listing, uint32_t hostIndex, OpenDirectory& entered,
                   PreparedListing& prepared);
+    // Descriptors of directories the walk has left, closed on the pool's
+    // threads rather than on the walk's own; held is left empty.
+    void Close(std::vector<std::shared_ptr<const HostFd>>& held);
     // The walk is over or went elsewhere.
     void Cancel();
     // As Cancel, and waits for the directories being made ready: every
@@ -79,6 +82,7 @@ private:
     static void MakeChildren(const WalkKey& key, Expansion& expansion, std::size_t count, NodeMap& made);
     // Moves made nodes into the queue; one already there stays.
     void Adopt(NodeMap& made);
+    // Moves made expansions in; one already there is replaced.
     void Keep(ExpansionMap& made);
     void QueueUpTo(const WalkKey& key, Expansion& expansion, std::size_t count);
     NodeMap::iterator Startable();
@@ -102,6 +106,7 @@ private:
     ExpansionMap expansions_;
     NodeMap nodes_;
     std::set<NodeMap::iterator, ByKey> queue_;
+    std::vector<std::shared_ptr<const HostFd>> closing_;
     uint64_t nextId_ = 1;
     std::size_t busy_ = 0;          // nodes running or ready
     std::size_t readyEntries_ = 0;  // entries held by ready nodes

@@ -131,7 +131,7 @@ WorkPool::WorkPool(unsigned threads)
 
 WorkPool::~WorkPool() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<AdaptiveMutex> lock(mutex_);
         stopping_ = true;
     }
     ready_.notify_all();
@@ -140,7 +140,7 @@ WorkPool::~WorkPool() {
 
 void WorkPool::Submit(std::function<void()> task) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<AdaptiveMutex> lock(mutex_);
         // All at once, so that what a program holds does not depend on
         // how much it has asked of the pool.
         if (!startFailed_ && workers_.size() < threads_) StartWorkers();
@@ -176,7 +176,7 @@ void WorkPool::StartWorkers() {
 }
 
 void WorkPool::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<AdaptiveMutex> lock(mutex_);
     for (;;) {
         ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
         if (tasks_.empty()) return;  // stopping, nothing left

@@ -56,8 +56,8 @@ private:
     void Work();
 
     const unsigned threads_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
+    AdaptiveMutex mutex_;
+    std::condition_variable_any ready_;
     std::deque<std::function<void()>> tasks_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -119,6 +120,31 @@ TEST(LinuxDosWalkTest, AWideTreeWalksAsEachDirectorySearchedOnItsOwn) {
     Walk(dos, "C:", walked);
     EXPECT_EQ(walked, SeparateWalk(tree, "C:"));
     EXPECT_GT(walked.size(), 6 * 45u * 4);
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) ++count;
+        closedir(fds);
+    }
+    return count;
+}
+
+TEST(LinuxDosWalkTest, ALongWalkHoldsFewDescriptors) {
+    // The directories left behind are closed a batch at a time, not held
+    // for the whole walk.
+    TestTree tree;
+    for (int top = 0; top < 3; ++top) {
+        for (int sub = 0; sub < 500; ++sub) tree.Dir("top" + std::to_string(top) + "/s" + std::to_string(sub));
+    }
+    LinuxDos dos(tree.Config());
+    const std::size_t before = OpenDescriptors();
+    std::size_t most = before;
+    std::vector<std::string> walked;
+    Walk(dos, "C:", walked, [&](const std::string&) { most = std::max(most, OpenDescriptors()); });
+    EXPECT_EQ(walked.size(), 3 + 3 * 502 + 3 * 500 * 2u);  // the subdirectories have "." and ".." too
+    EXPECT_LT(most - before, 500u);
 }
 
 TEST(LinuxDosWalkTest, AJustChangedDirectoryIsReadOnceForAllItsChildren) {
