@@ -20,16 +20,6 @@ namespace {
 
 std::atomic<uint64_t> listingsRead{0};
 
-// Whether a DOS name is the host name in ASCII upper case, and so need
-// not be held.
-bool SpeltAsHost(std::string_view host, const DosName& name) {
-    if (host.size() != name.Size) return false;
-    for (std::size_t k = 0; k < host.size(); ++k) {
-        if (AsciiUpperCase(host[k]) != name.Text[k]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 uint64_t ListingsRead() { return listingsRead.load(std::memory_order_relaxed); }
@@ -40,17 +30,7 @@ bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
            Changed.tv_nsec == other.Changed.tv_nsec;
 }
 
-DosName DirectoryListing::DosNameAt(std::size_t index) const {
-    const uint64_t word = held_[index / 64];
-    const unsigned bit = index % 64;
-    if (word >> bit & 1) {
-        const uint64_t below = word & ((uint64_t{1} << bit) - 1);
-        return dos_[heldBefore_[index / 64] + static_cast<std::size_t>(__builtin_popcountll(below))];
-    }
-    DosName name;
-    for (char c : At(index)) name.Append(AsciiUpperCase(c));
-    return name;
-}
+DosName DirectoryListing::DosNameAt(std::size_t index) const { return dos_.At(*this, index); }
 
 long DirectoryListing::FindComponent(std::string_view component) const {
     if (component.size() <= 12) {
@@ -85,9 +65,7 @@ std::string DirectoryListing::DosNameOf(std::string_view hostName) const {
 int DirectoryListing::ReadHostNames(int dirFd) {
     names_.Clear();
     entries_.Clear();
-    held_.Clear();
-    heldBefore_.Clear();
-    dos_.Clear();
+    dos_ = {};
     sorted_.clear();
     mayHoldDirectories_ = false;
     clock_gettime(CLOCK_REALTIME, &readAt_);
@@ -124,28 +102,7 @@ int DirectoryListing::ReadHostNames(int dirFd) {
     }
 }
 
-void DirectoryListing::AssignDosNames() {
-    const std::vector<DosName> names = MapDosNames(*this, &sorted_);
-    const std::size_t words = (names.size() + 63) / 64;
-    std::size_t held = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) held += SpeltAsHost(At(i), names[i]) ? 0 : 1;
-    held_.Clear();
-    heldBefore_.Clear();
-    dos_.Clear();
-    uint64_t* bits = held_.Extend(words);
-    uint32_t* before = heldBefore_.Extend(words);
-    DosName* kept = dos_.Extend(held);
-    held = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-        bits[w] = 0;
-        before[w] = static_cast<uint32_t>(held);
-        for (std::size_t i = w * 64; i < names.size() && i < w * 64 + 64; ++i) {
-            if (SpeltAsHost(At(i), names[i])) continue;
-            bits[w] |= uint64_t{1} << (i % 64);
-            kept[held++] = names[i];
-        }
-    }
-}
+void DirectoryListing::AssignDosNames() { dos_ = MapDosNameTable(*this, &sorted_); }
 
 namespace {
 

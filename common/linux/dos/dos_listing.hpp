@@ -143,11 +143,7 @@ public:
 private:
     PlainArray<char> names_;  // every host name, each ended by a zero byte
     PlainArray<ListingEntry> entries_;
-    // A bit per entry, 64 to a word: whether its DOS name is held in dos_;
-    // and per word, how many are held for the entries before it.
-    PlainArray<uint64_t> held_;
-    PlainArray<uint32_t> heldBefore_;
-    PlainArray<DosName> dos_;  // those held, in host order
+    DosNameTable dos_;
     std::vector<uint32_t> sorted_;
     bool mayHoldDirectories_ = false;
     timespec readAt_{};

@@ -313,6 +313,34 @@ uint16_t BasisOfPlain(const DosName& plain) {
     return BasisOf(text.substr(0, std::min(text.find('.'), BasisKept)));
 }
 
+// Whether a DOS name is the host name in ASCII upper case, and so need
+// not be held.
+bool SpeltAsHost(std::string_view host, const DosName& name) {
+    if (host.size() != name.Size) return false;
+    for (std::size_t k = 0; k < host.size(); ++k) {
+        if (AsciiUpperCase(host[k]) != name.Text[k]) return false;
+    }
+    return true;
+}
+
+DosName AsciiUpperForm(std::string_view host) {
+    DosName name;
+    for (char c : host.substr(0, name.Text.size())) name.Append(AsciiUpperCase(c));
+    return name;
+}
+
+// The order of two names' ASCII upper-case forms, as DosName orders them:
+// byte by byte, a name that ends first before the other.
+int CompareAsciiUpper(std::string_view a, std::string_view b) {
+    const std::size_t size = std::min(a.size(), b.size());
+    for (std::size_t k = 0; k < size; ++k) {
+        const auto x = static_cast<unsigned char>(AsciiUpperCase(a[k]));
+        const auto y = static_cast<unsigned char>(AsciiUpperCase(b[k]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 class ViewSource : public HostNameSource {
 public:
     explicit ViewSource(const std::vector<std::string_view>& names) : names_(names) {}
@@ -419,17 +447,27 @@ DosName PlainDosName(std::string_view hostName) {
 // another name has too (every name has one, kept or not) or that a host
 // name is spelt as goes to neither: the names that lose it are numbered
 // from "~2" in host-name order, past the forms taken or spelt.
-std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<uint32_t>* order) {
+DosNameTable MapDosNameTable(const HostNameSource& hostNames, std::vector<uint32_t>* order) {
     const std::size_t count = hostNames.Count();
     // Plain forms first, where a name has one; the "~1" forms are made as
     // they are needed: a name that keeps its plain form needs its own only
     // where it could meet another, so in a directory of plain names there
     // are none to hold.
-    std::vector<DosName> dosNames(count), first;
+    std::vector<DosName> first;
     auto firstOf = [&](std::size_t i) -> const DosName& {
         if (first.empty()) first.resize(count);
         if (first[i].Empty()) first[i] = HashedShortName(hostNames.At(i), 1);
         return first[i];
+    };
+    // A plain form that is the host name in ASCII upper case is not held
+    // but made again where it is needed: in a large directory most are,
+    // and a copy of each would outweigh the names themselves.
+    std::vector<bool> derived(count);
+    DosNameTable stored;  // the other plain forms
+    auto plainOf = [&](uint32_t i) -> DosName {
+        if (derived[i]) return AsciiUpperForm(hostNames.At(i));
+        const DosName* held = stored.Find(i);
+        return held ? *held : DosName{};
     };
     // Plain forms that agree go to none of their names; one met alone
     // keeps its form unless a hashed form may take it.
@@ -440,39 +478,70 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
     // side by side, and those kept are in the order of the DOS names.
     std::vector<uint32_t> plainOrder;
     plainOrder.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (KeepableName(hostNames.At(i), dosNames[i])) {
-            plainOrder.push_back(static_cast<uint32_t>(i));
+    for (uint32_t i = 0; i < count; ++i) {
+        DosName plain;
+        if (KeepableName(hostNames.At(i), plain)) {
+            plainOrder.push_back(i);
+            if (SpeltAsHost(hostNames.At(i), plain)) {
+                derived[i] = true;
+            } else {
+                stored.Hold(i, plain);
+            }
         } else {
-            dosNames[i] = {};
             firstOf(i);
         }
     }
+    // Once the names are given, those that do not keep their plain forms
+    // have theirs in first.
+    bool given = false;
+    auto nameOf = [&](uint32_t i) { return given && !keeps[i] ? first[i] : plainOf(i); };
     auto byName = [&](uint32_t a, uint32_t b) {
-        const DosName& x = dosNames[a];
-        const DosName& y = dosNames[b];
+        if (derived[a] && derived[b] && (!given || (keeps[a] && keeps[b]))) {
+            if (const int c = CompareAsciiUpper(hostNames.At(a), hostNames.At(b)); c != 0) return c < 0;
+            return a < b;
+        }
+        const DosName x = nameOf(a);
+        const DosName y = nameOf(b);
         if (x.High() != y.High()) return x.High() < y.High();
         if (x.Low() != y.Low()) return x.Low() < y.Low();
         return a < b;
     };
-    std::sort(plainOrder.begin(), plainOrder.end(), byName);
-    for (std::size_t run = 0; run < plainOrder.size();) {
-        std::size_t end = run + 1;
-        while (end < plainOrder.size() && dosNames[plainOrder[run]] == dosNames[plainOrder[end]]) ++end;
-        for (std::size_t k = run; k < end; ++k) {
-            const uint32_t i = plainOrder[k];
-            keeps[i] = end == run + 1;
-            DosName key;
-            std::size_t digits = 0;
-            if (NumberedSpelling(dosNames[i], key, digits)) {
-                spelt.push_back(OrderKey(key, i));
-                digitCounts[digits] = true;
-            }
+    {
+        // The forms' first eight bytes side by side while they are sorted
+        // and compared: they tell most names apart without reaching for the
+        // names themselves, which lie scattered.
+        std::vector<uint64_t> high(count);
+        for (uint32_t i : plainOrder) high[i] = plainOf(i).High();
+        std::sort(plainOrder.begin(), plainOrder.end(), [&](uint32_t a, uint32_t b) {
+            if (high[a] != high[b]) return high[a] < high[b];
+            return byName(a, b);
+        });
+        auto sameForm = [&](uint32_t a, uint32_t b) {
+            if (high[a] != high[b]) return false;
+            if (derived[a] && derived[b]) return CompareAsciiUpper(hostNames.At(a), hostNames.At(b)) == 0;
+            return plainOf(a) == plainOf(b);
+        };
+        for (std::size_t run = 0; run < plainOrder.size();) {
+            std::size_t end = run + 1;
+            while (end < plainOrder.size() && sameForm(plainOrder[run], plainOrder[end])) ++end;
+            for (std::size_t k = run; k < end; ++k) keeps[plainOrder[k]] = end == run + 1;
+            run = end;
         }
-        run = end;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!keeps[i] && !dosNames[i].Empty()) firstOf(i);
+    // In host order: the names lie so.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!derived[i] && !stored.Find(i)) continue;
+        const std::string_view host = hostNames.At(i);
+        if (derived[i] && host.find('~') == std::string_view::npos) continue;
+        DosName key;
+        std::size_t digits = 0;
+        if (NumberedSpelling(plainOf(i), key, digits)) {
+            spelt.push_back(OrderKey(key, i));
+            digitCounts[digits] = true;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!keeps[i] && (derived[i] || stored.Find(i))) firstOf(i);
     }
     std::sort(spelt.begin(), spelt.end());
     auto sameName = [](NameOrderKey a, NameOrderKey b) { return (a >> 32) == (b >> 32); };
@@ -491,7 +560,7 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
     std::vector<DosName> speltForms;
     std::vector<uint32_t> speltBy;
     for (NameOrderKey key : spelt) {
-        speltForms.push_back(dosNames[IndexOf(key)]);
+        speltForms.push_back(plainOf(IndexOf(key)));
         speltBy.push_back(IndexOf(key));
     }
     IndexTable claimed(speltForms, spelt.size() + 16);
@@ -521,8 +590,7 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
         std::sort(bases.begin(), bases.end());
         for (uint32_t i = 0; i < count; ++i) {
             const bool hasFirst = !first.empty() && !first[i].Empty();
-            if (!keeps[i] ||
-                (!hasFirst && !std::binary_search(bases.begin(), bases.end(), BasisOfPlain(dosNames[i])))) {
+            if (!keeps[i] || (!hasFirst && !std::binary_search(bases.begin(), bases.end(), BasisOfPlain(plainOf(i))))) {
                 continue;
             }
             if (const uint32_t other = seen.Find(firstOf(i)); other != IndexTable::Empty) contested[other] = true;
@@ -534,8 +602,6 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
         if (const uint32_t spelling = claimed.Find(first[i]);
             contested[i] || (spelling != IndexTable::Empty && speltBy[spelling] != i)) {
             numbered.push_back(i);
-        } else {
-            dosNames[i] = first[i];
         }
     }
     std::sort(numbered.begin(), numbered.end(), [&](uint32_t a, uint32_t b) {
@@ -544,7 +610,8 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
     });
     // A "~1" form is never numbered, so a numbered one can meet only the
     // plain forms spelt so and, past nine, another stem's numbered ones.
-    IndexTable given(dosNames, numbered.size() + 16);
+    // Each numbered name takes the place of its "~1" form once given.
+    IndexTable taken(first, numbered.size() + 16);
     DosName group;
     unsigned number = 2;
     for (uint32_t i : numbered) {
@@ -556,14 +623,23 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
         DosName name;
         for (;; ++number) {
             name = Numbered(stem, number);
-            if (name.Empty() || (claimed.Find(name) == IndexTable::Empty && given.Find(name) == IndexTable::Empty)) {
+            if (name.Empty() || (claimed.Find(name) == IndexTable::Empty && taken.Find(name) == IndexTable::Empty)) {
                 break;
             }
         }
-        dosNames[i] = name;
+        first[i] = name;
         if (name.Empty()) continue;
         ++number;
-        given.Insert(i);
+        taken.Insert(i);
+    }
+    given = true;
+    DosNameTable names;
+    std::size_t held = 0;
+    for (uint32_t i = 0; i < count; ++i) held += keeps[i] && derived[i] ? 0 : 1;
+    names.Reserve(held);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (keeps[i] && derived[i]) continue;
+        names.Hold(i, nameOf(i));
     }
     if (order) {
         // The plain forms kept, in their order already, and the others
@@ -574,14 +650,45 @@ std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<ui
         }
         plainOrder.resize(kept);
         for (uint32_t i = 0; i < count; ++i) {
-            if (!keeps[i] && !dosNames[i].Empty()) plainOrder.push_back(i);
+            if (!keeps[i] && !first[i].Empty()) plainOrder.push_back(i);
         }
-        std::sort(plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(), byName);
+        std::sort(plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(),
+                  [&](uint32_t a, uint32_t b) { return first[a] != first[b] ? first[a] < first[b] : a < b; });
         std::inplace_merge(plainOrder.begin(), plainOrder.begin() + static_cast<std::ptrdiff_t>(kept), plainOrder.end(),
                            byName);
         *order = std::move(plainOrder);
     }
-    return dosNames;
+    return names;
+}
+
+std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<uint32_t>* order) {
+    const DosNameTable table = MapDosNameTable(hostNames, order);
+    std::vector<DosName> names(hostNames.Count());
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = table.At(hostNames, i);
+    return names;
+}
+
+DosName DosNameTable::At(const HostNameSource& hostNames, std::size_t index) const {
+    const DosName* held = Find(index);
+    return held ? *held : AsciiUpperForm(hostNames.At(index));
+}
+
+const DosName* DosNameTable::Find(std::size_t index) const {
+    if (index / 64 >= held_.size()) return nullptr;
+    const uint64_t word = held_[index / 64];
+    const unsigned bit = index % 64;
+    if (!(word >> bit & 1)) return nullptr;
+    const uint64_t below = word & ((uint64_t{1} << bit) - 1);
+    return &names_[heldBefore_[index / 64] + static_cast<std::size_t>(__builtin_popcountll(below))];
+}
+
+void DosNameTable::Hold(std::size_t index, const DosName& name) {
+    while (held_.size() <= index / 64) {
+        held_.push_back(0);
+        heldBefore_.push_back(static_cast<uint32_t>(names_.size()));
+    }
+    held_[index / 64] |= uint64_t{1} << (index % 64);
+    names_.push_back(name);
 }
 
 }  // namespace velmoria

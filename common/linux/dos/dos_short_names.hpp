@@ -78,6 +78,23 @@ public:
 // long name, a character the code page lacks).
 DosName PlainDosName(std::string_view hostName);
 
+// A directory's DOS names by host index, holding only those that are not
+// the host name in ASCII upper case, which most 8.3 names are.
+class DosNameTable {
+public:
+    DosName At(const HostNameSource& hostNames, std::size_t index) const;
+    // The name held for index; null when it is the host name's own.
+    const DosName* Find(std::size_t index) const;
+    // Indices ascending from one call to the next; held, room for that many.
+    void Hold(std::size_t index, const DosName& name);
+    void Reserve(std::size_t held) { names_.reserve(held); }
+
+private:
+    std::vector<uint64_t> held_;        // a bit per entry, 64 to a word
+    std::vector<uint32_t> heldBefore_;  // per word, how many are held for the entries before it
+    std::vector<DosName> names_;        // those held, in host order
+};
+
 // The DOS names of one directory's host names ("." and ".." left out),
 // index for index. The result depends only on the set of names, not on
 // their order, and a name's DOS name only on itself but for the names
@@ -85,6 +102,7 @@ DosName PlainDosName(std::string_view hostName);
 // (numbers exhausted) gets an empty DOS name. Linear in the names but for
 // sorting the upper-case 8.3 names. order, when given, gets the indices
 // of the names that have a DOS name, ascending by it.
+DosNameTable MapDosNameTable(const HostNameSource& hostNames, std::vector<uint32_t>* order = nullptr);
 std::vector<DosName> MapDosNames(const HostNameSource& hostNames, std::vector<uint32_t>* order = nullptr);
 std::vector<DosName> MapDosNames(const std::vector<std::string_view>& hostNames);
 

@@ -62,12 +62,16 @@ TEST(DirectoryListing, EveryEntryHasItsMappedNameWhetherHeldOrNot) {
             tree.File(std::string("dir/") + name, "");
         }
     }
+    // Forms alike in their first eight characters, twins among them.
+    for (const char* alike : {"samebase.a", "SameBase.b", "samebase.c", "SAMEBASE.C", "samebase", "SAMEBASE.CC"}) {
+        tree.File(std::string("dir/") + alike, "");
+    }
     HostFd dir(open(tree.Path("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(dir.IsOpen());
     DirectoryListing listing;
     ASSERT_EQ(listing.ReadHostNames(dir.Get()), 0);
     listing.AssignDosNames();
-    ASSERT_EQ(listing.Count(), 360u);
+    ASSERT_EQ(listing.Count(), 366u);
 
     std::vector<std::string_view> hosts;
     for (std::size_t i = 0; i < listing.Count(); ++i) hosts.push_back(listing.At(i));
@@ -86,7 +90,14 @@ TEST(DirectoryListing, EveryEntryHasItsMappedNameWhetherHeldOrNot) {
     const std::pair<std::string, std::string> spelt[] = {
         {"f005.txt", "F005.TXT"}, {"MiXeD007.c", "MIXED007.C"}, {cafe + "008.t", "CAF\x90" + std::string("008.T")}};
     for (const auto& [host, dos] : spelt) EXPECT_EQ(listing.DosNameOf(host), dos) << host;
+    for (const auto& [host, dos] : {std::pair<const char*, const char*>{"samebase.a", "SAMEBASE.A"},
+                                    {"SameBase.b", "SAMEBASE.B"},
+                                    {"samebase", "SAMEBASE"},
+                                    {"SAMEBASE.CC", "SAMEBASE.CC"}}) {
+        EXPECT_EQ(listing.DosNameOf(host), dos) << host;
+    }
     for (const char* twin : {"twin009", "TWIN009"}) EXPECT_NE(listing.DosNameOf(twin), "TWIN009");
+    for (const char* twin : {"samebase.c", "SAMEBASE.C"}) EXPECT_NE(listing.DosNameOf(twin), "SAMEBASE.C");
 }
 
 }  // namespace
