@@ -5,8 +5,10 @@ namespace velmoria {
 namespace {
 
 // Lines go to the printer in batches of about this many bytes: a write per
-// line would cost system calls for every line of a large disk.
-constexpr std::size_t PrinterBatch = 16 * 1024;
+// line would cost system calls for every line of a large disk, and each
+// write to the printer takes three (the pipe signal held off and let go).
+// A pipe's whole buffer at a time.
+constexpr std::size_t PrinterBatch = 64 * 1024;
 
 }  // namespace
 

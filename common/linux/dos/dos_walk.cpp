@@ -129,11 +129,11 @@ WalkLevel* WalkChain::Rebuild(const DriveTable& drives, const DosPathParts& part
     // Keys of their own, after any a walk from them can give.
     for (std::size_t k = 0; k < keep; ++k) {
         if (written && k > 0) levels_[k].Written = parts.Names[k - 1];
-        levels_[k].Key.assign(k, UINT32_MAX);
+        levels_[k].Key.assign(k, char32_t{UINT32_MAX});
     }
     for (std::size_t k = keep; k <= names.size(); ++k) {
         WalkLevel level;
-        level.Key.assign(k, UINT32_MAX);
+        level.Key.assign(k, char32_t{UINT32_MAX});
         if (k > 0) {
             level.Host = names[k - 1];
             if (written && IsPlainName(parts.Names[k - 1])) level.Written = parts.Names[k - 1];

@@ -98,7 +98,7 @@ void WalkAhead::MakeChildren(const WalkKey& key, Expansion& expansion, std::size
         WalkKey child;
         child.reserve(key.size() + 1);
         child = key;
-        child.push_back(position);
+        child.push_back(static_cast<char32_t>(position));
         Node node;
         node.Parent = expansion.Where;
         node.Host = std::string(expansion.Listing->At(expansion.Listing->ByDosName()[position]));
@@ -151,7 +151,7 @@ WalkKey WalkAhead::Enter(const WalkKey& from, const OpenDirectory& where,
         }
         Expansion& here = expansion->second;
         const uint32_t position = hostIndex < here.PositionOf.size() ? here.PositionOf[hostIndex] : UINT32_MAX;
-        key.push_back(position);
+        key.push_back(static_cast<char32_t>(position));
         // What comes before this directory in the walk's order is passed.
         for (auto it = nodes_.begin(); it != nodes_.end() && Before(it->first, key);) it = Drop(it, &garbage);
         for (auto it = expansions_.begin(); it != expansions_.end() && Before(it->first, key);) {

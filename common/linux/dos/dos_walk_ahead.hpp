@@ -20,7 +20,11 @@
 
 namespace velmoria {
 
-using WalkKey = std::vector<uint32_t>;
+// Held as a string of 32-bit units: a key of up to three levels (most of
+// a wide tree's) lives inside the node that holds it, so the maps compare
+// keys without following a pointer each and a new one costs no allocation;
+// strings compare unit by unit, a prefix first, as the walk's order goes.
+using WalkKey = std::basic_string<char32_t>;
 
 class WalkAhead {
 public:
