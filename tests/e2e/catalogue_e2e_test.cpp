@@ -9,7 +9,7 @@
 #include <string>
 
 #include "e2e_paths.hpp"
-#include "e2e_shell.hpp"
+#include "shell_run.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e_paths.hpp"
+#include "shell_run.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 
@@ -249,22 +250,7 @@ TEST(DescribeEndToEnd, FailedSaveSaysWhyOnTheNormalScreen) {
 }
 
 // describe's exchange modes as a script runs them: no terminal at all.
-struct ShellRun {
-    int Status = -1;
-    std::string Output;
-};
-
-ShellRun Shell(const std::string& command) {
-    ShellRun run;
-    std::FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char block[4096];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) run.Output.append(block, got);
-    const int status = pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ShellRun Script(const std::string& command) { return RunShellCommand(command + " </dev/null 2>&1"); }
 
 std::string Exchange(const TempTree& temp, const std::string& arguments) {
     return "env HOME='" + temp.Path("home") + "' XDG_STATE_HOME='" + temp.Path("state") + "' '" +
@@ -277,28 +263,28 @@ TEST(DescribeEndToEnd, DescriptionsGoToDescriptIonAndAttributesWithoutATerminal)
     temp.File("work/INFO.DIR", "Disk\r\nMYRKZW~1.TXT\r\nCaf\x82 au lait\r\n");
     const std::string dir = " '" + temp.Path("work") + "'";
 
-    ShellRun run = Shell(Exchange(temp, "--export descript.ion" + dir));
+    ShellRun run = Script(Exchange(temp, "--export descript.ion" + dir));
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output, "MYRKZW~1.TXT (my file.txt): Caf\xC3\xA9 au lait\nChanged 1 file.\n");
     // In the lower case the other tools look for.
     EXPECT_EQ(temp.Read("work/descript.ion"), "\"my file.txt\" Caf\xC3\xA9 au lait\r\n");
 
     const std::string file = "'" + temp.Path("work/my file.txt") + "'";
-    if (Shell("setfattr -n user.probe -v 1 " + file).Status != 0) {
+    if (Script("setfattr -n user.probe -v 1 " + file).Status != 0) {
         GTEST_SKIP() << "the temporary directory's file system keeps no user attributes (or setfattr is missing)";
     }
-    run = Shell(Exchange(temp, "--export xattr" + dir));
+    run = Script(Exchange(temp, "--export xattr" + dir));
     ASSERT_EQ(run.Status, 0) << run.Output;
-    EXPECT_EQ(Shell("getfattr --absolute-names --only-values -n user.xdg.comment " + file).Output,
+    EXPECT_EQ(Script("getfattr --absolute-names --only-values -n user.xdg.comment " + file).Output,
               "Caf\xC3\xA9 au lait");
     // Nothing to change: the file's ctime stays.
-    const std::string ctime = Shell("stat -c %z " + file).Output;
-    run = Shell(Exchange(temp, "--export xattr" + dir));
+    const std::string ctime = Script("stat -c %z " + file).Output;
+    run = Script(Exchange(temp, "--export xattr" + dir));
     EXPECT_EQ(run.Output, "Changed 0 files.\n");
-    EXPECT_EQ(Shell("stat -c %z " + file).Output, ctime);
+    EXPECT_EQ(Script("stat -c %z " + file).Output, ctime);
 
     temp.File("work/INFO.DIR", "Disk\r\n");
-    run = Shell(Exchange(temp, "--import xattr" + dir));
+    run = Script(Exchange(temp, "--import xattr" + dir));
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(temp.Read("work/INFO.DIR"),
               "Disk\r\nDESCRIPT.ION\r\n -- \r\nINFO.DIR\r\n -- \r\nMYRKZW~1.TXT\r\nCaf\x82 au lait\r\n");
@@ -310,26 +296,26 @@ TEST(DescribeEndToEnd, AFileWhoseAttributesMayNotChangeIsSkippedAlone) {
     temp.File("work/a.txt", "a");
     temp.File("work/locked.txt", "b", 0444);
     temp.File("work/INFO.DIR", "Disk\r\nA.TXT\r\nFirst\r\nLOCKED.TXT\r\nSecond\r\n");
-    if (Shell("setfattr -n user.probe -v 1 '" + temp.Path("work/a.txt") + "'").Status != 0) {
+    if (Script("setfattr -n user.probe -v 1 '" + temp.Path("work/a.txt") + "'").Status != 0) {
         GTEST_SKIP() << "the temporary directory's file system keeps no user attributes (or setfattr is missing)";
     }
-    const ShellRun run = Shell(Exchange(temp, "--export xattr '" + temp.Path("work") + "'"));
+    const ShellRun run = Script(Exchange(temp, "--export xattr '" + temp.Path("work") + "'"));
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Output,
               "A.TXT (a.txt): First\n"
               "LOCKED.TXT (locked.txt): skipped, you may not change its attributes\n"
               "Changed 1 file, skipped 1.\n");
     EXPECT_EQ(
-        Shell("getfattr --absolute-names --only-values -n user.xdg.comment '" + temp.Path("work/a.txt") + "'").Output,
+        Script("getfattr --absolute-names --only-values -n user.xdg.comment '" + temp.Path("work/a.txt") + "'").Output,
         "First");
 }
 
 TEST(DescribeEndToEnd, ExchangeFailuresSayWhy) {
     TempTree temp;
-    ShellRun run = Shell(Exchange(temp, "--import descript.ion '" + temp.Path("nowhere") + "'"));
+    ShellRun run = Script(Exchange(temp, "--import descript.ion '" + temp.Path("nowhere") + "'"));
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Output, "Cannot read directory\n");
-    run = Shell(Exchange(temp, "--export ini"));
+    run = Script(Exchange(temp, "--export ini"));
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Output.find("--export takes descript.ion or xattr"), std::string::npos) << run.Output;
 }

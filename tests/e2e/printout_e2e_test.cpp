@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "e2e_paths.hpp"
-#include "e2e_shell.hpp"
+#include "shell_run.hpp"
 #include "temp_tree.hpp"
 #include "vterm_terminal.hpp"
 

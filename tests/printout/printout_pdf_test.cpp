@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue_frame.hpp"
+#include "shell_run.hpp"
 #include "temp_tree.hpp"
 
 using namespace velmoria;
@@ -20,25 +21,9 @@ namespace {
 
 const std::string Printout = std::string(SUITE_BINARY_DIR) + "/bin/printout";
 
-struct Ran {
-    int Status = -1;
-    std::string Output;
-};
-
-// A shell command's standard output and exit status.
-Ran Shell(const std::string& command) {
-    Ran run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) run.Output.append(block, got);
-    const int status = pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+bool HaveTool(const std::string& tool) {
+    return RunShellCommand("command -v " + tool + " >/dev/null 2>&1").Status == 0;
 }
-
-bool HaveTool(const std::string& tool) { return Shell("command -v " + tool + " >/dev/null 2>&1").Status == 0; }
 
 #define REQUIRE_POPPLER()                                                                                     \
     do {                                                                                                      \
@@ -78,7 +63,7 @@ std::string Catalogue(int frameLines, std::string_view opening = OpeningCodes) {
 }
 
 int PageCount(const std::string& pdf) {
-    const Ran info = Shell("pdfinfo '" + pdf + "'");
+    const ShellRun info = RunShellCommand("pdfinfo '" + pdf + "'");
     const auto at = info.Output.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.Output.substr(at + 6));
 }
@@ -100,8 +85,10 @@ TEST(PrintoutPdf, CatalogueTextComesBackWithEveryColumnInPlace) {
     REQUIRE_POPPLER();
     TempTree temp;
     const std::string pdf = temp.Path("tree.pdf");
-    ASSERT_EQ(Shell("'" + Printout + "' --paper letter --actual-size -o '" + pdf + "' '" + TreeCatalogue + "'").Status,
-              0);
+    ASSERT_EQ(
+        RunShellCommand("'" + Printout + "' --paper letter --actual-size -o '" + pdf + "' '" + TreeCatalogue + "'")
+            .Status,
+        0);
 
     // The frame's lines, without the three lines of printer codes.
     std::vector<std::string> expected;
@@ -112,15 +99,15 @@ TEST(PrintoutPdf, CatalogueTextComesBackWithEveryColumnInPlace) {
     // At the printer's own size on letter, the condensed pitch is 4.2 points
     // and one text column is one cell; the quarter inch before column 1
     // comes out as four blanks.
-    const Ran layout = Shell("pdftotext -layout -fixed 4.2 '" + pdf + "' -");
+    const ShellRun layout = RunShellCommand("pdftotext -layout -fixed 4.2 '" + pdf + "' -");
     ASSERT_EQ(layout.Status, 0);
     EXPECT_EQ(layout.Output.substr(0, 5), "    +");
     EXPECT_EQ(FrameLines(layout.Output, 4), expected);
     // The text rendering gives the same lines.
-    const Ran text = Shell("'" + Printout + "' --text '" + TreeCatalogue + "'");
+    const ShellRun text = RunShellCommand("'" + Printout + "' --text '" + TreeCatalogue + "'");
     EXPECT_EQ(FrameLines(text.Output, 0), expected);
     // Searchable without any layout help.
-    const Ran plain = Shell("pdftotext '" + pdf + "' -");
+    const ShellRun plain = RunShellCommand("pdftotext '" + pdf + "' -");
     EXPECT_NE(plain.Output.find("DOCS\\LETTERS"), std::string::npos) << plain.Output;
     EXPECT_NE(plain.Output.find("COMMAND.COM"), std::string::npos);
 }
@@ -152,10 +139,10 @@ TEST(PrintoutPdf, PagesFollowThePageLength) {
     for (const Case& c : cases) {
         temp.File("in.prn", c.Bytes);
         const std::string paper = " --paper " + c.Paper;
-        ASSERT_EQ(
-            Shell("'" + Printout + "'" + paper + " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "'")
-                .Status,
-            0);
+        ASSERT_EQ(RunShellCommand("'" + Printout + "'" + paper + " -o '" + temp.Path("out.pdf") + "' '" +
+                                  temp.Path("in.prn") + "'")
+                      .Status,
+                  0);
         EXPECT_EQ(PageCount(temp.Path("out.pdf")), c.Pages) << c.Bytes.size() << " bytes" << paper;
     }
 }
@@ -287,27 +274,29 @@ TEST(PrintoutPdf, CataloguesOnLetterAndA4KeepEveryLineInsideTheMargin) {
     for (const Paper& paper : papers) {
         SCOPED_TRACE(paper.Name);
         const std::string pdf = temp.Path(paper.Name + ".pdf");
-        ASSERT_EQ(Shell("'" + Printout + "' --paper " + paper.Name + " -o '" + pdf + "' '" + temp.Path("run.prn") + "'")
+        ASSERT_EQ(RunShellCommand("'" + Printout + "' --paper " + paper.Name + " -o '" + pdf + "' '" +
+                                  temp.Path("run.prn") + "'")
                       .Status,
                   0);
         // 301 lines of the first catalogue, 88 to a page; 84 lines of the
         // second on its first page, 88 on each after it.
         EXPECT_EQ(PageCount(pdf), 8);
-        const Ran info = Shell("pdfinfo '" + pdf + "'");
+        const ShellRun info = RunShellCommand("pdfinfo '" + pdf + "'");
         char size[64];
         std::snprintf(size, sizeof size, "%g x %g pts", paper.Width, paper.Height);
         EXPECT_NE(info.Output.find(size), std::string::npos) << info.Output;
 
-        const Ran text = Shell("pdftotext -layout '" + pdf + "' -");
+        const ShellRun text = RunShellCommand("pdftotext -layout '" + pdf + "' -");
         std::vector<std::string> got;
         for (const std::string& line : SplitLines(text.Output)) {
             if (!Squeezed(line).empty()) got.push_back(Squeezed(line));
         }
         EXPECT_EQ(got, expected);
 
-        ASSERT_EQ(
-            Shell("pdftoppm -mono -r " + std::to_string(Dpi) + " '" + pdf + "' '" + temp.Path(paper.Name) + "'").Status,
-            0);
+        ASSERT_EQ(RunShellCommand("pdftoppm -mono -r " + std::to_string(Dpi) + " '" + pdf + "' '" +
+                                  temp.Path(paper.Name) + "'")
+                      .Status,
+                  0);
         for (int page = 1; page <= 8; ++page) {
             const Bitmap map = ReadBitmap(temp.Path(paper.Name + "-" + std::to_string(page) + ".pbm"));
             ASSERT_GT(map.Width, 0) << "page " << page;
@@ -352,8 +341,9 @@ TEST(PrintoutPdf, PaperIsTheSystemsUnlessNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Environment + " " + c.Options);
         std::remove(temp.Path("out.pdf").c_str());
-        const Ran run = Shell("env -u PAPERSIZE -u PAPERCONF " + c.Environment + " '" + Printout + "' " + c.Options +
-                              " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "' 2>&1");
+        const ShellRun run =
+            RunShellCommand("env -u PAPERSIZE -u PAPERCONF " + c.Environment + " '" + Printout + "' " + c.Options +
+                            " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "' 2>&1");
         if (c.Size.empty()) {
             EXPECT_EQ(run.Status, 1);
             EXPECT_NE(run.Output.find("unknown paper size"), std::string::npos) << run.Output;
@@ -361,20 +351,21 @@ TEST(PrintoutPdf, PaperIsTheSystemsUnlessNamed) {
             continue;
         }
         ASSERT_EQ(run.Status, 0) << run.Output;
-        const Ran info = Shell("pdfinfo '" + temp.Path("out.pdf") + "'");
+        const ShellRun info = RunShellCommand("pdfinfo '" + temp.Path("out.pdf") + "'");
         EXPECT_NE(info.Output.find("Page size:       " + c.Size), std::string::npos) << info.Output;
     }
     // At the printer's own size a narrow sheet would lose the line's end.
-    const Ran narrow = Shell("'" + Printout + "' --paper a5 --actual-size -o '" + temp.Path("out.pdf") + "' '" +
-                             temp.Path("in.prn") + "' 2>&1");
+    const ShellRun narrow = RunShellCommand("'" + Printout + "' --paper a5 --actual-size -o '" + temp.Path("out.pdf") +
+                                            "' '" + temp.Path("in.prn") + "' 2>&1");
     EXPECT_EQ(narrow.Status, 1);
     EXPECT_EQ(narrow.Output,
               "printout: at --actual-size the printer's 8-inch line does not fit across a sheet 5.83 inches wide\n");
     EXPECT_FALSE(temp.Exists("out.pdf"));
     // Text pages take no paper.
-    EXPECT_EQ(Shell("PAPERSIZE=nosuch '" + Printout + "' --text '" + temp.Path("in.prn") + "'").Output, "AB\n");
-    const Ran named = Shell("PAPERCONF='" + temp.Path("wrong.conf") + "' '" + Printout + "' -o '" +
-                            temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "' 2>&1");
+    EXPECT_EQ(RunShellCommand("PAPERSIZE=nosuch '" + Printout + "' --text '" + temp.Path("in.prn") + "'").Output,
+              "AB\n");
+    const ShellRun named = RunShellCommand("PAPERCONF='" + temp.Path("wrong.conf") + "' '" + Printout + "' -o '" +
+                                           temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "' 2>&1");
     EXPECT_EQ(named.Output,
               "printout: unknown paper size \"b55\" in " + temp.Path("wrong.conf") + " (--paper chooses one)\n");
 }
@@ -393,13 +384,15 @@ TEST(PrintoutPdf, TheLineIsEightInchesOnEveryPaper) {
     for (const char* paper : {"a4", "letter", "a5"}) {
         SCOPED_TRACE(paper);
         const std::string run = "'" + Printout + "' --paper " + paper;
-        ASSERT_EQ(Shell(run + " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "'").Status, 0);
+        ASSERT_EQ(RunShellCommand(run + " -o '" + temp.Path("out.pdf") + "' '" + temp.Path("in.prn") + "'").Status, 0);
         std::vector<std::string> lines;
-        for (const std::string& line : SplitLines(Shell("pdftotext -layout '" + temp.Path("out.pdf") + "' -").Output)) {
+        for (const std::string& line :
+             SplitLines(RunShellCommand("pdftotext -layout '" + temp.Path("out.pdf") + "' -").Output)) {
             if (!Squeezed(line).empty()) lines.push_back(Squeezed(line));
         }
         EXPECT_EQ(lines, expected);
-        EXPECT_EQ(Shell(run + " --text '" + temp.Path("in.prn") + "'").Output, pica + "\n" + condensed + "\n");
+        EXPECT_EQ(RunShellCommand(run + " --text '" + temp.Path("in.prn") + "'").Output,
+                  pica + "\n" + condensed + "\n");
     }
 }
 
@@ -411,10 +404,10 @@ TEST(PrintoutPdf, PagesAreNoTransparencyGroupsAndObjectsStayWhereTheTableSays) {
     TempTree temp;
     std::vector<std::string> frame;
     temp.File("run.prn", RunOfTwoCatalogues(frame));
-    ASSERT_EQ(
-        Shell("'" + Printout + "' --paper letter -o '" + temp.Path("run.pdf") + "' '" + temp.Path("run.prn") + "'")
-            .Status,
-        0);
+    ASSERT_EQ(RunShellCommand("'" + Printout + "' --paper letter -o '" + temp.Path("run.pdf") + "' '" +
+                              temp.Path("run.prn") + "'")
+                  .Status,
+              0);
     const std::string pdf = ReadFile(temp.Path("run.pdf"));
     EXPECT_EQ(pdf.find("/Transparency"), std::string::npos);
     EXPECT_EQ(pdf.find("/Group"), std::string::npos);
@@ -446,8 +439,8 @@ TEST(PrintoutPdf, FontIsEmbedded) {
     REQUIRE_POPPLER();
     TempTree temp;
     const std::string pdf = temp.Path("tree.pdf");
-    ASSERT_EQ(Shell("'" + Printout + "' '" + TreeCatalogue + "' > '" + pdf + "'").Status, 0);
-    const Ran fonts = Shell("pdffonts '" + pdf + "'");
+    ASSERT_EQ(RunShellCommand("'" + Printout + "' '" + TreeCatalogue + "' > '" + pdf + "'").Status, 0);
+    const ShellRun fonts = RunShellCommand("pdffonts '" + pdf + "'");
     bool embedded = false;
     for (const std::string& line : SplitLines(fonts.Output)) {
         if (line.find("DejaVuSansMono") == std::string::npos) continue;
@@ -471,12 +464,12 @@ TEST(PrintoutPdf, BarsOfSuccessiveLinesFallInOnePixelColumn) {
     for (int i = 0; i < 8; ++i) bytes += EmptyLine() + "\r\n";
     bytes += HeadingLine("C:\\GAMES\\CHESS") + "\r\n" + EmptyLine() + "\r\n" + BorderLine() + "\r\n";
     temp.File("small.prn", bytes);
-    ASSERT_EQ(Shell("'" + Printout + "' --paper 8.5x2.5 --actual-size -o '" + temp.Path("small.pdf") + "' '" +
-                    temp.Path("small.prn") + "'")
+    ASSERT_EQ(RunShellCommand("'" + Printout + "' --paper 8.5x2.5 --actual-size -o '" + temp.Path("small.pdf") + "' '" +
+                              temp.Path("small.prn") + "'")
                   .Status,
               0);
-    ASSERT_EQ(Shell("pdftoppm -r 150 -gray -aa no -aaVector no -singlefile '" + temp.Path("small.pdf") + "' '" +
-                    temp.Path("small") + "'")
+    ASSERT_EQ(RunShellCommand("pdftoppm -r 150 -gray -aa no -aaVector no -singlefile '" + temp.Path("small.pdf") +
+                              "' '" + temp.Path("small") + "'")
                   .Status,
               0);
     const std::string pgm = ReadFile(temp.Path("small.pgm"));
@@ -523,18 +516,18 @@ TEST(PrintoutPdf, BadInputGivesAMessageOrADocument) {
     auto print = [&](const std::string& bytes) {
         temp.File("in.prn", bytes);
         std::remove(out.c_str());
-        return Shell("'" + Printout + "' -o '" + out + "' '" + temp.Path("in.prn") + "' 2>&1");
+        return RunShellCommand("'" + Printout + "' -o '" + out + "' '" + temp.Path("in.prn") + "' 2>&1");
     };
 
-    const Ran empty = print("");
+    const ShellRun empty = print("");
     EXPECT_EQ(empty.Status, 1);
     EXPECT_NE(empty.Output.find("nothing to print"), std::string::npos) << empty.Output;
     EXPECT_FALSE(temp.Exists("out.pdf"));
     EXPECT_EQ(print("\x0F\x1B\x30\r\n\x0C\r\n").Status, 1);
 
-    const Ran truncated = print("AB\x1B\x4B\xFF\xFF");
+    const ShellRun truncated = print("AB\x1B\x4B\xFF\xFF");
     EXPECT_EQ(truncated.Status, 0) << truncated.Output;
-    EXPECT_NE(Shell("pdftotext '" + out + "' -").Output.find("AB"), std::string::npos);
+    EXPECT_NE(RunShellCommand("pdftotext '" + out + "' -").Output.find("AB"), std::string::npos);
 
     std::string noise;
     uint32_t state = 7;
@@ -542,14 +535,16 @@ TEST(PrintoutPdf, BadInputGivesAMessageOrADocument) {
         state = state * 1664525u + 1013904223u;
         noise += static_cast<char>(state >> 24);
     }
-    const Ran noisy = print(noise);
+    const ShellRun noisy = print(noise);
     EXPECT_EQ(noisy.Status, 0) << noisy.Output;
     EXPECT_GT(PageCount(out), 0);
 
-    const Ran missing = Shell("'" + Printout + "' -o '" + out + "' '" + temp.Path("none.prn") + "' 2>&1");
+    const ShellRun missing =
+        RunShellCommand("'" + Printout + "' -o '" + out + "' '" + temp.Path("none.prn") + "' 2>&1");
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Output.find("cannot open"), std::string::npos) << missing.Output;
-    const Ran unwritable = Shell("printf AB | '" + Printout + "' -o '" + temp.Path("no/such/dir.pdf") + "' 2>&1");
+    const ShellRun unwritable =
+        RunShellCommand("printf AB | '" + Printout + "' -o '" + temp.Path("no/such/dir.pdf") + "' 2>&1");
     EXPECT_EQ(unwritable.Status, 1);
     EXPECT_NE(unwritable.Output.find("cannot write"), std::string::npos) << unwritable.Output;
 }

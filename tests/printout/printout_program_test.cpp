@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell_run.hpp"
 #include "temp_tree.hpp"
 
 using namespace velmoria;
@@ -65,23 +66,8 @@ TEST(PrintoutProgram, TextWithNothingToPrintFails) {
 
 const std::string Printout = std::string(SUITE_BINARY_DIR) + "/bin/printout";
 
-struct Ran {
-    int Status = -1;
-    std::string Output;
-};
-
 // A shell command's exit status, and what it wrote to either stream.
-Ran Shell(const std::string& command) {
-    Ran run;
-    std::FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) run.Output.append(block, got);
-    const int status = pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ShellRun Command(const std::string& command) { return RunShellCommand("(" + command + ") 2>&1"); }
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -89,7 +75,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 // The names in the tree's root, so that a part-written file left over shows.
-std::string Listing(const TempTree& temp) { return Shell("ls -A '" + temp.Root() + "'").Output; }
+std::string Listing(const TempTree& temp) { return Command("ls -A '" + temp.Root() + "'").Output; }
 
 // Many lines, for a PDF of many kilobytes.
 std::string LongInput() {
@@ -120,7 +106,7 @@ TEST(PrintoutProgram, AFileIsReplacedOnlyByCompletePages) {
         {run + "-o good.pdf empty.prn", "printout: nothing to print: empty.prn holds no printable character\n"},
     };
     for (const Failure& f : failures) {
-        const Ran ran = Shell(f.Command);
+        const ShellRun ran = Command(f.Command);
         EXPECT_EQ(ran.Status, 1) << f.Command;
         EXPECT_EQ(ran.Output, f.Message) << f.Command;
         EXPECT_EQ(temp.Read("good.pdf"), "GOOD") << f.Command;
@@ -128,24 +114,24 @@ TEST(PrintoutProgram, AFileIsReplacedOnlyByCompletePages) {
     }
 
     // Complete, the pages take the file's place and keep its permissions.
-    ASSERT_EQ(Shell(run + "--text -o good.pdf short.prn").Status, 0);
+    ASSERT_EQ(Command(run + "--text -o good.pdf short.prn").Status, 0);
     EXPECT_EQ(temp.Read("good.pdf"), "AB\n");
     EXPECT_EQ(ModeOf(temp.Path("good.pdf")) & 07777, 0640u);
-    ASSERT_EQ(Shell(run + "--text -o new.txt short.prn").Status, 0);
+    ASSERT_EQ(Command(run + "--text -o new.txt short.prn").Status, 0);
     EXPECT_EQ(ModeOf(temp.Path("new.txt")) & 07777, 0644u);
     // Through a link the file it leads to is replaced; the link stays.
     temp.Link("link.txt", "new.txt");
-    ASSERT_EQ(Shell(run + "--text -o link.txt long.prn").Status, 0);
+    ASSERT_EQ(Command(run + "--text -o link.txt long.prn").Status, 0);
     EXPECT_TRUE(S_ISLNK(ModeOf(temp.Path("link.txt"))));
     EXPECT_EQ(temp.Read("new.txt").substr(0, 10), "LINE 0 OF ");
     EXPECT_EQ(Listing(temp),
-              Shell("printf '%s\\n' empty.prn folder good.pdf link.txt long.prn new.txt short.prn").Output);
+              Command("printf '%s\\n' empty.prn folder good.pdf link.txt long.prn new.txt short.prn").Output);
 
     // A device is written as it is, never replaced.
-    const Ran full = Shell(run + "--text -o /dev/full short.prn");
+    const ShellRun full = Command(run + "--text -o /dev/full short.prn");
     EXPECT_EQ(full.Status, 1);
     EXPECT_EQ(full.Output, "printout: cannot write /dev/full: No space left on device\n");
-    EXPECT_EQ(Shell(run + "--text -o /dev/null short.prn").Status, 0);
+    EXPECT_EQ(Command(run + "--text -o /dev/null short.prn").Status, 0);
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full")));
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
 }
@@ -170,7 +156,7 @@ TEST(PrintoutProgram, RefusesToWriteOverItsInput) {
          "printout: standard output is the input big.prn; the pages must go elsewhere\n"},
     };
     for (const Case& c : cases) {
-        const Ran ran = Shell(c.Command);
+        const ShellRun ran = Command(c.Command);
         EXPECT_EQ(ran.Status, 1) << c.Command;
         EXPECT_EQ(ran.Output, c.Message) << c.Command;
         EXPECT_EQ(temp.Read("big.prn"), input) << c.Command;
@@ -183,11 +169,11 @@ TEST(PrintoutProgram, ASignalLeavesNoPartWrittenFile) {
     temp.Fifo("in");
     temp.File("long.prn", LongInput());
     // The first block of input is printed while the rest is still to come.
-    const Ran ran = Shell("cd '" + temp.Root() + "' && { '" + Printout +
-                          "' --text -o out.txt < in & pid=$!; exec 3>in; cat long.prn >&3;"
-                          " for i in $(seq 200); do ls -A | grep -q '^\\.out\\.txt\\.' && echo writing && break;"
-                          " sleep 0.05; done; kill -TERM $pid; wait $pid; echo \"status $?\"; exec 3>&-;"
-                          " ls -A | grep -v -x -e in -e long.prn; echo end; }");
+    const ShellRun ran = Command("cd '" + temp.Root() + "' && { '" + Printout +
+                                 "' --text -o out.txt < in & pid=$!; exec 3>in; cat long.prn >&3;"
+                                 " for i in $(seq 200); do ls -A | grep -q '^\\.out\\.txt\\.' && echo writing && break;"
+                                 " sleep 0.05; done; kill -TERM $pid; wait $pid; echo \"status $?\"; exec 3>&-;"
+                                 " ls -A | grep -v -x -e in -e long.prn; echo end; }");
     // The shell may report the signal between the lines.
     EXPECT_EQ(ran.Output.rfind("writing\n", 0), 0u) << ran.Output;
     EXPECT_NE(ran.Output.find("\nstatus 143\nend\n"), std::string::npos) << ran.Output;
