@@ -101,7 +101,6 @@ public:
     // The date and the time of one reading of the clock: read apart, they
     // may straddle midnight and show one day with the other's time.
     virtual DosDateTime GetDateTime() = 0;
-    DosDate GetDate() { return GetDateTime().Date; }
 
     // Opens a text file for reading; "LPT1" is the printer. 0 when opened.
     virtual int OpenRead(std::string_view name, TextFile& file) = 0;
